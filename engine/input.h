@@ -1,0 +1,83 @@
+// Input: touch and keyboard listeners. A listener belongs to a node; it receives events only
+// while enabled and while its node is part of the running scene. Listeners of nodes drawn on top
+// are offered an event first; every enabled listener receives it (nothing is swallowed).
+#pragma once
+#include <functional>
+#include <vector>
+
+#include "engine/geometry.h"
+#include "engine/ref.h"
+
+namespace eng {
+
+class Node;
+
+struct Touch {
+    int id = 0;
+    Vec2 location;       // world (running scene) space, design units
+    Vec2 startLocation;  // where this touch went down
+    Vec2 getLocation() const { return location; }
+};
+
+enum class KeyCode { Back = 6, Other = 0 };  // the back key: Escape / Backspace / Android back
+
+class TouchListener : public Ref {
+public:
+    static TouchListener* create();
+    std::function<void(const std::vector<Touch>&)> onTouchesBegan;
+    std::function<void(const std::vector<Touch>&)> onTouchesMoved;
+    std::function<void(const std::vector<Touch>&)> onTouchesEnded;
+    void setEnabled(bool e) { enabled_ = e; }
+    bool isEnabled() const { return enabled_; }
+    Node* getNode() const { return node_; }
+
+private:
+    friend class Input;
+    TouchListener() = default;
+    bool enabled_ = true;
+    Node* node_ = nullptr;
+};
+
+class KeyListener : public Ref {
+public:
+    static KeyListener* create();
+    std::function<void(KeyCode)> onKeyReleased;
+    void setEnabled(bool e) { enabled_ = e; }
+    bool isEnabled() const { return enabled_; }
+    Node* getNode() const { return node_; }
+
+private:
+    friend class Input;
+    KeyListener() = default;
+    bool enabled_ = true;
+    Node* node_ = nullptr;
+};
+
+enum class TouchPhase { Began, Moved, Ended };
+
+// Event routing. Events queued by a backend or a script are delivered at the start of the next
+// frame, in the order queued.
+class Input {
+public:
+    void addTouchListener(TouchListener* listener, Node* node);
+    void addKeyListener(KeyListener* listener, Node* node);
+    void removeListenersOf(Node* node);  // called by Node::cleanup
+
+    void queueTouch(TouchPhase phase, int id, Vec2 location);
+    void queueKeyRelease(KeyCode code);
+    void deliverQueued(Node* runningScene);  // the director calls this once per frame
+    bool hasQueued() const { return !queue_.empty(); }
+
+    std::vector<TouchListener*> touchListenersOf(const Node* node) const;
+    std::vector<KeyListener*> keyListenersOf(const Node* node) const;
+    ~Input();
+
+private:
+    struct Event { bool isKey; TouchPhase phase; int id; Vec2 at; KeyCode key; };
+    std::vector<Event> queue_;
+    std::vector<TouchListener*> touch_;
+    std::vector<KeyListener*> keys_;
+    std::vector<Touch> active_;
+};
+
+}  // namespace eng
