@@ -43,6 +43,13 @@ bool Is_Test_Analytics = QUILLOR_TEST_ANALYTICS != 0;
 float screenRatioX() { return screenSize.width / kDesignWidth; }
 float screenRatioY() { return screenSize.height / kDesignHeight; }
 
+eng::Vec2 viewPoint(float x, float y) {
+    // Before the launch hook has run screenSize is 0 x 0: treat it as the design canvas.
+    float sw = screenSize.width > 0 ? screenSize.width : kDesignWidth;
+    float sh = screenSize.height > 0 ? screenSize.height : kDesignHeight;
+    return {x * ViewResolutionSize.width / sw, y * ViewResolutionSize.height / sh};
+}
+
 void resetGlobals() {
     deviceResolutionSize = {640, 1136};
     CurscreenSize = {0, 0};

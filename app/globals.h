@@ -56,5 +56,9 @@ constexpr float kDesignHeight = 1136.0f;
 float screenRatioX();
 float screenRatioY();
 
+// A design point of the 640 x 1136 canvas placed on the visible area:
+// (x * ViewResolutionSize.width / screenSize.width, y * ViewResolutionSize.height / screenSize.height).
+eng::Vec2 viewPoint(float x, float y);
+
 // Puts every global above back to its initial value (build settings to the build's values).
 void resetGlobals();
