@@ -1,0 +1,249 @@
+// Play_Area_Demo: the play screen — the level's data, every board sprite, the HUD, the booster
+// buttons, the input listeners and the in-level popups. This header declares the class and all
+// its fields once; the member functions live in one source file per behaviour (named below).
+// Depends on the engine layer, the shared globals and the effects helper.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "effects/GameHelper.h"
+#include "engine/engine.h"
+
+class Play_Area_Demo : public eng::Layer {
+public:
+    // Hard limits of one level: squares, blocks, machines and robots each.
+    static constexpr int kMaxObjects = 100;
+    static constexpr int kMaxChains = 10;  // chain slots per chained block
+    static constexpr int kCoinFlight = 12;
+
+    // --- creation, set-up, input switches (play_setup.cpp) -------------------------------------
+    static eng::Scene* createScene();
+    static Play_Area_Demo* create();
+    bool init() override;
+    std::string className() const override { return "Play_Area_Demo"; }
+    void enableKeypad();
+    void set_touch_off(float t);
+    void set_touch_on();
+    // Fills the level fields from "Duv_Level_Data.plist"; false (with a log line naming the level
+    // and the key) when the level is unusable, and then nothing of the board is built.
+    bool Read_Plist_Data();
+    // True once Read_Plist_Data found the level complete and the board lists long enough.
+    bool Level_Usable() const { return Level_Is_Usable; }
+    // An unusable level: log it and go back to the home screen.
+    void Leave_Unusable_Level();
+
+    // --- board (board.cpp) -------------------------------------------------------------------
+    void Create_Play_Area();
+    void Flix_Code();
+    static std::string Get_Machine_Name(int colour1, int colour2);
+    void Machine_Scale_Effetcs();
+    // Board side 1..4 of machine number m (1-based) from Machine_Split_Count; 0 beyond the ring.
+    int Machine_Side(int m) const;
+
+    // --- keys, locks and chains (keys_chains.cpp) ---------------------------------------------
+    void Create_Key_Chain();
+    void Key_Move_Effets(int from, int to, float delay, int source);
+
+    // --- block selection and sliding (sliding.cpp) --------------------------------------------
+    // The block pick of touch-began, reached when no popup, button or booster claims the touch.
+    void Pick_Box(eng::Vec2 boardPoint);
+    void onTouchesMoved(const std::vector<eng::Touch>& touches);
+    void onTouchesEnded(const std::vector<eng::Touch>& touches);
+    void Check_InterSect(int block);
+    float Check_Box_Difference(int hit, int moving, int axis);
+
+    // --- machine matching and consumption (machines.cpp) --------------------------------------
+    bool Is_Tag_Same(int block, int machine);
+    void Machine_Texture_Change(int machine);
+    // (play rules: the consumption sequence's declaration goes here)
+
+    // --- frame update, moves and level end (frame_update.cpp) ---------------------------------
+    void update(float dt) override;
+    void Check_Level_Complated();
+
+    // --- robots (robots.cpp) -------------------------------------------------------------------
+    // (play rules: pacing and robot bump declarations go here)
+
+    // --- level complete (level_complete.cpp) --------------------------------------------------
+    void Level_Complated_Popup();
+
+    // --- out of moves (out_of_moves.cpp) ------------------------------------------------------
+    void Create_Out_Of_Move_Popup();
+
+    // --- boosters and guided hints (boosters.cpp) ---------------------------------------------
+    void Display_Popup_In(int k);
+    void Display_Popup_Out();
+    void Create_Bomb_Hint(int n);
+    void Create_Raw_Hint(int m);
+    void Check_InterSect_Raw_Hint(int side, int m);
+    void Hint_Jelly_Bomb();
+    void Hint_Eatter();
+    void Create_Hint();
+    void Hint_Pos_Method();
+
+    // --- in-level popups, touch dispatch, back key (popups.cpp) -------------------------------
+    void Create_Free_Coin();
+    void Create_Video_Error();
+    void Create_Rate_Us();
+    void Setting_Panel();
+    void onTouchesBegan(const std::vector<eng::Touch>& touches);
+    void Get_Rewards_Ads();
+    void onKeyReleased(eng::KeyCode key);
+
+    // --- coin flights (coin_flights.cpp) ------------------------------------------------------
+    void Diamond_Effets();
+    void Diamond_Effets_2();
+    void posCheck(int k);
+    void posCheck_2(int k);
+
+    // ============================================================================================
+    // Fields, in declaration order. Everything starts zeroed; init gives the first values.
+    // ============================================================================================
+    GameHelper* Game_Helper = nullptr;
+    eng::Layer* Board_Layer = nullptr;
+    eng::Sprite* Background_Sprite = nullptr;
+    eng::Size Visible_Size;
+    eng::ColorLayer* Black_Bar_Layer = nullptr;
+    eng::Sprite* Upper_Setting_Button = nullptr;
+    eng::Sprite* Upper_Panel = nullptr;
+    eng::Sprite* Upper_Coin_Icon = nullptr;
+    eng::Sprite* Upper_Level_Panel = nullptr;
+    eng::Sprite* Upper_Move_Panel = nullptr;
+    eng::Label* Coin_Label = nullptr;
+    eng::Label* Level_Label = nullptr;
+    eng::Label* Move_Label = nullptr;
+    int Hint_State = 0;
+    int Box_Diff = 0;  // the scene's copy; the geometry layer keeps the global ::Box_Diff
+    float Square_Scale = 0;
+    int Booster_Price[2] = {};
+    eng::Sprite* Booster_Button[2] = {};
+    eng::Label* Booster_Price_Label[2] = {};
+    eng::Label* Booster_Lock_Label[2] = {};
+    eng::Sprite* Hint_Hand = nullptr;
+    eng::Sprite* Bomb_Tutorial_Dimmer = nullptr;
+    eng::Sprite* Bomb_Tutorial_Focus = nullptr;
+    eng::Sprite* Bomb_Tutorial_Ring = nullptr;
+    eng::Sprite* Eater_Tutorial_Dimmer = nullptr;
+    eng::Sprite* Eater_Tutorial_Focus = nullptr;
+    eng::Sprite* Eater_Tutorial_Ring = nullptr;
+    int Total_Square = 0, Total_Machine = 0, Total_Box = 0, Total_Moves = 0, Total_Roboat = 0;
+    bool Is_Roboat_View = false, Is_Lock_View = false;
+    eng::Label* Square_Number_Label[kMaxObjects] = {};
+    eng::Sprite* Square_Sprite[kMaxObjects] = {};
+    eng::Sprite* Roboat_Sprite[kMaxObjects] = {};
+    eng::Sprite* Roboat_Dummy[kMaxObjects] = {};
+    eng::ProgressBar* Box_Sprite[kMaxObjects] = {};
+    eng::Sprite* Box_Dummy[kMaxObjects] = {};
+    eng::Sprite* Machine_Sprite[kMaxObjects] = {};
+    eng::Sprite* Machine_Anim_Sprite[kMaxObjects] = {};
+    eng::Sprite* Machine_Top_Sprite[kMaxObjects] = {};
+    eng::Animation* Machine_Animation[kMaxObjects] = {};  // retained by the scene
+    eng::Sprite* Key_Icon_Sprite[kMaxObjects] = {};
+    eng::Sprite* Chain_Sprite[kMaxObjects][kMaxChains] = {};
+    eng::Sprite* Lock_Sprite[kMaxObjects][kMaxChains] = {};
+
+    // --- rule state: block selection and sliding ----------------------------------------------
+    int Selected_Box = 0;
+    eng::Vec2 Touch_Start;
+    int Swipe_Direction = 0;
+    float Slide_Duration = 0;
+    // --- rule state: machines ------------------------------------------------------------------
+    int Keys_Collected = 0;
+    // --- rule state: robots --------------------------------------------------------------------
+    int Roboat_Step[4] = {};
+    // --- rule state: boosters ------------------------------------------------------------------
+    bool Jelly_Bomb_Mode = false;
+    bool Box_Eater_Mode = false;
+    int Raw_Side = 0;
+    eng::Sprite* Raw_Cutter_Sprite = nullptr;
+    eng::Sprite* Raw_Cutter_Probe = nullptr;
+    std::vector<int> Raw_Square_List;
+    std::vector<int> Raw_Box_List;
+    bool Raw_Sweep_Active = false;
+    unsigned Machine_Sound_Id = 0;
+    // --- rule state: frame update and level end ------------------------------------------------
+
+    std::vector<int> Machine_Split_Count, Machine_Color, Machine_Color_Double;
+    std::vector<bool> Machine_Double;
+    std::vector<int> Box_Color, Box_Is_Single, Box_Up_Down;
+    std::vector<int> Roboat_Machine_Value, Roboat_Machine_Pos_Start, Roboat_Machine_Pos_End;
+    std::vector<int> Box_Key_Grid, Box_Chain_Grid;
+    int Chain_Count[kMaxObjects] = {};
+    bool Board_Ready = false;
+    int Box_Tag_Counter[6] = {};
+    std::vector<std::string> Machine_Tag_Base;
+    float Flipped_Square_X[kMaxObjects] = {};
+    float Flipped_Box_X[kMaxObjects] = {};
+    float Flipped_Machine_X[kMaxObjects] = {};
+    float Flip_Min_Max[6] = {};
+    bool Is_Flipped = false;
+
+    // --- popup nodes: level complete -----------------------------------------------------------
+    eng::Layer* Complete_Layer = nullptr;
+    int32_t Level_Reward_Coins = 0;
+    bool Video_Reward_Taken = false;
+    eng::Sprite* Complete_Coin_Panel = nullptr;
+    eng::Label* Complete_Reward_Label = nullptr;
+    eng::Sprite* Complete_Coin_Button = nullptr;
+    eng::Sprite* Complete_Continue_Button = nullptr;
+    eng::Sprite* Complete_Coin_Icon = nullptr;
+    eng::Label* Complete_Coin_Label = nullptr;
+    // --- popup nodes: out of moves -------------------------------------------------------------
+    eng::Layer* Out_Of_Move_Layer = nullptr;
+    int32_t Move_Price = 0;
+    eng::Sprite* Out_Of_Move_Dimmer = nullptr;
+    eng::Sprite* Out_Of_Move_Close_Button = nullptr;
+    eng::Sprite* Out_Of_Move_Coin_Button = nullptr;
+    eng::Sprite* Out_Of_Move_Video_Button = nullptr;
+    eng::Sprite* Out_Of_Move_Coin_Icon = nullptr;
+    eng::Label* Out_Of_Move_Coin_Label = nullptr;
+    // --- popup nodes: free coins, video error, rate us, settings -------------------------------
+    eng::Layer* Free_Coin_Layer = nullptr;
+    eng::Sprite* Free_Coin_Dimmer = nullptr;
+    eng::Sprite* Free_Coin_Panel = nullptr;
+    eng::Label* Free_Coin_Amount_Label = nullptr;
+    eng::Sprite* Free_Coin_Video_Button = nullptr;
+    eng::Sprite* Free_Coin_Close_Button = nullptr;
+    eng::Sprite* Free_Coin_Coin_Icon = nullptr;
+    eng::Label* Free_Coin_Coin_Label = nullptr;
+    int32_t Free_Coin_Reward = 0;
+    eng::Layer* Video_Error_Layer = nullptr;
+    eng::Sprite* Video_Error_Dimmer = nullptr;
+    eng::Sprite* Video_Error_Panel = nullptr;
+    eng::Sprite* Video_Error_Okay_Button = nullptr;
+    eng::Layer* Rate_Us_Layer = nullptr;
+    eng::Sprite* Rate_Us_Dimmer = nullptr;
+    eng::Sprite* Rate_Us_Panel = nullptr;
+    eng::Sprite* Rate_Us_Close_Button = nullptr;
+    eng::Sprite* Rate_Us_Rate_Button = nullptr;
+    eng::Layer* Setting_Layer = nullptr;
+    eng::Sprite* Setting_Dimmer = nullptr;
+    eng::Sprite* Setting_Panel_Sprite = nullptr;
+    eng::Sprite* Setting_Close_Button = nullptr;
+    eng::Sprite* Setting_Music_Button = nullptr;
+    eng::Sprite* Setting_Sfx_Button = nullptr;
+    eng::Sprite* Setting_Vibrate_Button = nullptr;
+    eng::Sprite* Setting_Store_Button = nullptr;
+    eng::Sprite* Setting_Rate_Button = nullptr;
+    eng::Sprite* Setting_Home_Button = nullptr;
+    // --- popup nodes: coin flights -------------------------------------------------------------
+    eng::Sprite* Coin_Fly_Sprite[kCoinFlight] = {};
+    eng::Vec2 Coin_Fly_Point[kCoinFlight];
+    eng::Sprite* Coin_Spend_Sprite[kCoinFlight] = {};
+    eng::Vec2 Coin_Spend_Point[kCoinFlight];
+    bool Coin_Overlap = false, Coin_Overlap_2 = false;
+
+    eng::Sprite* Booster_Info_Popup[2] = {};
+    eng::Label* Booster_Title_Label[2] = {};
+    eng::Label* Booster_Info_Label[2] = {};
+    eng::TouchListener* Touch_Listener = nullptr;
+    eng::KeyListener* Key_Listener = nullptr;
+
+    // Set by Read_Plist_Data: the level's data is complete and every board list long enough.
+    bool Level_Is_Usable = false;
+
+protected:
+    Play_Area_Demo() = default;
+    ~Play_Area_Demo() override;
+};
