@@ -10,7 +10,7 @@ public:
     explicit Random(uint64_t seed = 1) { seed_(seed); }
     void seed(uint64_t s) { seed_(s); }
     uint32_t next();           // uniform 0 .. 2^32 - 1
-    float nextUnit();          // next() × 2^-32, in [0, 1)
+    float nextUnit();          // the top 24 bits of next() × 2^-24, in [0, 1)
     float range(float lo, float hi);  // lo + (hi - lo) × nextUnit()
 
 private:

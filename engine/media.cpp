@@ -1,0 +1,263 @@
+// Picture sizes and font metrics from the real files, the same for every backend: PNG sizes
+// from the header (libpng), text advances and line heights from the TrueType font (FreeType).
+// Both are cached per full path; a file changed on disk is read again.
+#include <png.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <sys/stat.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+
+#include "engine/device.h"
+#include "engine/engine.h"
+#include "engine/node.h"
+
+namespace eng {
+
+namespace {
+
+std::string mediaPath(const std::string& name) {
+    if (!Engine::exists()) return name;
+    return Engine::current().files().fullPathForFilename(name);
+}
+
+// Identity of a file's contents as far as the cache cares: changed size or time means re-read.
+struct Stamp {
+    int64_t mtimeNs = -1;
+    int64_t bytes = -1;
+    bool operator==(const Stamp&) const = default;
+};
+
+bool stampOf(const std::string& path, Stamp& out) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    out.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    out.bytes = static_cast<int64_t>(st.st_size);
+    return true;
+}
+
+// One log line per name and problem, not one per frame.
+void reportOnce(const char* tag, const std::string& name, const std::string& what) {
+    static std::mutex m;
+    static std::set<std::string> seen;
+    std::lock_guard<std::mutex> lock(m);
+    if (seen.insert(std::string(tag) + '\n' + name + '\n' + what).second)
+        logPrint(LogPriority::Warn, tag, "%s: %s", name.c_str(), what.c_str());
+}
+
+// ---- pictures ---------------------------------------------------------------------------------
+
+struct PngError {
+    jmp_buf jump;
+    char message[200] = "";
+};
+
+void pngOnError(png_structp png, png_const_charp msg) {
+    auto* err = static_cast<PngError*>(png_get_error_ptr(png));
+    std::snprintf(err->message, sizeof err->message, "%s", msg);
+    longjmp(err->jump, 1);
+}
+
+void pngOnWarning(png_structp, png_const_charp) {}
+
+// Reads only the signature and the header chunk.
+bool readPngSize(const std::string& path, Size& out, std::string& why) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        why = "cannot open";
+        return false;
+    }
+    unsigned char sig[8];
+    if (std::fread(sig, 1, 8, f) != 8 || png_sig_cmp(sig, 0, 8) != 0) {
+        std::fclose(f);
+        why = "not a PNG file";
+        return false;
+    }
+    PngError err;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &err, pngOnError, pngOnWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_read_struct(png ? &png : nullptr, nullptr, nullptr);
+        std::fclose(f);
+        why = "out of memory";
+        return false;
+    }
+    if (setjmp(err.jump)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(f);
+        why = std::string("damaged PNG: ") + err.message;
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_sig_bytes(png, 8);
+    png_read_info(png, info);
+    out = Size(static_cast<float>(png_get_image_width(png, info)),
+               static_cast<float>(png_get_image_height(png, info)));
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return true;
+}
+
+struct PictureEntry {
+    Stamp stamp;
+    Size size;
+    bool ok = false;
+};
+
+// ---- fonts ------------------------------------------------------------------------------------
+
+struct FontFace {
+    FT_Face face = nullptr;
+    Stamp stamp;
+    std::unordered_map<uint32_t, int64_t> advance;  // code point -> advance in font units
+    ~FontFace() {
+        if (face) FT_Done_Face(face);
+    }
+};
+
+struct MediaCache {
+    std::mutex mutex;
+    FT_Library library = nullptr;
+    std::map<std::string, std::unique_ptr<FontFace>> faces;
+    std::map<std::string, PictureEntry> pictures;
+    MediaCache() { FT_Init_FreeType(&library); }
+    ~MediaCache() {
+        faces.clear();
+        if (library) FT_Done_FreeType(library);
+    }
+};
+
+MediaCache& cache() {
+    static MediaCache c;
+    return c;
+}
+
+// The face for a font file name, loaded on first use; null (logged once) when unusable.
+FontFace* faceFor(MediaCache& c, const std::string& fontFile) {
+    std::string path = mediaPath(fontFile);
+    Stamp stamp;
+    if (!stampOf(path, stamp)) {
+        reportOnce("font", fontFile, "font file not found");
+        return nullptr;
+    }
+    auto it = c.faces.find(path);
+    if (it != c.faces.end() && it->second->stamp == stamp) return it->second.get();
+    if (it != c.faces.end()) c.faces.erase(it);
+    auto face = std::make_unique<FontFace>();
+    face->stamp = stamp;
+    if (!c.library || FT_New_Face(c.library, path.c_str(), 0, &face->face) != 0 || face->face->units_per_EM == 0) {
+        face->face = nullptr;
+        reportOnce("font", fontFile, "not a usable TrueType font");
+        return nullptr;
+    }
+    FT_Select_Charmap(face->face, FT_ENCODING_UNICODE);
+    FontFace* raw = face.get();
+    c.faces[path] = std::move(face);
+    return raw;
+}
+
+// Decodes one UTF-8 sequence; a broken one yields U+FFFD and skips one byte.
+uint32_t nextCodePoint(const std::string& s, size_t& i) {
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char b = byte(i);
+    int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+    if (extra < 0 || i + static_cast<size_t>(extra) >= s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    uint32_t cp = extra == 0 ? b : b & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        unsigned char c = byte(i + static_cast<size_t>(k));
+        if ((c & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    i += static_cast<size_t>(extra) + 1;
+    return cp;
+}
+
+int64_t advanceUnits(FontFace& f, uint32_t cp, FT_UInt& glyph) {
+    glyph = FT_Get_Char_Index(f.face, cp);
+    auto it = f.advance.find(cp);
+    if (it != f.advance.end()) return it->second;
+    int64_t adv = 0;
+    if (FT_Load_Glyph(f.face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0)
+        adv = f.face->glyph->advance.x;
+    f.advance[cp] = adv;
+    return adv;
+}
+
+}  // namespace
+
+Size pictureSize(const std::string& file, bool* ok) {
+    MediaCache& c = cache();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    std::string path = mediaPath(file);
+    Stamp stamp;
+    if (!stampOf(path, stamp)) {
+        reportOnce("picture", file, "picture file not found");
+        if (ok) *ok = false;
+        return {};
+    }
+    PictureEntry& e = c.pictures[path];
+    if (!(e.stamp == stamp)) {
+        std::string why;
+        e.stamp = stamp;
+        e.ok = readPngSize(path, e.size, why);
+        if (!e.ok) {
+            e.size = {};
+            reportOnce("picture", file, why);
+        }
+    }
+    if (ok) *ok = e.ok;
+    return e.size;
+}
+
+// Unhinted advances in font units, scaled once at the end: the width does not depend on the
+// rasteriser's rounding, so it is the same in every backend and at every size.
+float textWidth(const std::string& fontFile, float fontSize, const std::string& line) {
+    MediaCache& c = cache();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    FontFace* f = faceFor(c, fontFile);
+    if (!f) return 0;
+    bool kerning = FT_HAS_KERNING(f->face);
+    int64_t widest = 0, width = 0;
+    FT_UInt previous = 0;
+    for (size_t i = 0; i < line.size();) {
+        uint32_t cp = nextCodePoint(line, i);
+        if (cp == '\n') {
+            widest = std::max(widest, width);
+            width = 0;
+            previous = 0;
+            continue;
+        }
+        if (cp < 0x20) continue;
+        FT_UInt glyph = 0;
+        width += advanceUnits(*f, cp, glyph);
+        if (kerning && previous && glyph) {
+            FT_Vector k{};
+            if (FT_Get_Kerning(f->face, previous, glyph, FT_KERNING_UNSCALED, &k) == 0) width += k.x;
+        }
+        previous = glyph;
+    }
+    widest = std::max(widest, width);
+    return static_cast<float>(static_cast<double>(widest) * fontSize / f->face->units_per_EM);
+}
+
+float lineHeight(const std::string& fontFile, float fontSize) {
+    MediaCache& c = cache();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    FontFace* f = faceFor(c, fontFile);
+    if (!f) return 0;
+    return static_cast<float>(static_cast<double>(f->face->height) * fontSize / f->face->units_per_EM);
+}
+
+}  // namespace eng
