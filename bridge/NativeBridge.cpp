@@ -1,0 +1,86 @@
+// NativeBridge's store accessors, host operations and the level and background counters.
+#include "bridge/NativeBridge.h"
+
+#include "app/globals.h"
+#include "engine/engine.h"
+#include "host/host.h"
+
+namespace {
+NativeBridge* g_bridge = nullptr;
+}
+
+NativeBridge* NativeBridge::getInstance() {
+    if (!g_bridge) {
+        g_bridge = new NativeBridge();
+        g_bridge->init();
+    }
+    return g_bridge;
+}
+
+bool NativeBridge::init() { return eng::Layer::init(); }
+
+void NativeBridge::destroyInstance() {
+    if (g_bridge) g_bridge->release();
+    g_bridge = nullptr;
+}
+
+void NativeBridge::SetUserDefaultInt(std::string key, int value) {
+    eng::store().setIntegerForKey(key, value);
+    eng::store().flush();
+}
+
+void NativeBridge::SetUserDefaultBool(std::string key, bool value) {
+    eng::store().setBoolForKey(key, value);
+    eng::store().flush();
+}
+
+void NativeBridge::SetUserDefaultFloat(std::string key, float value) {
+    eng::store().setFloatForKey(key, value);
+    eng::store().flush();
+}
+
+void NativeBridge::SetUserDefaultString(std::string key, std::string value) {
+    eng::store().setStringForKey(key, value);
+    eng::store().flush();
+}
+
+int NativeBridge::GetUserDefaultInt(std::string key) { return eng::store().getIntegerForKey(key); }
+bool NativeBridge::GetUserDefaultBool(std::string key) { return eng::store().getBoolForKey(key); }
+float NativeBridge::GetUserDefaultFloat(std::string key) { return eng::store().getFloatForKey(key); }
+std::string NativeBridge::GetUserDefaultString(std::string key) {
+    return eng::store().getStringForKey(key);
+}
+
+bool NativeBridge::InternetConnected() {
+    eng::log("Internet Connected Chack");
+    return host::callBool(host::kAppActivity, "internetConnected", "()Z");
+}
+
+void NativeBridge::ExitGame() { host::callVoid(host::kAppActivity, "exitGame", "()V"); }
+
+void NativeBridge::SoundOn() {
+    if (MUSIC) eng::audio().setBackgroundMusicVolume(kMusicVolumeOn);
+    if (SFX) eng::audio().setEffectsVolume(kEffectsVolumeOn);
+}
+
+void NativeBridge::SoundOff() {
+    eng::audio().setBackgroundMusicVolume(kMusicVolumeOff);
+    eng::audio().setEffectsVolume(kEffectsVolumeOff);
+}
+
+int Refresh_Count_Level() {
+    int level = NativeBridge::GetUserDefaultInt("Count_Level");
+    if (level == 138) {
+        level = 50;
+        NativeBridge::SetUserDefaultInt("Count_Level", level);
+    }
+    Which_Level = level;
+    return level;
+}
+
+int Advance_Count_Bg() {
+    int bg = NativeBridge::GetUserDefaultInt("Count_Bg") + 1;
+    if (bg == 3) bg = 1;
+    NativeBridge::SetUserDefaultInt("Count_Bg", bg);
+    return bg;
+}
