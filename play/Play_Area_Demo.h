@@ -40,6 +40,8 @@ public:
     void Machine_Scale_Effetcs();
     // Board side 1..4 of machine number m (1-based) from Machine_Split_Count; 0 beyond the ring.
     int Machine_Side(int m) const;
+    // A far point (each coordinate 9000 plus a random 0..999) where sprites out of play are parked.
+    static eng::Vec2 Parking_Point();
 
     // --- keys, locks and chains (keys_chains.cpp) ---------------------------------------------
     void Create_Key_Chain();
@@ -139,9 +141,9 @@ public:
     eng::Sprite* Machine_Anim_Sprite[kMaxObjects] = {};
     eng::Sprite* Machine_Top_Sprite[kMaxObjects] = {};
     eng::Animation* Machine_Animation[kMaxObjects] = {};  // retained by the scene
-    eng::Sprite* Key_Icon_Sprite[kMaxObjects] = {};
-    eng::Sprite* Chain_Sprite[kMaxObjects][kMaxChains] = {};
-    eng::Sprite* Lock_Sprite[kMaxObjects][kMaxChains] = {};
+    eng::Sprite* Key_Icon_Sprite[kMaxObjects] = {};                // [block number − 1]
+    eng::Sprite* Chain_Sprite[kMaxObjects][kMaxChains] = {};       // [block number][chain index]
+    eng::Sprite* Lock_Sprite[kMaxObjects][kMaxChains] = {};        // [block number][chain index]
 
     // --- rule state: block selection and sliding ----------------------------------------------
     int Selected_Box = 0;
