@@ -54,18 +54,34 @@ public:
     void onTouchesEnded(const std::vector<eng::Touch>& touches);
     void Check_InterSect(int block);
     float Check_Box_Difference(int hit, int moving, int axis);
+    // Block and wall stop: slide block n so its dummy's resting place becomes its centre; `other`
+    // is the centre of what stopped it, `start` the dummy's place before the swipe.
+    void Slide_Box(int n, eng::Vec2 other, eng::Vec2 start);
+    void Update_Move_Label();
 
     // --- machine matching and consumption (machines.cpp) --------------------------------------
     bool Is_Tag_Same(int block, int machine);
     void Machine_Texture_Change(int machine);
-    // (play rules: the consumption sequence's declaration goes here)
+    // Block n slides into machine m and is cut away; its key, if any, flies to the chained block.
+    void Consume_Box(int n, int m, int direction, float pitch);
+    // Chain k (1-based) of chained block L breaks after `wait` seconds.
+    void Break_Chain(int L, int k, float wait);
+    // After key k: the last key frees block L if it is still locked.
+    void Unlock_If_Freed(int L, int k);
 
     // --- frame update, moves and level end (frame_update.cpp) ---------------------------------
     void update(float dt) override;
     void Check_Level_Complated();
+    // A level-end test or an end popup is scheduled (the settings button waits for it).
+    bool Level_End_Pending() const;
+    void Raw_Sweep_Step();
 
     // --- robots (robots.cpp) -------------------------------------------------------------------
-    // (play rules: pacing and robot bump declarations go here)
+    void Roboat_Pacing();
+    // Block n's dummy met robot r while sliding in `direction`: bounce back to `start`.
+    void Roboat_Bump(int r, int n, int direction, float pitch, float standOff, eng::Vec2 start,
+                     eng::Vec2 front);
+    void Roboat_Bump_Effect(int r, int direction);
 
     // --- level complete (level_complete.cpp) --------------------------------------------------
     void Level_Complated_Popup();
@@ -165,6 +181,7 @@ public:
     bool Raw_Sweep_Active = false;
     unsigned Machine_Sound_Id = 0;
     // --- rule state: frame update and level end ------------------------------------------------
+    bool Level_Complete_Opened = false;  // this scene has scheduled its level-complete popup
 
     std::vector<int> Machine_Split_Count, Machine_Color, Machine_Color_Double;
     std::vector<bool> Machine_Double;

@@ -52,16 +52,17 @@ SizeParams sizeParams(int length, float squareScale) {
     }
 }
 
+float designRatioX(eng::Size screen) {
+    return screen.width / (screen.width < screen.height ? 640.0f : 1136.0f);
+}
+
+float designRatioY(eng::Size screen) {
+    return screen.height / (screen.width < screen.height ? 1136.0f : 640.0f);
+}
+
 float slidePitch(int direction, eng::Size screen, int boxDiff) {
-    bool portrait = screen.width < screen.height;
-    if (isVerticalDirection(direction)) {
-        float sy = screen.height / (portrait ? 1136.0f : 640.0f);
-        return sy * static_cast<float>(boxDiff);
-    }
-    if (direction == kRight || direction == kLeft) {
-        float sx = screen.width / (portrait ? 640.0f : 1136.0f);
-        return sx * static_cast<float>(boxDiff);
-    }
+    if (isVerticalDirection(direction)) return designRatioY(screen) * static_cast<float>(boxDiff);
+    if (direction == kRight || direction == kLeft) return designRatioX(screen) * static_cast<float>(boxDiff);
     return 0;
 }
 

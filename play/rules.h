@@ -53,6 +53,9 @@ struct SizeParams {
 };
 SizeParams sizeParams(int length, float squareScale);  // lengths other than 2, 3 count as 1
 
+// The design ratios of a screen: sx = w / (640 portrait, 1136 landscape), sy = h / (1136, 640).
+float designRatioX(eng::Size screen);
+float designRatioY(eng::Size screen);
 // One cell along the axis of `direction`, in scene units, for a screen of `screen` points.
 float slidePitch(int direction, eng::Size screen, int boxDiff);
 
