@@ -62,6 +62,7 @@ public:
 
 private:
     std::string path_;
+    bool readOnly_ = false;  // a damaged file could not be set aside: never overwrite it
 };
 
 }  // namespace eng

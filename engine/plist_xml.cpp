@@ -1,0 +1,350 @@
+// The XML property-list reader (on pugixml's DOM) and the reproducible writer. Every fault in
+// a file is reported as "<name>:<line>: <what>", never as an empty result.
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "engine/files.h"
+#include "engine/plist_binary.h"
+
+namespace eng {
+
+namespace {
+
+constexpr int kMaxDepth = 256;  // deeper nesting is not a property list we ship; refuse it
+
+struct XmlReader {
+    const std::string& bytes;
+    const std::string& name;
+    std::string error;
+
+    int lineAt(ptrdiff_t offset) const {
+        if (offset < 0) return 0;
+        size_t end = std::min(bytes.size(), static_cast<size_t>(offset));
+        return 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(end), '\n'));
+    }
+
+    bool fail(const pugi::xml_node& at, const std::string& what) {
+        if (error.empty()) error = name + ":" + std::to_string(lineAt(at.offset_debug())) + ": " + what;
+        return false;
+    }
+
+    // The text of an element that may hold only text: its PCDATA and CDATA children joined.
+    bool leafText(const pugi::xml_node& n, std::string& out) {
+        out.clear();
+        pugi::xml_node first = n.first_child();
+        if (first && !first.next_sibling() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata)) {
+            out = first.value();
+            return true;
+        }
+        for (pugi::xml_node c = first; c; c = c.next_sibling()) {
+            if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
+                out += c.value();
+            else if (c.type() == pugi::node_element)
+                return fail(c, std::string("<") + c.name() + "> inside <" + n.name() + ">, which holds only text");
+        }
+        return true;
+    }
+
+    static std::string_view trimmed(const char* s) {
+        std::string_view v(s);
+        size_t b = v.find_first_not_of(" \t\r\n");
+        if (b == std::string_view::npos) return {};
+        size_t e = v.find_last_not_of(" \t\r\n");
+        return v.substr(b, e - b + 1);
+    }
+
+    static bool isBlank(const char* s) { return trimmed(s).empty(); }
+
+    // Text between a container's elements is only allowed as layout.
+    bool checkNoText(const pugi::xml_node& c) {
+        if ((c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) && !isBlank(c.value()))
+            return fail(c.parent(), std::string("unexpected text \"") + std::string(trimmed(c.value()).substr(0, 40)) +
+                                        "\" inside <" + c.parent().name() + ">");
+        return true;
+    }
+
+    bool readValue(const pugi::xml_node& n, Value& out, int depth) {
+        if (depth > kMaxDepth) return fail(n, "nesting deeper than " + std::to_string(kMaxDepth) + " levels");
+        const char* tag = n.name();
+        if (std::strcmp(tag, "dict") == 0) return readDict(n, out, depth);
+        if (std::strcmp(tag, "array") == 0) return readArray(n, out, depth);
+        if (std::strcmp(tag, "string") == 0) {
+            std::string text;
+            if (!leafText(n, text)) return false;
+            out = Value(std::move(text));
+            return true;
+        }
+        if (std::strcmp(tag, "integer") == 0) return readInteger(n, out);
+        if (std::strcmp(tag, "real") == 0) return readReal(n, out);
+        if (std::strcmp(tag, "true") == 0 || std::strcmp(tag, "false") == 0) {
+            std::string text;
+            if (!leafText(n, text)) return false;
+            if (!isBlank(text.c_str())) return fail(n, std::string("<") + tag + "> must be empty");
+            out = Value(tag[0] == 't');
+            return true;
+        }
+        if (std::strcmp(tag, "date") == 0) return readDate(n, out);
+        if (std::strcmp(tag, "data") == 0) return readData(n, out);
+        return fail(n, std::string("unknown element <") + tag + ">");
+    }
+
+    bool readDict(const pugi::xml_node& n, Value& out, int depth) {
+        ValueMap map;
+        pugi::xml_node c = n.first_child();
+        while (c) {
+            if (c.type() != pugi::node_element) {
+                if (!checkNoText(c)) return false;
+                c = c.next_sibling();
+                continue;
+            }
+            if (std::strcmp(c.name(), "key") != 0)
+                return fail(c, std::string("<") + c.name() + "> in a <dict> where a <key> was expected");
+            std::string key;
+            if (!leafText(c, key)) return false;
+            pugi::xml_node v = c.next_sibling();
+            while (v && v.type() != pugi::node_element) {
+                if (!checkNoText(v)) return false;
+                v = v.next_sibling();
+            }
+            if (!v) return fail(c, "key \"" + key + "\" has no value");
+            if (std::strcmp(v.name(), "key") == 0) return fail(v, "key \"" + key + "\" has no value");
+            Value value;
+            if (!readValue(v, value, depth + 1)) return false;
+            // Keys written by our tools come sorted, so the hint makes the insert constant-time.
+            size_t before = map.size();
+            auto it = map.emplace_hint(map.end(), std::move(key), std::move(value));
+            if (map.size() == before) return fail(c, "duplicate key \"" + it->first + "\"");
+            c = v.next_sibling();
+        }
+        out = Value(std::move(map));
+        return true;
+    }
+
+    bool readArray(const pugi::xml_node& n, Value& out, int depth) {
+        ValueVector vec;
+        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element) {
+                if (!checkNoText(c)) return false;
+                continue;
+            }
+            vec.emplace_back();
+            if (!readValue(c, vec.back(), depth + 1)) return false;
+        }
+        out = Value(std::move(vec));
+        return true;
+    }
+
+    bool readInteger(const pugi::xml_node& n, Value& out) {
+        std::string text;
+        if (!leafText(n, text)) return false;
+        std::string_view t = trimmed(text.c_str());
+        if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+        int64_t v = 0;
+        auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+        if (t.empty() || ec == std::errc::invalid_argument || end != t.data() + t.size())
+            return fail(n, "<integer> \"" + text + "\" is not a whole number");
+        if (ec == std::errc::result_out_of_range) return fail(n, "<integer> \"" + text + "\" is out of range");
+        out = Value(v);
+        return true;
+    }
+
+    bool readReal(const pugi::xml_node& n, Value& out) {
+        std::string text;
+        if (!leafText(n, text)) return false;
+        std::string_view t = trimmed(text.c_str());
+        if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+        double v = 0;
+        auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+        if (t.empty() || ec == std::errc::invalid_argument || end != t.data() + t.size())
+            return fail(n, "<real> \"" + text + "\" is not a number");
+        if (ec == std::errc::result_out_of_range) return fail(n, "<real> \"" + text + "\" is out of range");
+        out = Value(v);
+        return true;
+    }
+
+    // Dates stay text in ISO 8601 form ("2024-05-01T12:00:00Z"); the game never computes with them.
+    bool readDate(const pugi::xml_node& n, Value& out) {
+        std::string raw;
+        if (!leafText(n, raw)) return false;
+        std::string text(trimmed(raw.c_str()));
+        auto digits = [&](size_t from, size_t count) {
+            for (size_t i = from; i < from + count; ++i)
+                if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
+            return true;
+        };
+        bool ok = text.size() == 20 && digits(0, 4) && text[4] == '-' && digits(5, 2) && text[7] == '-' &&
+                  digits(8, 2) && text[10] == 'T' && digits(11, 2) && text[13] == ':' && digits(14, 2) &&
+                  text[16] == ':' && digits(17, 2) && text[19] == 'Z';
+        if (!ok) return fail(n, "<date> \"" + text + "\" is not of the form YYYY-MM-DDTHH:MM:SSZ");
+        out = Value(std::move(text));
+        return true;
+    }
+
+    // Data is base64 text; the value holds the decoded bytes.
+    bool readData(const pugi::xml_node& n, Value& out) {
+        std::string text, bytes;
+        if (!leafText(n, text)) return false;
+        uint32_t acc = 0;
+        int bits = 0, pad = 0;
+        for (char ch : text) {
+            int v;
+            if (ch >= 'A' && ch <= 'Z') v = ch - 'A';
+            else if (ch >= 'a' && ch <= 'z') v = ch - 'a' + 26;
+            else if (ch >= '0' && ch <= '9') v = ch - '0' + 52;
+            else if (ch == '+') v = 62;
+            else if (ch == '/') v = 63;
+            else if (ch == '=') { ++pad; continue; }
+            else if (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n') continue;
+            else return fail(n, std::string("<data> holds '") + ch + "', which is not base64");
+            if (pad) return fail(n, "<data> has base64 text after its padding");
+            acc = (acc << 6) | static_cast<uint32_t>(v);
+            bits += 6;
+            if (bits >= 8) {
+                bits -= 8;
+                bytes.push_back(static_cast<char>((acc >> bits) & 0xFF));
+            }
+        }
+        if (bits >= 6 || pad > 2) return fail(n, "<data> base64 text has a wrong length");
+        out = Value(std::move(bytes));
+        return true;
+    }
+};
+
+std::string describeXmlError(const std::string& bytes, const pugi::xml_parse_result& r) {
+    // A whole property list ends with its closing tag; without it the file was cut short.
+    size_t last = bytes.find_last_not_of(" \t\r\n");
+    bool closed = last != std::string::npos && last + 1 >= 8 && bytes.compare(last + 1 - 8, 8, "</plist>") == 0;
+    bool opened = bytes.find("<plist") != std::string::npos;
+    if (opened && !closed && r.status != pugi::status_out_of_memory && r.status != pugi::status_no_document_element)
+        return std::string("file ends before its elements are closed (truncated?): ") + r.description();
+    return std::string("not well-formed XML: ") + r.description();
+}
+
+}  // namespace
+
+PlistResult parsePlist(const std::string& bytes, const std::string& name) {
+    if (bytes.compare(0, 6, "bplist") == 0) return parseBinaryPlist(bytes, name);
+    if (bytes.find_first_not_of(" \t\r\n") == std::string::npos) return {Value(), name + ": empty file"};
+
+    pugi::xml_document doc;
+    pugi::xml_parse_result r =
+        doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
+    XmlReader reader{bytes, name, {}};
+    if (!r) return {Value(), name + ":" + std::to_string(reader.lineAt(r.offset)) + ": " + describeXmlError(bytes, r)};
+
+    pugi::xml_node plist = doc.document_element();
+    if (std::strcmp(plist.name(), "plist") != 0) {
+        reader.fail(plist, std::string("root element is <") + plist.name() + ">, not <plist>");
+        return {Value(), reader.error};
+    }
+    pugi::xml_node top;
+    for (pugi::xml_node c = plist.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) {
+            if (!reader.checkNoText(c)) return {Value(), reader.error};
+            continue;
+        }
+        if (top) {
+            reader.fail(c, "<plist> holds more than one value");
+            return {Value(), reader.error};
+        }
+        top = c;
+    }
+    if (!top) {
+        reader.fail(plist, "<plist> holds no value");
+        return {Value(), reader.error};
+    }
+    Value root;
+    if (!reader.readValue(top, root, 0)) return {Value(), reader.error};
+    return {std::move(root), {}};
+}
+
+namespace {
+
+void escapeInto(std::string& out, const std::string& s) {
+    for (char c : s) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            default: out += c;
+        }
+    }
+}
+
+void writeValue(std::string& out, const Value& v, int depth) {
+    auto indent = [&](int d) { out.append(static_cast<size_t>(d), '\t'); };
+    switch (v.getType()) {
+        case Value::Type::Null:  // a property list has no null: the nearest is an empty string
+            out += "<string></string>\n";
+            break;
+        case Value::Type::Bool:
+            out += v.asBool() ? "<true/>\n" : "<false/>\n";
+            break;
+        case Value::Type::Integer:
+            out += "<integer>" + std::to_string(v.asInt64()) + "</integer>\n";
+            break;
+        case Value::Type::Real: {
+            // Shortest form that reads back as the same double: stable and exact.
+            char buf[64];
+            auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v.asDouble());
+            out += "<real>";
+            out.append(buf, ec == std::errc() ? end : buf);
+            out += "</real>\n";
+            break;
+        }
+        case Value::Type::String:
+            out += "<string>";
+            escapeInto(out, v.asString());
+            out += "</string>\n";
+            break;
+        case Value::Type::Vector: {
+            const ValueVector& vec = v.asValueVector();
+            if (vec.empty()) {
+                out += "<array/>\n";
+                break;
+            }
+            out += "<array>\n";
+            for (const Value& e : vec) {
+                indent(depth + 1);
+                writeValue(out, e, depth + 1);
+            }
+            indent(depth);
+            out += "</array>\n";
+            break;
+        }
+        case Value::Type::Map: {
+            const ValueMap& map = v.asValueMap();
+            if (map.empty()) {
+                out += "<dict/>\n";
+                break;
+            }
+            out += "<dict>\n";
+            for (const auto& [key, e] : map) {  // std::map: keys in byte order
+                indent(depth + 1);
+                out += "<key>";
+                escapeInto(out, key);
+                out += "</key>\n";
+                indent(depth + 1);
+                writeValue(out, e, depth + 1);
+            }
+            indent(depth);
+            out += "</dict>\n";
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+std::string writePlistXml(const Value& root) {
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n";
+    writeValue(out, root, 0);
+    out += "</plist>\n";
+    return out;
+}
+
+}  // namespace eng

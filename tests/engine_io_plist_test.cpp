@@ -1,0 +1,301 @@
+// Property lists: the XML reader's errors for malformed and truncated files (file, line and
+// reason, never an empty success), round trips through the reproducible writer, the binary
+// format, and file lookup through the search paths.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/device.h"
+#include "engine/files.h"
+
+namespace {
+
+using eng::Value;
+using eng::ValueMap;
+using eng::ValueVector;
+
+struct Malformed {
+    const char* name;
+    std::string text;
+    const char* reason;  // a part of the message
+    int line;            // 0: any line
+};
+
+std::string wrap(const std::string& body) { return "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n" + body + "\n</plist>\n"; }
+
+class MalformedPlist : public testing::TestWithParam<Malformed> {};
+
+TEST_P(MalformedPlist, GivesFileLineAndReason) {
+    const Malformed& c = GetParam();
+    eng::PlistResult r = eng::parsePlist(c.text, "levels.plist");
+    ASSERT_FALSE(r.ok()) << "accepted: " << c.text;
+    EXPECT_TRUE(r.root.isNull()) << "a failed read must not hand back a partial value";
+    EXPECT_EQ(r.error.rfind("levels.plist:", 0), 0u) << r.error;
+    EXPECT_NE(r.error.find(c.reason), std::string::npos) << r.error;
+    if (c.line) {
+        EXPECT_NE(r.error.find("levels.plist:" + std::to_string(c.line) + ":"), std::string::npos) << r.error;
+    }
+}
+
+std::string deepArrays(int depth) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += "<array>";
+    for (int i = 0; i < depth; ++i) s += "</array>";
+    return wrap(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MalformedPlist,
+    testing::Values(
+        Malformed{"empty", "", "empty file", 0},
+        Malformed{"blank", " \n\t\n", "empty file", 0},
+        Malformed{"truncated_in_dict", "<plist>\n<dict>\n<key>a</key>\n<integer>1</integer>\n", "truncated", 0},
+        Malformed{"truncated_in_tag", "<plist>\n<dict>\n<key>a</ke", "truncated", 0},
+        Malformed{"truncated_in_text", "<plist><dict><key>Main_Le", "truncated", 0},
+        Malformed{"mismatched_tags", "<plist>\n<dict>\n</array>\n</plist>", "not well-formed XML", 3},
+        Malformed{"not_xml", "hello world", "not well-formed XML", 1},
+        Malformed{"root_not_plist", "<dict/>", "root element is <dict>", 1},
+        Malformed{"no_value", "<plist></plist>", "holds no value", 0},
+        Malformed{"two_values", wrap("<dict/>\n<array/>"), "more than one value", 4},
+        Malformed{"key_without_value", wrap("<dict>\n<key>Total_Moves</key>\n</dict>"), "\"Total_Moves\" has no value", 4},
+        Malformed{"two_keys", wrap("<dict>\n<key>a</key>\n<key>b</key>\n<integer>1</integer>\n</dict>"), "\"a\" has no value", 5},
+        Malformed{"value_without_key", wrap("<dict>\n<integer>1</integer>\n</dict>"), "where a <key> was expected", 4},
+        Malformed{"bad_integer", wrap("<dict>\n<key>a</key>\n<integer>12x</integer>\n</dict>"), "\"12x\" is not a whole number", 5},
+        Malformed{"real_as_integer", wrap("<integer>1.5</integer>"), "not a whole number", 3},
+        Malformed{"empty_integer", wrap("<integer></integer>"), "not a whole number", 3},
+        Malformed{"huge_integer", wrap("<integer>99999999999999999999</integer>"), "out of range", 3},
+        Malformed{"bad_real", wrap("<real>abc</real>"), "\"abc\" is not a number", 3},
+        Malformed{"unknown_element", wrap("<dict>\n<key>a</key>\n<float>1</float>\n</dict>"), "unknown element <float>", 5},
+        Malformed{"duplicate_key", wrap("<dict>\n<key>a</key><true/>\n<key>a</key><false/>\n</dict>"), "duplicate key \"a\"", 5},
+        Malformed{"text_in_dict", wrap("<dict>\nstray\n<key>a</key><true/>\n</dict>"), "unexpected text \"stray\"", 3},
+        Malformed{"text_in_array", wrap("<array><true/>oops</array>"), "unexpected text \"oops\"", 3},
+        Malformed{"element_in_string", wrap("<string>a<b/>c</string>"), "<b> inside <string>", 3},
+        Malformed{"content_in_true", wrap("<true>yes</true>"), "<true> must be empty", 3},
+        Malformed{"bad_date", wrap("<date>yesterday</date>"), "not of the form", 3},
+        Malformed{"bad_base64", wrap("<data>AB$C</data>"), "not base64", 3},
+        Malformed{"base64_wrong_length", wrap("<data>A</data>"), "wrong length", 3},
+        Malformed{"too_deep", deepArrays(300), "nesting deeper", 0},
+        Malformed{"short_binary", std::string("bplist00\x01", 9), "truncated", 0}),
+    [](const testing::TestParamInfo<Malformed>& info) { return std::string(info.param.name); });
+
+TEST(Plist, EveryPrefixOfAGoodFileIsAnErrorOrTheWholeValue) {
+    ValueMap level{{"Total_Moves", Value(12)}, {"Box_Color", Value(ValueMap{{"Color_1", Value(3)}})}};
+    std::string text = eng::writePlistXml(Value(ValueMap{{"Main_Level_1", Value(level)}}));
+    for (size_t n = 0; n < text.size(); ++n) {
+        eng::PlistResult r = eng::parsePlist(text.substr(0, n), "cut.plist");
+        // Only cuts inside the trailing "</plist>\n" may still hold the complete value.
+        if (r.ok()) {
+            EXPECT_GE(n, text.rfind("</dict>\n</plist>")) << "prefix of " << n << " bytes accepted";
+            EXPECT_EQ(r.root.asValueMap().at("Main_Level_1").asValueMap(), level);
+        } else {
+            EXPECT_EQ(r.error.rfind("cut.plist:", 0), 0u) << r.error;
+        }
+    }
+}
+
+TEST(Plist, ReadsEveryTypeNested) {
+    std::string text = wrap(
+        "<dict>\n"
+        "  <key>Main_Level_1</key>\n"
+        "  <dict>\n"
+        "    <key>Total_Moves</key> <integer> 12 </integer>\n"
+        "    <key>Square_Scale</key> <real>0.75</real>\n"
+        "    <key>Is_Lock_View</key> <true/>\n"
+        "    <key>Is_Roboat_View</key> <false/>\n"
+        "    <key>Name</key> <string>  A &amp; B &lt;1&gt;  </string>\n"
+        "    <key>Blank</key> <string> </string>\n"
+        "    <key>Cdata</key> <string><![CDATA[<raw>]]></string>\n"
+        "    <key>When</key> <date>2024-05-01T12:00:00Z</date>\n"
+        "    <key>Blob</key> <data>AAEC\n/w==</data>\n"
+        "    <key>List</key> <array><integer>-3</integer><string>two</string><array/><dict/></array>\n"
+        "  </dict>\n"
+        "</dict>");
+    eng::PlistResult r = eng::parsePlist(text, "t.plist");
+    ASSERT_TRUE(r.ok()) << r.error;
+    const ValueMap& l = r.root.asValueMap().at("Main_Level_1").asValueMap();
+    EXPECT_EQ(l.at("Total_Moves"), Value(12));
+    EXPECT_EQ(l.at("Square_Scale"), Value(0.75));
+    EXPECT_EQ(l.at("Is_Lock_View"), Value(true));
+    EXPECT_EQ(l.at("Is_Roboat_View"), Value(false));
+    EXPECT_EQ(l.at("Name"), Value("  A & B <1>  "));
+    EXPECT_EQ(l.at("Blank"), Value(" "));
+    EXPECT_EQ(l.at("Cdata"), Value("<raw>"));
+    EXPECT_EQ(l.at("When"), Value("2024-05-01T12:00:00Z"));
+    EXPECT_EQ(l.at("Blob"), Value(std::string("\x00\x01\x02\xff", 4)));
+    EXPECT_EQ(l.at("List"), Value(ValueVector{Value(-3), Value("two"), Value(ValueVector{}), Value(ValueMap{})}));
+}
+
+Value sampleTree() {
+    ValueVector list{Value(int64_t{-9223372036854775807} - 1), Value(int64_t{9223372036854775807}), Value(0.1),
+                     Value(1e-300), Value(-2.5e10), Value(true), Value(false), Value("tab\there"),
+                     Value("ü & <tags> \"quoted\""), Value(ValueVector{}), Value(ValueMap{})};
+    ValueMap inner{{"Color_1", Value(1)}, {"Color_10", Value(10)}, {"Color_2", Value(2)}};
+    return Value(ValueMap{{"list", Value(list)}, {"inner", Value(inner)}, {"", Value("empty key")},
+                          {"deep", Value(ValueVector{Value(ValueMap{{"x", Value(ValueVector{Value(3.25)})}})})}});
+}
+
+TEST(Plist, WriterRoundTripsANestedTreeExactly) {
+    Value tree = sampleTree();
+    std::string once = eng::writePlistXml(tree);
+    eng::PlistResult r = eng::parsePlist(once, "round.plist");
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.root, tree);
+    EXPECT_EQ(eng::writePlistXml(r.root), once) << "writing what was read must give the same bytes";
+}
+
+TEST(Plist, WriterOutputIsFixed) {
+    Value v(ValueMap{{"b", Value(ValueVector{Value(1), Value(0.5)})}, {"a", Value(true)}, {"c", Value(ValueMap{})}});
+    EXPECT_EQ(eng::writePlistXml(v),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<plist version=\"1.0\">\n"
+              "<dict>\n"
+              "\t<key>a</key>\n"
+              "\t<true/>\n"
+              "\t<key>b</key>\n"
+              "\t<array>\n"
+              "\t\t<integer>1</integer>\n"
+              "\t\t<real>0.5</real>\n"
+              "\t</array>\n"
+              "\t<key>c</key>\n"
+              "\t<dict/>\n"
+              "</dict>\n"
+              "</plist>\n");
+}
+
+// {"Total_Moves":12, "Square_Scale":0.75, "Is_Lock_View":true, "Name":"Stufe ü" (UTF-16),
+//  "Big":-5, "Items":[1,"two",false,{"k":2.5}], "When":2024-05-01 12:00:00, "Blob":00 01 02,
+//  "Empty":{}}
+const unsigned char kBinary[] = {
+    0x62, 0x70, 0x6c, 0x69, 0x73, 0x74, 0x30, 0x30, 0xd9, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09,
+    0x0a, 0x0b, 0x0c, 0x0d, 0x0e, 0x15, 0x16, 0x17, 0x18, 0x53, 0x42, 0x69, 0x67, 0x54, 0x42, 0x6c, 0x6f, 0x62,
+    0x55, 0x45, 0x6d, 0x70, 0x74, 0x79, 0x5c, 0x49, 0x73, 0x5f, 0x4c, 0x6f, 0x63, 0x6b, 0x5f, 0x56, 0x69, 0x65,
+    0x77, 0x55, 0x49, 0x74, 0x65, 0x6d, 0x73, 0x54, 0x4e, 0x61, 0x6d, 0x65, 0x5c, 0x53, 0x71, 0x75, 0x61, 0x72,
+    0x65, 0x5f, 0x53, 0x63, 0x61, 0x6c, 0x65, 0x5b, 0x54, 0x6f, 0x74, 0x61, 0x6c, 0x5f, 0x4d, 0x6f, 0x76, 0x65,
+    0x73, 0x54, 0x57, 0x68, 0x65, 0x6e, 0x13, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xfb, 0x43, 0x00, 0x01,
+    0x02, 0xd0, 0x09, 0xa4, 0x0f, 0x10, 0x11, 0x12, 0x10, 0x01, 0x53, 0x74, 0x77, 0x6f, 0x08, 0xd1, 0x13, 0x14,
+    0x51, 0x6b, 0x23, 0x40, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x67, 0x00, 0x53, 0x00, 0x74, 0x00, 0x75,
+    0x00, 0x66, 0x00, 0x65, 0x00, 0x20, 0x00, 0xfc, 0x23, 0x3f, 0xe8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10,
+    0x0c, 0x33, 0x41, 0xc5, 0xf1, 0x33, 0x20, 0x00, 0x00, 0x00, 0x08, 0x1b, 0x1f, 0x24, 0x2a, 0x37, 0x3d, 0x42,
+    0x4f, 0x5b, 0x60, 0x69, 0x6d, 0x6e, 0x6f, 0x74, 0x76, 0x7a, 0x7b, 0x7e, 0x80, 0x89, 0x98, 0xa1, 0xa3, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x19, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xac};
+
+std::string binarySample() { return std::string(reinterpret_cast<const char*>(kBinary), sizeof kBinary); }
+
+TEST(BinaryPlist, ReadsEveryType) {
+    eng::PlistResult r = eng::parsePlist(binarySample(), "b.plist");
+    ASSERT_TRUE(r.ok()) << r.error;
+    const ValueMap& m = r.root.asValueMap();
+    EXPECT_EQ(m.at("Total_Moves"), Value(12));
+    EXPECT_EQ(m.at("Square_Scale"), Value(0.75));
+    EXPECT_EQ(m.at("Is_Lock_View"), Value(true));
+    EXPECT_EQ(m.at("Name"), Value("Stufe \xc3\xbc"));
+    EXPECT_EQ(m.at("Big"), Value(-5));
+    EXPECT_EQ(m.at("Items"), Value(ValueVector{Value(1), Value("two"), Value(false), Value(ValueMap{{"k", Value(2.5)}})}));
+    EXPECT_EQ(m.at("When"), Value("2024-05-01T12:00:00Z"));
+    EXPECT_EQ(m.at("Blob"), Value(std::string("\x00\x01\x02", 3)));
+    EXPECT_EQ(m.at("Empty"), Value(ValueMap{}));
+}
+
+TEST(BinaryPlist, TruncatedOrDamagedBytesNeverCrash) {
+    std::string good = binarySample();
+    for (size_t n = 0; n < good.size(); ++n) {
+        eng::PlistResult r = eng::parsePlist(good.substr(0, n), "cut.bplist");
+        EXPECT_FALSE(r.ok()) << "prefix of " << n << " bytes accepted";
+        EXPECT_EQ(r.error.rfind("cut.bplist:", 0), 0u) << r.error;
+    }
+    // Every single damaged byte gives a value or an error naming the file; the sanitizer build
+    // catches any read outside the buffer.
+    for (size_t i = 8; i < good.size(); ++i) {
+        for (unsigned char flip : {0x01, 0x80, 0xff}) {
+            std::string bad = good;
+            bad[i] = static_cast<char>(bad[i] ^ flip);
+            eng::PlistResult r = eng::parsePlist(bad, "bad.bplist");
+            if (!r.ok()) {
+                EXPECT_EQ(r.error.rfind("bad.bplist:", 0), 0u) << r.error;
+            }
+        }
+    }
+}
+
+TEST(BinaryPlist, ACycleIsRefused) {
+    // One array whose only element is itself.
+    std::string b = "bplist00";
+    b += static_cast<char>(0xa1);
+    b += static_cast<char>(0x00);
+    size_t table = b.size();
+    b += static_cast<char>(8);
+    std::string trailer(32, '\0');
+    trailer[6] = 1;
+    trailer[7] = 1;
+    trailer[15] = 1;
+    trailer[31] = static_cast<char>(table);
+    b += trailer;
+    eng::PlistResult r = eng::parsePlist(b, "loop.bplist");
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.error.find("contains itself"), std::string::npos) << r.error;
+}
+
+class FilesFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / ("quillor_files_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_ / "a");
+        std::filesystem::create_directories(dir_ / "b");
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string write(const std::string& rel, const std::string& text) {
+        std::ofstream(dir_ / rel, std::ios::binary) << text;
+        return (dir_ / rel).string();
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(FilesFixture, SearchPathsAreTriedInOrder) {
+    write("a/x.txt", "from a");
+    write("b/x.txt", "from b");
+    write("b/only_b.txt", "b");
+    eng::Files files;
+    files.addSearchPath((dir_ / "a").string());
+    files.addSearchPath((dir_ / "b").string() + "/");
+    EXPECT_EQ(files.readFile("x.txt").value_or(""), "from a");
+    EXPECT_EQ(files.fullPathForFilename("only_b.txt"), (dir_ / "b" / "only_b.txt").string());
+    files.addSearchPath((dir_ / "b").string() + "/", true);
+    EXPECT_EQ(files.readFile("x.txt").value_or(""), "from b");
+    EXPECT_EQ(files.getSearchPaths().size(), 2u) << "adding a path again moves it";
+    EXPECT_EQ(files.fullPathForFilename("missing.txt"), "");
+    EXPECT_FALSE(files.readFile("missing.txt").has_value());
+    EXPECT_EQ(files.fullPathForFilename(""), "");
+    EXPECT_EQ(files.fullPathForFilename("a"), "") << "a directory is not a file";
+    std::string abs = (dir_ / "a" / "x.txt").string();
+    EXPECT_EQ(files.fullPathForFilename(abs), abs);
+    EXPECT_EQ(files.fullPathForFilename(abs + ".nope"), "");
+}
+
+TEST_F(FilesFixture, ValueMapFromFileLogsWhatIsWrong) {
+    write("a/good.plist", eng::writePlistXml(Value(ValueMap{{"Main_Level_1", Value(ValueMap{{"Total_Moves", Value(9)}})}})));
+    write("a/cut.plist", "<plist>\n<dict>\n<key>Main_Level_1</key>\n<dict>\n");
+    write("a/list.plist", wrap("<array/>"));
+    eng::Files files;
+    files.addSearchPath((dir_ / "a").string());
+    EXPECT_EQ(files.getValueMapFromFile("good.plist").at("Main_Level_1").asValueMap().at("Total_Moves").asInt(), 9);
+
+    struct Case { const char* file; const char* reason; };
+    for (Case c : {Case{"cut.plist", "truncated"}, Case{"list.plist", "root of the property list is not a dict"},
+                   Case{"none.plist", "file not found"}}) {
+        eng::clearLog();
+        EXPECT_TRUE(files.getValueMapFromFile(c.file).empty());
+        ASSERT_EQ(eng::logLines().size(), 1u) << c.file;
+        EXPECT_EQ(eng::logLines()[0].priority, eng::LogPriority::Error);
+        EXPECT_NE(eng::logLines()[0].text.find(c.file), std::string::npos) << eng::logLines()[0].text;
+        EXPECT_NE(eng::logLines()[0].text.find(c.reason), std::string::npos) << eng::logLines()[0].text;
+    }
+    eng::PlistResult r = files.readPlist("cut.plist");
+    EXPECT_NE(r.error.find((dir_ / "a" / "cut.plist").string() + ":"), std::string::npos) << r.error;
+}
+
+}  // namespace

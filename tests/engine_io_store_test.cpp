@@ -1,0 +1,274 @@
+// The key-value store: defaults for missing keys, the file format's round trip and its damage
+// checks, damaged files set aside (never overwritten), and crash safety under SIGKILL.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "engine/device.h"
+#include "engine/store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void spit(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary | std::ios::trunc) << text; }
+
+class StoreDir : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("quillor_store_" + std::to_string(::getpid()) + "_" +
+                                            testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        path_ = (dir_ / "UserDefault.store").string();
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::vector<fs::path> asideFiles() const {
+        std::vector<fs::path> out;
+        for (auto& e : fs::directory_iterator(dir_))
+            if (e.path().filename().string().find(".damaged-") != std::string::npos) out.push_back(e.path());
+        return out;
+    }
+    fs::path dir_;
+    std::string path_;
+};
+
+TEST(MemoryStore, MissingKeysReadAsZeroFalseEmpty) {
+    eng::MemoryStore s;
+    EXPECT_EQ(s.getIntegerForKey("Coin_Count"), 0);
+    EXPECT_FALSE(s.getBoolForKey("MUSIC"));
+    EXPECT_EQ(s.getFloatForKey("AdScale"), 0.0f);
+    EXPECT_EQ(s.getStringForKey("Name"), "");
+    EXPECT_EQ(s.getIntegerForKey("Coin_Count", 7), 7);
+    EXPECT_FALSE(s.hasKey("Coin_Count"));
+    s.setIntegerForKey("Coin_Count", 250);
+    s.setBoolForKey("MUSIC", true);
+    s.setFloatForKey("AdScale", 1.0f);
+    s.setStringForKey("Name", "x");
+    EXPECT_EQ(s.getIntegerForKey("Coin_Count"), 250);
+    EXPECT_TRUE(s.getBoolForKey("MUSIC"));
+    EXPECT_EQ(s.getFloatForKey("AdScale"), 1.0f);
+    EXPECT_EQ(s.getStringForKey("Name"), "x");
+    s.setIntegerForKey("Coin_Count", -3);  // overwriting keeps one entry
+    EXPECT_EQ(s.getIntegerForKey("Coin_Count"), -3);
+    EXPECT_EQ(s.entries().size(), 4u);
+    s.removeKey("Name");
+    EXPECT_EQ(s.getStringForKey("Name"), "");
+    s.flush();
+    s.flush();
+    EXPECT_EQ(s.flushCount(), 2);
+}
+
+TEST(MemoryStore, ReadingUnderAnotherTypeConverts) {
+    eng::MemoryStore s;
+    s.setBoolForKey("b", true);
+    s.setFloatForKey("f", 2.75f);
+    s.setStringForKey("s", "12");
+    s.setIntegerForKey("i", 5);
+    EXPECT_EQ(s.getIntegerForKey("b"), 1);
+    EXPECT_EQ(s.getIntegerForKey("f"), 2);
+    EXPECT_EQ(s.getIntegerForKey("s"), 12);
+    EXPECT_TRUE(s.getBoolForKey("i"));
+    EXPECT_EQ(s.getFloatForKey("i"), 5.0f);
+    EXPECT_EQ(s.getStringForKey("i"), "5");
+    EXPECT_EQ(s.getStringForKey("b"), "true");
+    s.setFloatForKey("big", 1e20f);
+    EXPECT_EQ(s.getIntegerForKey("big", -1), -1) << "a float out of int range must not wrap";
+}
+
+std::map<std::string, eng::StoreValue> trickyValues() {
+    auto I = [](int i) { eng::StoreValue v; v.type = eng::StoreValue::Type::Int; v.i = i; return v; };
+    auto B = [](bool b) { eng::StoreValue v; v.type = eng::StoreValue::Type::Bool; v.b = b; return v; };
+    auto F = [](float f) { eng::StoreValue v; v.type = eng::StoreValue::Type::Float; v.f = f; return v; };
+    auto S = [](std::string s) { eng::StoreValue v; v.type = eng::StoreValue::Type::String; v.s = std::move(s); return v; };
+    return {{"Coin_Count", I(std::numeric_limits<int>::min())}, {"Max", I(std::numeric_limits<int>::max())},
+            {"MUSIC", B(true)}, {"SFX", B(false)}, {"AdScale", F(0.1f)}, {"Tiny", F(1e-38f)},
+            {"Inf", F(std::numeric_limits<float>::infinity())}, {"", S("empty key")},
+            {"tab\tkey\nline\\slash", S("value\twith\ttabs\nand\r\nlines \\ end\\")}, {"utf8", S("Stufe \xc3\xbc")},
+            {"empty", S("")}};
+}
+
+TEST(StoreFormat, RoundTripsEveryTypeAndAwkwardText) {
+    auto values = trickyValues();
+    std::string text = eng::FileStore::serialise(values);
+    std::map<std::string, eng::StoreValue> back;
+    std::string why;
+    ASSERT_TRUE(eng::FileStore::parse(text, back, &why)) << why;
+    EXPECT_EQ(back, values);
+    EXPECT_EQ(eng::FileStore::serialise(back), text);
+}
+
+struct Damage {
+    const char* name;
+    std::function<std::string(const std::string&)> damage;
+    const char* reason;
+};
+
+std::string flipInside(const std::string& good, const std::string& needle) {
+    std::string bad = good;
+    size_t at = bad.find(needle);
+    bad[at + needle.size() - 1] ^= 0x01;
+    return bad;
+}
+
+const std::vector<Damage>& damages() {
+    static const std::vector<Damage> table = {
+        {"empty", [](const std::string&) { return std::string(); }, "empty file"},
+        {"garbage", [](const std::string&) { return std::string("hello\n"); }, "not a store file"},
+        {"future_version", [](const std::string& g) { return "quillor-store 2" + g.substr(15); }, "unknown version"},
+        {"cut_in_half", [](const std::string& g) { return g.substr(0, g.size() / 2); }, "truncated"},
+        {"cut_before_end_line", [](const std::string& g) { return g.substr(0, g.rfind("end\t")); }, "truncated"},
+        {"last_newline_missing", [](const std::string& g) { return g.substr(0, g.size() - 1); }, "truncated"},
+        {"value_changed", [](const std::string& g) { return flipInside(g, "Coin_Count\t25"); }, "checksum does not match"},
+        {"entry_lost", [](const std::string& g) {
+             size_t a = g.find("i\tCoin_Count");
+             return g.substr(0, a) + g.substr(g.find('\n', a) + 1);
+         }, "entry count does not match"},
+        {"trailing_data", [](const std::string& g) { return g + "i\tx\t1\n"; }, "data after the end line"},
+        {"unknown_type", [](const std::string& g) { return std::string("quillor-store 1\nq\tx\t1\n") + g.substr(16); }, "unknown entry type"},
+        {"bad_int", [](const std::string& g) { return std::string("quillor-store 1\ni\tx\t1z\n") + g.substr(16); }, "bad value for key \"x\""},
+        {"duplicate_key", [](const std::string& g) { return std::string("quillor-store 1\ni\tCoin_Count\t1\n") + g.substr(16); }, "duplicate key"},
+        {"two_fields", [](const std::string& g) { return std::string("quillor-store 1\ni\tx\n") + g.substr(16); }, "tab-separated"},
+    };
+    return table;
+}
+
+class DamagedStore : public StoreDir, public testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedStore, IsReportedAndSetAsideNeverOverwritten) {
+    {
+        eng::FileStore good(path_);
+        good.setIntegerForKey("Coin_Count", 250);
+        good.setStringForKey("Name", "player");
+        good.setBoolForKey("MUSIC", true);
+        good.flush();
+    }
+    std::string damaged = GetParam().damage(slurp(path_));
+    spit(path_, damaged);
+
+    eng::clearLog();
+    std::string problem;
+    eng::FileStore store(path_, &problem);
+    EXPECT_TRUE(store.entries().empty());
+    EXPECT_EQ(store.getIntegerForKey("Coin_Count"), 0);
+    EXPECT_NE(problem.find(path_), std::string::npos) << problem;
+    EXPECT_NE(problem.find(GetParam().reason), std::string::npos) << problem;
+    bool logged = false;
+    for (const eng::LogLine& l : eng::logLines())
+        logged |= l.priority == eng::LogPriority::Error && l.text.find(path_) != std::string::npos;
+    EXPECT_TRUE(logged) << "the damaged file must be named in the log";
+
+    auto aside = asideFiles();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_NE(problem.find(aside[0].string()), std::string::npos) << "the message says where the file went";
+    EXPECT_EQ(slurp(aside[0]), damaged);
+    EXPECT_FALSE(fs::exists(path_));
+
+    store.setIntegerForKey("Coin_Count", 5);
+    store.flush();
+    EXPECT_EQ(slurp(aside[0]), damaged) << "a new write must not touch the set-aside file";
+    std::string again;
+    eng::FileStore reopened(path_, &again);
+    EXPECT_EQ(again, "");
+    EXPECT_EQ(reopened.getIntegerForKey("Coin_Count"), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DamagedStore, testing::ValuesIn(damages()),
+                         [](const testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+TEST_F(StoreDir, FlushWritesThroughAndALeftoverTempFileIsIgnored) {
+    {
+        eng::FileStore s(path_);
+        for (auto& [k, v] : trickyValues()) {
+            switch (v.type) {
+                case eng::StoreValue::Type::Int: s.setIntegerForKey(k, v.i); break;
+                case eng::StoreValue::Type::Bool: s.setBoolForKey(k, v.b); break;
+                case eng::StoreValue::Type::Float: s.setFloatForKey(k, v.f); break;
+                case eng::StoreValue::Type::String: s.setStringForKey(k, v.s); break;
+            }
+        }
+        s.flush();
+        s.setIntegerForKey("unflushed", 1);  // never flushed: must not appear
+    }
+    spit(path_ + ".tmp", "quillor-store 1\ni\thalf");  // what a write cut short leaves behind
+    std::string problem;
+    eng::FileStore s(path_, &problem);
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(s.entries(), trickyValues());
+    EXPECT_FALSE(fs::exists(path_ + ".tmp"));
+    EXPECT_TRUE(asideFiles().empty());
+}
+
+// A child process writes generation after generation of a store in a loop and reports each
+// finished flush through a pipe; it is killed with SIGKILL at a moment of our choosing. The
+// store must then open cleanly, every key holding a value of one single generation: the last
+// reported one or the one being written when the kill came.
+TEST_F(StoreDir, SigkillDuringWritesLeavesOldOrNewNeverAMix) {
+    const int keys = 40;
+    const int delaysUs[] = {3000, 17000, 1000, 41000, 9000, 500, 23000, 60000};
+    int lastGeneration = 0;
+    for (int round = 0; round < 8; ++round) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(fds[0]);
+            eng::FileStore s(path_);
+            int gen = s.getIntegerForKey("generation");
+            while (true) {
+                ++gen;
+                s.setIntegerForKey("generation", gen);
+                for (int k = 0; k < keys; ++k) s.setIntegerForKey("Key_" + std::to_string(k), gen * 1000 + k);
+                s.setFloatForKey("half", static_cast<float>(gen) * 0.5f);
+                s.setBoolForKey("odd", gen % 2 == 1);
+                // The length changes from write to write, so a torn file would show.
+                s.setStringForKey("text", std::string(static_cast<size_t>(gen % 97) * 13, 'a' + gen % 26));
+                s.flush();
+                if (::write(fds[1], &gen, sizeof gen) != sizeof gen) ::_exit(2);
+            }
+        }
+        ::close(fds[1]);
+        ::usleep(static_cast<useconds_t>(delaysUs[round]));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child should have been killed, status " << status;
+        int reported = lastGeneration, g = 0;
+        while (::read(fds[0], &g, sizeof g) == sizeof g) reported = g;
+        ::close(fds[0]);
+
+        std::string problem;
+        eng::FileStore s(path_, &problem);
+        ASSERT_EQ(problem, "") << "round " << round;
+        int gen = s.getIntegerForKey("generation");
+        EXPECT_TRUE(gen == reported || gen == reported + 1)
+            << "round " << round << ": store holds generation " << gen << ", last finished flush " << reported;
+        for (int k = 0; k < keys; ++k) ASSERT_EQ(s.getIntegerForKey("Key_" + std::to_string(k)), gen * 1000 + k);
+        EXPECT_EQ(s.getFloatForKey("half"), static_cast<float>(gen) * 0.5f);
+        EXPECT_EQ(s.getBoolForKey("odd"), gen % 2 == 1);
+        EXPECT_EQ(s.getStringForKey("text"), std::string(static_cast<size_t>(gen % 97) * 13, 'a' + gen % 26));
+        EXPECT_TRUE(asideFiles().empty());
+        EXPECT_GE(gen, lastGeneration);
+        lastGeneration = gen;
+    }
+    EXPECT_GT(lastGeneration, 8) << "the child should have completed some writes";
+}
+
+}  // namespace
