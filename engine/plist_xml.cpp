@@ -49,8 +49,19 @@ struct XmlReader {
         return true;
     }
 
-    static std::string_view trimmed(const char* s) {
-        std::string_view v(s);
+    // The same without a copy in the common case of a single text child.
+    bool leafView(const pugi::xml_node& n, std::string& scratch, std::string_view& out) {
+        pugi::xml_node first = n.first_child();
+        if (first && !first.next_sibling() && first.type() == pugi::node_pcdata) {
+            out = first.value();
+            return true;
+        }
+        if (!leafText(n, scratch)) return false;
+        out = scratch;
+        return true;
+    }
+
+    static std::string_view trimmed(std::string_view v) {
         size_t b = v.find_first_not_of(" \t\r\n");
         if (b == std::string_view::npos) return {};
         size_t e = v.find_last_not_of(" \t\r\n");
@@ -103,8 +114,10 @@ struct XmlReader {
             }
             if (std::strcmp(c.name(), "key") != 0)
                 return fail(c, std::string("<") + c.name() + "> in a <dict> where a <key> was expected");
-            std::string key;
-            if (!leafText(c, key)) return false;
+            std::string scratch;
+            std::string_view keyView;
+            if (!leafView(c, scratch, keyView)) return false;
+            std::string key(keyView);
             pugi::xml_node v = c.next_sibling();
             while (v && v.type() != pugi::node_element) {
                 if (!checkNoText(v)) return false;
@@ -139,29 +152,33 @@ struct XmlReader {
     }
 
     bool readInteger(const pugi::xml_node& n, Value& out) {
-        std::string text;
-        if (!leafText(n, text)) return false;
-        std::string_view t = trimmed(text.c_str());
+        std::string scratch;
+        std::string_view view;
+        if (!leafView(n, scratch, view)) return false;
+        std::string_view t = trimmed(view);
+        auto text = [&] { return std::string(view.substr(0, 60)); };  // for messages only
         if (!t.empty() && t.front() == '+') t.remove_prefix(1);
         int64_t v = 0;
         auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
         if (t.empty() || ec == std::errc::invalid_argument || end != t.data() + t.size())
-            return fail(n, "<integer> \"" + text + "\" is not a whole number");
-        if (ec == std::errc::result_out_of_range) return fail(n, "<integer> \"" + text + "\" is out of range");
+            return fail(n, "<integer> \"" + text() + "\" is not a whole number");
+        if (ec == std::errc::result_out_of_range) return fail(n, "<integer> \"" + text() + "\" is out of range");
         out = Value(v);
         return true;
     }
 
     bool readReal(const pugi::xml_node& n, Value& out) {
-        std::string text;
-        if (!leafText(n, text)) return false;
-        std::string_view t = trimmed(text.c_str());
+        std::string scratch;
+        std::string_view view;
+        if (!leafView(n, scratch, view)) return false;
+        std::string_view t = trimmed(view);
+        auto text = [&] { return std::string(view.substr(0, 60)); };  // for messages only
         if (!t.empty() && t.front() == '+') t.remove_prefix(1);
         double v = 0;
         auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
         if (t.empty() || ec == std::errc::invalid_argument || end != t.data() + t.size())
-            return fail(n, "<real> \"" + text + "\" is not a number");
-        if (ec == std::errc::result_out_of_range) return fail(n, "<real> \"" + text + "\" is out of range");
+            return fail(n, "<real> \"" + text() + "\" is not a number");
+        if (ec == std::errc::result_out_of_range) return fail(n, "<real> \"" + text() + "\" is out of range");
         out = Value(v);
         return true;
     }
