@@ -1,0 +1,78 @@
+// One level as the level file "Duv_Level_Data.plist" gives it, and the pure reader that takes it
+// out of the parsed property list. The reader either returns the whole level, checked against
+// what the board builder and the rules index, or says why the level cannot be played; a board is
+// only ever built from a complete level. Depends on engine/value.h (and engine/files.h for the
+// file helpers).
+#pragma once
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/value.h"
+
+// Hard limits of the play scene's arrays.
+constexpr int kLevelObjectLimit = 100;  // squares, blocks, machines, robots
+constexpr int kChainSlotLimit = 10;     // chain pictures per chained block
+constexpr int kChainTableSize = 100;    // Chain_Count, indexed by block number
+
+// The level file's name and the key format of a level entry.
+inline constexpr const char* kLevelFileName = "Duv_Level_Data.plist";
+inline constexpr const char* kLevelKeyFormat = "Main_Level_%d";
+
+// The fields of one level, named as the play scene names them.
+struct LevelData {
+    int level = 0;  // the number it was read for
+
+    int Total_Moves = 0;
+    int Total_Square = 0;
+    int Total_Box = 0;
+    int Total_Machine = 0;
+    float Square_Scale = 0;
+    int Box_Diff = 0;
+    bool Is_Roboat_View = false;
+    int Total_Roboat = 0;
+    bool Is_Lock_View = false;
+
+    std::vector<int> Box_Color;             // 1..6 per block
+    std::vector<int> Box_Is_Single;         // 1, 2, 3 cells
+    std::vector<int> Box_Up_Down;           // 1 vertical, 2 horizontal
+    std::vector<int> Machine_Color;         // 1..6 per machine
+    std::vector<int> Machine_Color_Double;  // second colour, 0 for one-colour machines
+    std::vector<bool> Machine_Double;       // rebuilt: second colour >= 1
+    std::vector<int> Machine_Split_Count;   // C, C+R, 2C+R, 2C+2R
+    std::vector<int> Box_Key_Grid;          // key carriers (block numbers); empty unless Is_Lock_View
+    std::vector<int> Box_Chain_Grid;        // chained blocks; empty unless Is_Lock_View
+    std::array<int, kChainTableSize> Chain_Count{};  // chains per block number
+    std::vector<int> Roboat_Machine_Value;       // side 1..4 per robot; empty unless Is_Roboat_View
+    std::vector<int> Roboat_Machine_Pos_Start;   // machine numbers, 1-based
+    std::vector<int> Roboat_Machine_Pos_End;
+
+    bool operator==(const LevelData&) const = default;
+};
+
+// The outcome of reading one level: the level, or why it cannot be played.
+struct LevelReadResult {
+    std::optional<LevelData> data;
+    // "Main_Level_7: missing key \"Box_Color\"/\"Color_3\"" and the like; empty on success.
+    std::string error;
+    bool ok() const { return data.has_value(); }
+};
+
+// "Main_Level_%d" filled with the level number.
+std::string levelKey(int level);
+
+// Reads level `level` from the root of the parsed level file, in the file's reading order, and
+// checks it: every scalar, every nested dictionary and every entry key 1..N present; lists as long
+// as their totals; values in range; the machine ring whole; keys and chains naming real blocks.
+// The first fault found is the reason given.
+LevelReadResult readLevelData(const eng::Value& root, int level);
+
+// The same from the shipped level file, found through the engine's search paths. The parsed file
+// is kept for the process (keyed by its path and size) so that starting a level does not parse
+// the whole file again.
+LevelReadResult loadLevelData(int level);
+
+// Only the cell pitch of a level, as the geometry layer reads it; empty with `error` set when the
+// file, the level entry or its "Box_Diff" is missing.
+std::optional<int> loadLevelBoxDiff(int level, std::string* error);

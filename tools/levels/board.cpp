@@ -1,0 +1,168 @@
+// Swipes on cells: the slide scan, cutting, keys and chains.
+#include "tools/levels/board.h"
+
+#include <algorithm>
+
+namespace levels {
+
+size_t StateHash::operator()(const State& s) const noexcept {
+    uint64_t h = 1469598103934665603ull;
+    for (uint8_t v : s.pos) h = (h ^ v) * 1099511628211ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+Board::Board(const LevelSource& level) : columns_(level.columns), rows_(level.rows), machines_(level.machines) {
+    initial_.pos.fill(kGone);
+    for (size_t i = 0; i < level.blocks.size() && i < kMaxBlocks; ++i) {
+        const SourceBlock& s = level.blocks[i];
+        Block b;
+        b.colour = s.colour;
+        b.length = s.length;
+        b.axis = s.axis;
+        b.lane = s.axis == kVertical ? s.column : s.row;
+        b.key = s.key;
+        b.chains = s.chains;
+        if (s.chains > 0 && chained_ < 0) chained_ = static_cast<int>(i);
+        blocks_.push_back(b);
+        initial_.pos[i] = static_cast<uint8_t>(s.axis == kVertical ? s.row : s.column);
+    }
+}
+
+int Board::laneEnd(int i, int direction) const {
+    const Block& b = blocks_[i];
+    const int C = columns_, R = rows_;
+    if (b.axis == kVertical) {
+        if (direction == kUp) return b.lane + 1;
+        if (direction == kDown) return C + R + b.lane + 1;
+    } else {
+        if (direction == kRight) return C + b.lane + 1;
+        if (direction == kLeft) return 2 * C + R + b.lane + 1;
+    }
+    return 0;
+}
+
+bool Board::accepts(int machine, int colour) const {
+    if (machine < 1 || machine > static_cast<int>(machines_.size())) return false;
+    const SourceMachine& m = machines_[machine - 1];
+    if (m.second >= 1) {
+        // A two-colour machine whose colours are equal has no name the game can match.
+        return m.second != m.colour && (m.colour == colour || m.second == colour);
+    }
+    return m.colour == colour;
+}
+
+bool Board::isLocked(const State& s, int i) const {
+    if (i != chained_) return false;
+    int keys = 0;
+    for (size_t k = 0; k < blocks_.size(); ++k)
+        if (blocks_[k].key && s.pos[k] == kGone) ++keys;
+    return keys < blocks_[i].chains;
+}
+
+int Board::blocksLeft(const State& s) const {
+    int n = 0;
+    for (size_t k = 0; k < blocks_.size(); ++k) n += s.pos[k] != kGone;
+    return n;
+}
+
+uint64_t Board::occupancy(const State& s) const {
+    uint64_t occ = 0;
+    for (size_t k = 0; k < blocks_.size(); ++k) {
+        if (s.pos[k] == kGone) continue;
+        const Block& b = blocks_[k];
+        for (int j = 0; j < b.length; ++j) {
+            const int r = b.axis == kVertical ? s.pos[k] + j : b.lane;
+            const int c = b.axis == kVertical ? b.lane : s.pos[k] + j;
+            occ |= uint64_t{1} << (r * columns_ + c);
+        }
+    }
+    return occ;
+}
+
+std::optional<Board::Result> Board::apply(const State& s, Move m) const {
+    const int i = m.block - 1;
+    if (i < 0 || i >= blockCount() || s.pos[i] == kGone || isLocked(s, i)) return std::nullopt;
+    const Block& b = blocks_[i];
+    const bool vertical = b.axis == kVertical;
+    if (vertical ? (m.direction != kUp && m.direction != kDown)
+                 : (m.direction != kRight && m.direction != kLeft))
+        return std::nullopt;
+
+    const int extent = vertical ? rows_ : columns_;
+    const int p = s.pos[i];
+    // Stepping towards smaller coordinates: up (rows) and right (columns count from the right).
+    const bool towardZero = m.direction == kUp || m.direction == kRight;
+    const uint64_t occ = occupancy(s);
+    auto occupied = [&](int q) {
+        const int r = vertical ? q : b.lane, c = vertical ? b.lane : q;
+        return (occ >> (r * columns_ + c)) & 1;
+    };
+    Result out;
+    out.state = s;
+    int q = towardZero ? p - 1 : p + b.length;
+    int cells = 0;
+    for (; q >= 0 && q < extent; q += towardZero ? -1 : 1, ++cells) {
+        if (occupied(q)) {
+            out.state.pos[i] = static_cast<uint8_t>(towardZero ? q + 1 : q - b.length);
+            out.cells = cells;
+            return out;
+        }
+    }
+    out.cells = cells;
+    out.machine = laneEnd(i, m.direction);
+    if (accepts(out.machine, b.colour)) {
+        out.consumed = true;
+        out.state.pos[i] = kGone;
+    } else {
+        out.state.pos[i] = static_cast<uint8_t>(towardZero ? 0 : extent - b.length);
+    }
+    return out;
+}
+
+std::vector<Move> Board::usefulMoves(const State& s) const {
+    std::vector<Move> cutting, sliding;
+    for (int i = 0; i < blockCount(); ++i) {
+        if (s.pos[i] == kGone) continue;
+        const int dirs[2] = {blocks_[i].axis == kVertical ? kUp : kRight,
+                             blocks_[i].axis == kVertical ? kDown : kLeft};
+        for (int d : dirs) {
+            auto r = apply(s, {i + 1, d});
+            if (!r || r->state == s) continue;
+            (r->consumed ? cutting : sliding).push_back({i + 1, d});
+        }
+    }
+    cutting.insert(cutting.end(), sliding.begin(), sliding.end());
+    return cutting;
+}
+
+bool Board::isDeadEnd(const State& s) const {
+    // Per lane of each axis: the parallel blocks in order from the zero end (top / right).
+    for (int axis : {kVertical, kHorizontal}) {
+        const int lanes = axis == kVertical ? columns_ : rows_;
+        for (int lane = 0; lane < lanes; ++lane) {
+            std::vector<std::pair<int, int>> inLane;  // position, block index
+            for (int k = 0; k < blockCount(); ++k)
+                if (s.pos[k] != kGone && blocks_[k].axis == axis && blocks_[k].lane == lane)
+                    inLane.push_back({s.pos[k], k});
+            if (inLane.empty()) continue;
+            std::sort(inLane.begin(), inLane.end());
+            const int zeroDir = axis == kVertical ? kUp : kRight;
+            const int farDir = axis == kVertical ? kDown : kLeft;
+            // Some split: the first `split` leave by the zero end, the rest by the far end.
+            bool possible = false;
+            const int n = static_cast<int>(inLane.size());
+            for (int split = 0; split <= n && !possible; ++split) {
+                bool ok = true;
+                for (int j = 0; j < n && ok; ++j) {
+                    const int k = inLane[j].second;
+                    ok = accepts(laneEnd(k, j < split ? zeroDir : farDir), blocks_[k].colour);
+                }
+                possible = ok;
+            }
+            if (!possible) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace levels
