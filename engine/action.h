@@ -23,7 +23,8 @@ public:
     // Advances by dt ticks; returns the ticks of dt not used (> 0 only once the action is done).
     virtual Ticks step(Ticks dt) = 0;
     virtual bool isDone() const = 0;
-    virtual void stop();  // called when stopped early or removed
+    virtual void stop();  // called when the action ends, is stopped early or removed
+    bool isStopped() const { return stopped_; }
     virtual Ticks duration() const { return 0; }
     // A fresh action doing the same (actions inside repeats and sequences are restarted).
     virtual Action* clone() const = 0;
@@ -35,14 +36,17 @@ protected:
     Action() = default;
     Node* target_ = nullptr;
     int tag_ = -1;
+    bool stopped_ = false;
 };
 
-// An action with a duration; subclasses implement update(progress 0..1).
+// An action with a duration; subclasses implement update(progress). Progress is elapsed /
+// duration in exact ticks, and exactly 1 only at the end (which lands on the exact end value);
+// eased progress may pass beyond 0..1 on the way.
 class TimedAction : public Action {
 public:
     void start(Node* target) override;
     Ticks step(Ticks dt) override;
-    bool isDone() const override { return started_ && elapsed_ >= duration_; }
+    bool isDone() const override { return ended_; }
     Ticks duration() const override { return duration_; }
     Ticks elapsed() const { return elapsed_; }
     virtual void update(float progress) = 0;
@@ -52,6 +56,7 @@ protected:
     Ticks duration_;
     Ticks elapsed_ = 0;
     bool started_ = false;
+    bool ended_ = false;
 };
 
 // --- factories ---------------------------------------------------------------------------------
@@ -61,7 +66,7 @@ Action* place(Vec2 at);  // instantly
 Action* scaleTo(float seconds, float s);
 Action* scaleTo(float seconds, float sx, float sy);
 Action* scaleBy(float seconds, float s);
-Action* rotateTo(float seconds, float degrees);
+Action* rotateTo(float seconds, float degrees);  // the short way round
 Action* rotateBy(float seconds, float degrees);
 Action* fadeIn(float seconds);   // to opacity 255
 Action* fadeOut(float seconds);  // to opacity 0
@@ -75,9 +80,10 @@ Action* sequence(std::initializer_list<Action*> actions);
 Action* sequence(const std::vector<Action*>& actions);
 Action* spawn(std::initializer_list<Action*> actions);  // all at once; lasts as long as the longest
 Action* spawn(const std::vector<Action*>& actions);
-Action* repeat(Action* action, unsigned times);
+Action* repeat(Action* action, unsigned times);  // `times` runs in all
 Action* repeatForever(Action* action);
-// Back easing with the usual overshoot constant 1.70158.
+// Back easing with the usual overshoot constant 1.70158. They wrap a single timed action;
+// anything else is returned unwrapped (and logged).
 Action* easeBackIn(Action* timed);
 Action* easeBackOut(Action* timed);
 Action* easeBackInOut(Action* timed);

@@ -14,6 +14,9 @@ public:
     virtual ~Backend() = default;
     virtual const char* name() const = 0;
 
+    // The window size in points; the engine gives it to the director when it starts.
+    virtual Size windowSize() const { return {640, 1136}; }
+
     // Audio output. Paths are full paths; volumes 0..1.
     virtual void musicPlay(const std::string& path, bool loop) {}
     virtual void musicStop() {}
@@ -27,9 +30,13 @@ public:
     virtual void vibrate(float seconds) {}
     virtual bool openURL(const std::string& url) { return true; }
 
-    // The frame: gather the platform's input into the engine's input queue, then draw.
+    // The frame: gather the platform's input into the engine's input queue (window points go
+    // through Director::frameToWorld), then draw the director's drawn scene and fade overlay.
     virtual void pollEvents(Engine& engine) {}
     virtual void present(Engine& engine) {}
+    // Waits out the rest of a frame of `seconds` (runApplication calls it after each frame;
+    // a real backend sleeps or waits for vsync, the headless one returns at once).
+    virtual void pace(double seconds) {}
     virtual bool quitRequested() const { return false; }
 };
 

@@ -43,6 +43,8 @@ public:
     // Scenes. runWithScene starts the first scene at once. replaceScene with fade > 0 fades the
     // old scene out to `color` over half the time and the new one in over the other half; the
     // running scene is null for the whole fade, and no listener of either receives events.
+    // The old scene is cleaned up at the midpoint; a replace during a fade first completes it.
+    // Actions and timers of both scenes keep running during the fade.
     void runWithScene(Scene* scene);
     void replaceScene(Scene* scene, float fadeSeconds = 0, Color3B color = {0, 0, 0});
     Scene* getRunningScene() const;  // null during a fade
@@ -52,6 +54,7 @@ public:
     // black overlay opacity 0..255.
     Scene* getDrawnScene() const;
     uint8_t getFadeOverlay() const;
+    Color3B getFadeColor() const { return fadeColor_; }
 
     void pause();
     void resume();
@@ -60,9 +63,12 @@ public:
     void startAnimation() { animating_ = true; }
     bool isAnimating() const { return animating_; }
 
-    // One frame of exactly 1/60 s: deliver queued input, step actions/updates/timers, run the
-    // main-thread queue, release autoreleased objects, then let the backend draw.
+    // One frame of exactly 1/60 s: gather and deliver input, step actions/updates/timers and the
+    // fade, run the main-thread queue, release autoreleased objects, then let the backend draw.
+    // While paused, input, the queue and drawing go on, but no time passes for the scenes.
     void stepFrame();
+    // Ends every scene (the engine's teardown).
+    void endScenes();
     Ticks getTotalTicks() const { return totalTicks_; }
     double getTotalSeconds() const { return toSeconds(totalTicks_); }
     uint64_t getFrameCount() const { return frames_; }
@@ -71,6 +77,7 @@ public:
 
 private:
     void finishTransition();
+    void advanceTransition(Ticks dt);
     Size frameSize_{640, 1136};
     Size design_{640, 1136};
     ResolutionPolicy policy_ = ResolutionPolicy::ExactFit;

@@ -25,7 +25,9 @@ namespace eng {
 
 class Engine {
 public:
-    // Becomes the current context. Only one exists at a time.
+    // Becomes the current context. Only one exists at a time (a second one aborts). A null
+    // backend means headless, a null store an in-memory one. The director's frame size comes
+    // from the backend's window size.
     Engine(std::unique_ptr<Backend> backend, std::unique_ptr<Store> store);
     ~Engine();  // ends the scenes, runs the pool, releases everything it owns
     Engine(const Engine&) = delete;
@@ -47,6 +49,17 @@ public:
     // Replaces the store (the simulator's `restart` keeps the old one's contents elsewhere).
     void setStore(std::unique_ptr<Store> store) { store_ = std::move(store); }
 
+    // The application whose hooks the platform calls (set by runApplication, or by a driver
+    // such as the simulator that runs frames itself). Backends report the app leaving and
+    // coming back through these two; each calls the matching hook once per change.
+    void setApplication(class Application* app) { app_ = app; }
+    class Application* application() const { return app_; }
+    void enterBackground();
+    void enterForeground();
+    bool isInBackground() const { return background_; }
+
+    struct ContextAttributes& contextAttributes() { return *attributes_; }
+
 private:
     std::unique_ptr<Backend> backend_;
     std::unique_ptr<Store> store_;
@@ -58,6 +71,9 @@ private:
     std::unique_ptr<Random> random_;
     std::unique_ptr<MainQueue> queue_;
     std::unique_ptr<Director> director_;
+    std::unique_ptr<struct ContextAttributes> attributes_;
+    class Application* app_ = nullptr;
+    bool background_ = false;
 };
 
 inline Director& director() { return Engine::current().director(); }
@@ -83,11 +99,14 @@ public:
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
 };
+// The current engine's surface attributes (the defaults when no engine exists).
 void setContextAttributes(const ContextAttributes& attributes);
 ContextAttributes getContextAttributes();
 
-// Runs an application until the backend asks to quit: launch, then frames paced by the
-// director's animation interval (the SDL backend waits for vsync). Returns the exit status.
+// Runs an application until the backend asks to quit: the attributes hook, the launch hook,
+// then frames paced by the director's animation interval (the backend's pace). While the
+// director's animation is stopped, no frame is stepped but input is still gathered and the
+// main-thread queue still runs. Returns the exit status (1 when the launch hook fails).
 int runApplication(Engine& engine, Application& app);
 
 }  // namespace eng

@@ -56,7 +56,9 @@ private:
 enum class TouchPhase { Began, Moved, Ended };
 
 // Event routing. Events queued by a backend or a script are delivered at the start of the next
-// frame, in the order queued.
+// frame, in the order queued, each touch event as a list of one touch. Events arriving while no
+// scene runs (during a fade) are dropped. A listener holds a reference on its node until the
+// node is cleaned up.
 class Input {
 public:
     void addTouchListener(TouchListener* listener, Node* node);
@@ -70,9 +72,15 @@ public:
 
     std::vector<TouchListener*> touchListenersOf(const Node* node) const;
     std::vector<KeyListener*> keyListenersOf(const Node* node) const;
+    void clear();  // drops every listener and queued event (the engine's teardown)
+    Input() = default;
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
     ~Input();
 
 private:
+    template <typename L>
+    static std::vector<L*> orderedFor(const std::vector<L*>& list, Node* root);
     struct Event { bool isKey; TouchPhase phase; int id; Vec2 at; KeyCode key; };
     std::vector<Event> queue_;
     std::vector<TouchListener*> touch_;

@@ -51,6 +51,10 @@ public:
 
     void setAnchorPoint(Vec2 a);
     Vec2 getAnchorPoint() const { return anchor_; }
+    // When set (layers and scenes), the position names the lower-left corner and the anchor is
+    // only the pivot of scale and rotation.
+    void setIgnoreAnchorPointForPosition(bool ignore) { ignoreAnchor_ = ignore; }
+    bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
 
     void setScale(float s) { setScale(s, s); }
     void setScale(float sx, float sy);
@@ -104,20 +108,24 @@ public:
     Action* runAction(Action* action);  // takes a reference; returns the action
     void stopAllActions();
     void stopAction(Action* action);
-    void stopActionByTag(int tag);
+    void stopActionByTag(int tag);  // every running action with the tag
+    Action* getActionByTag(int tag) const;
     int getNumberOfRunningActions() const;
     bool isRunningActions() const { return getNumberOfRunningActions() > 0; }
 
     // --- scheduling ---------------------------------------------------------------------------
     // Per-frame update: update(dtSeconds) is called once every frame while scheduled.
+    // Timers and the update are served while the director runs, whether or not the node is
+    // in the running scene.
     void scheduleUpdate();
     void unscheduleUpdate();
     bool isUpdateScheduled() const;
     virtual void update(float dt) {}
 
     // Timers under a key. Scheduling under a key that is pending replaces the pending one.
-    // Once: runs fn after delay seconds. Repeating: first after `delay`, then every `interval`,
-    // repeat + 1 times in all (repeat = kRepeatForever never stops).
+    // Once: runs fn after delay seconds. Repeating: first after `delay` (after `interval` when
+    // delay is 0), then every `interval`, repeat + 1 times in all (kRepeatForever never stops);
+    // interval 0 means every frame.
     static constexpr unsigned kRepeatForever = 0xffffffffu;
     void scheduleOnce(std::function<void()> fn, float delay, const std::string& key);
     void schedule(std::function<void()> fn, float interval, unsigned repeat, float delay,
@@ -134,8 +142,9 @@ public:
     virtual std::string className() const { return "Node"; }
     // Cascaded opacity (product of the ancestors' opacities) used for drawing.
     float displayedOpacity() const;
-    // Children sorted for drawing: by local z-order, then insertion order.
+    // Children sorted for drawing: by local z-order, then order of arrival.
     std::vector<Node*> sortedChildren() const;
+    uint64_t getOrderOfArrival() const { return orderOfArrival_; }
 
 protected:
     Node();
@@ -159,9 +168,16 @@ private:
     int localZ_ = 0;
     float globalZ_ = 0;
     Size contentSize_;
+    bool ignoreAnchor_ = false;
 };
 
-// A full-screen container; screens and helpers derive from it.
+// The nodes of a tree in drawing order: children with negative z first, then the node, then
+// the rest, each level by local z-order and arrival; then stably by global z-order. Hidden
+// subtrees are left out unless `includeHidden`. Input uses the reverse (topmost first).
+void collectDrawOrder(Node* root, std::vector<Node*>& out, bool includeHidden);
+
+// A full-screen container (content size = the visible size); screens and helpers derive from
+// it. Its position is its lower-left corner; it scales and turns about its centre.
 class Layer : public Node {
 public:
     static Layer* create();
@@ -169,14 +185,16 @@ public:
     std::string className() const override { return "Layer"; }
 };
 
-// A rectangle of one colour, its lower-left corner at its position (anchor 0,0).
+// A rectangle of one colour, its lower-left corner at its position (like every layer).
 class ColorLayer : public Layer {
 public:
     static ColorLayer* create(Color4B color, float width, float height);
-    Color4B getFillColor() const;
+    static ColorLayer* create(Color4B color);  // the visible size
+    Color4B getFillColor() const;  // colour and opacity
     std::string className() const override { return "ColorLayer"; }
 };
 
+// The root of a tree the director runs; placed like a layer.
 class Scene : public Node {
 public:
     static Scene* create();
@@ -214,10 +232,12 @@ public:
     Vec2 getMidpoint() const { return midpoint_; }
     void setBarChangeRate(Vec2 r) { rate_ = r; }
     Vec2 getBarChangeRate() const { return rate_; }
-    void setPercentage(float p);
+    void setPercentage(float p);  // clamped to 0..100
     float getPercentage() const { return percentage_; }
     // The visible part, in the sprite's own space.
     Rect visibleRect() const;
+    void setOpacity(uint8_t opacity) override;  // shared with the sprite it draws
+    void setColor(Color3B c) override;
     std::string className() const override { return "ProgressBar"; }
 
 protected:
@@ -234,8 +254,8 @@ private:
 enum class TextAlign { Left, Center, Right };
 
 // Text in a TrueType font. The content size comes from the font's real metrics (FreeType), the
-// same in every backend: width = the widest line's advance (plus the outline on both sides),
-// height = lines × the font's line height. A missing font logs once and measures 0.
+// same in every backend: width = the widest line's advance, height = lines × the font's line
+// height, each plus the outline width on both sides. A missing font logs once and measures 0.
 class Label : public Node {
 public:
     static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize);
@@ -246,7 +266,8 @@ public:
     void enableOutline(Color4B color, int width);
     Color4B getOutlineColor() const { return outlineColor_; }
     int getOutlineWidth() const { return outlineWidth_; }
-    void setTextColor(Color4B c);  // the fill colour, same as setColor with its alpha
+    void setTextColor(Color4B c);  // the fill colour: setColor plus the text's own alpha
+    Color4B getTextColor() const { return textColor_; }
     void setAlignment(TextAlign a) { align_ = a; }
     TextAlign getAlignment() const { return align_; }
     std::string className() const override { return "Label"; }
@@ -259,6 +280,7 @@ private:
     std::string text_, font_;
     float fontSize_ = 0;
     Color4B outlineColor_{0, 0, 0, 0};
+    Color4B textColor_{255, 255, 255, 255};
     int outlineWidth_ = 0;
     TextAlign align_ = TextAlign::Center;
 };

@@ -1,0 +1,103 @@
+// The engine context: creation and teardown of the pieces, the current-context pointer, the
+// application's lifecycle hooks and the main loop.
+#include "engine/engine.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/headless/headless_backend.h"
+
+namespace eng {
+namespace {
+
+Engine* g_current = nullptr;
+
+}  // namespace
+
+Engine::Engine(std::unique_ptr<Backend> backend, std::unique_ptr<Store> store) {
+    if (g_current) {
+        std::fprintf(stderr, "engine: a second engine context was created while one exists\n");
+        std::abort();
+    }
+    backend_ = backend ? std::move(backend) : std::make_unique<HeadlessBackend>();
+    store_ = store ? std::move(store) : std::make_unique<MemoryStore>();
+    scheduler_ = std::make_unique<Scheduler>();
+    input_ = std::make_unique<Input>();
+    files_ = std::make_unique<Files>();
+    audio_ = std::make_unique<Audio>(backend_.get());
+    device_ = std::make_unique<Device>(backend_.get());
+    random_ = std::make_unique<Random>();
+    queue_ = std::make_unique<MainQueue>();
+    director_ = std::make_unique<Director>();
+    attributes_ = std::make_unique<ContextAttributes>();
+    director_->setFrameSize(backend_->windowSize());
+    g_current = this;
+}
+
+Engine::~Engine() {
+    // Scenes first (their cleanup still needs the scheduler and input), then whatever else
+    // holds references, then the pool, which frees the nodes themselves.
+    director_->endScenes();
+    queue_->drain();
+    drainAutoreleasePool();
+    scheduler_->clear();
+    input_->clear();
+    drainAutoreleasePool();
+    director_.reset();
+    g_current = nullptr;
+}
+
+Engine& Engine::current() {
+    if (!g_current) {
+        std::fprintf(stderr, "engine: used without an engine context\n");
+        std::abort();
+    }
+    return *g_current;
+}
+
+bool Engine::exists() { return g_current != nullptr; }
+
+void Engine::enterBackground() {
+    if (background_) return;
+    background_ = true;
+    if (app_) app_->applicationDidEnterBackground();
+}
+
+void Engine::enterForeground() {
+    if (!background_) return;
+    background_ = false;
+    if (app_) app_->applicationWillEnterForeground();
+}
+
+void setContextAttributes(const ContextAttributes& attributes) {
+    if (Engine::exists()) Engine::current().contextAttributes() = attributes;
+}
+
+ContextAttributes getContextAttributes() {
+    return Engine::exists() ? Engine::current().contextAttributes() : ContextAttributes{};
+}
+
+int runApplication(Engine& engine, Application& app) {
+    engine.setApplication(&app);
+    app.initContextAttributes();
+    if (!app.applicationDidFinishLaunching()) {
+        engine.setApplication(nullptr);
+        return 1;
+    }
+    Backend& backend = engine.backend();
+    Director& director = engine.director();
+    while (!backend.quitRequested()) {
+        if (director.isAnimating()) {
+            director.stepFrame();
+        } else {
+            backend.pollEvents(engine);
+            engine.mainQueue().drain();
+            drainAutoreleasePool();
+        }
+        backend.pace(director.getAnimationInterval());
+    }
+    engine.setApplication(nullptr);
+    return 0;
+}
+
+}  // namespace eng
