@@ -108,6 +108,12 @@ std::vector<Diagnostic> checkLevelSource(const LevelSource& lv) {
             else o = static_cast<int>(i) + 1;
         }
     }
+    // Each line of travel must reach the ring within the slide scan's 14 steps.
+    for (size_t i = 0; i < lv.blocks.size(); ++i) {
+        const SourceBlock& b = lv.blocks[i];
+        if ((b.axis == kVertical ? R : C) - b.length + 1 > 14)
+            ck.fail(b.line, "block " + std::to_string(i + 1) + " (\"" + b.id + "\") can travel more than 14 squares");
+    }
     if (!ck.out.empty()) return ck.out;
 
     // Keys and chains: one chained block with 1..4 chains, as many key carriers as chains.
@@ -174,8 +180,6 @@ std::vector<Diagnostic> checkLevelSource(const LevelSource& lv) {
     for (int i = 0; i < board.blockCount(); ++i) {
         const SourceBlock& b = lv.blocks[i];
         const std::string name = "block " + std::to_string(i + 1) + " (\"" + b.id + "\")";
-        const int extent = b.axis == kVertical ? R : C;
-        if (extent - b.length + 1 > 14) ck.fail(b.line, name + " can travel more than 14 squares");
         const int d1 = b.axis == kVertical ? kUp : kRight, d2 = b.axis == kVertical ? kDown : kLeft;
         if (!board.accepts(board.laneEnd(i, d1), b.colour) && !board.accepts(board.laneEnd(i, d2), b.colour))
             ck.fail(b.line, name + ": neither machine at the ends of its " +
