@@ -14,6 +14,7 @@ namespace eng {
 struct EmitterDef {
     int emitterType = 0;  // 0 gravity, 1 radial
     int maxParticles = 100;
+    float emissionRate = 0;  // particles per second; "emissionRate", else maxParticles / lifespan
     float duration = -1;  // seconds; -1 forever
     float lifespan = 1, lifespanVariance = 0;
     float angle = 90, angleVariance = 0;
@@ -24,15 +25,16 @@ struct EmitterDef {
     float tangentialAcceleration = 0, tangentialAccelVariance = 0;
     float startSize = 10, startSizeVariance = 0, finishSize = 10, finishSizeVariance = 0;
     float rotationStart = 0, rotationStartVariance = 0, rotationEnd = 0, rotationEndVariance = 0;
-    float maxRadius = 0, maxRadiusVariance = 0, minRadius = 0, rotatePerSecond = 0,
+    float maxRadius = 0, maxRadiusVariance = 0, minRadius = 0, minRadiusVariance = 0, rotatePerSecond = 0,
           rotatePerSecondVariance = 0;
     Color4F startColor, startColorVariance{0, 0, 0, 0}, finishColor, finishColorVariance{0, 0, 0, 0};
     int blendFuncSource = 770, blendFuncDestination = 771;
     std::string textureFileName;
 };
 
-// Reads an emitter definition; false with a reason when a required key is missing or a value
-// is out of range (names the key).
+// Reads an emitter definition; false with a reason when a required key ("maxParticles",
+// "particleLifespan") is missing, or any value is not a number or out of range (names the key).
+// A finish size (or minimum radius) of -1 means "the same as at the start".
 bool parseEmitterDef(const ValueMap& map, EmitterDef& out, std::string* why);
 
 struct Particle {
@@ -63,7 +65,9 @@ protected:
 
 private:
     void emitOne();
+    void advance(Particle& p, float dt) const;
     EmitterDef def_;
+    bool valid_ = false;  // the definition was read; an invalid system never emits
     std::vector<Particle> particles_;
     bool active_ = false;
     float elapsed_ = 0, emitCounter_ = 0;
