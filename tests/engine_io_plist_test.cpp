@@ -129,6 +129,18 @@ TEST(Plist, ReadsEveryTypeNested) {
     EXPECT_EQ(l.at("List"), Value(ValueVector{Value(-3), Value("two"), Value(ValueVector{}), Value(ValueMap{})}));
 }
 
+TEST(Plist, DeclarationsDoctypesAndCommentsAreSkipped) {
+    std::string text =
+        "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+        "<!DOCTYPE plist SYSTEM \"plist.dtd\">\r\n"
+        "<plist version=\"1.0\"><!-- levels -->\r\n"
+        "<dict><!-- first --><key>a</key><!-- value next --><integer>1</integer></dict>\r\n"
+        "</plist>\r\n";
+    eng::PlistResult r = eng::parsePlist(text, "crlf.plist");
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.root, Value(ValueMap{{"a", Value(1)}}));
+}
+
 Value sampleTree() {
     ValueVector list{Value(int64_t{-9223372036854775807} - 1), Value(int64_t{9223372036854775807}), Value(0.1),
                      Value(1e-300), Value(-2.5e10), Value(true), Value(false), Value("tab\there"),

@@ -192,6 +192,22 @@ TEST_P(DamagedStore, IsReportedAndSetAsideNeverOverwritten) {
 INSTANTIATE_TEST_SUITE_P(Table, DamagedStore, testing::ValuesIn(damages()),
                          [](const testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
+// When the damaged file cannot be renamed (here: the longer name would pass the file-name
+// limit), it is the only copy left, so the store must refuse to write over it.
+TEST_F(StoreDir, ADamagedFileThatCannotBeSetAsideIsNeverOverwritten) {
+    std::string path = (dir_ / std::string(250, 's')).string();
+    spit(path, "quillor-store 1\ni\tCoin_Count\t9");
+    std::string problem;
+    eng::FileStore store(path, &problem);
+    EXPECT_NE(problem.find("could not be set aside"), std::string::npos) << problem;
+    store.setIntegerForKey("Coin_Count", 1);
+    eng::clearLog();
+    store.flush();
+    EXPECT_EQ(slurp(path), "quillor-store 1\ni\tCoin_Count\t9");
+    ASSERT_FALSE(eng::logLines().empty());
+    EXPECT_NE(eng::logLines().back().text.find(path), std::string::npos);
+}
+
 TEST_F(StoreDir, FlushWritesThroughAndALeftoverTempFileIsIgnored) {
     {
         eng::FileStore s(path_);
