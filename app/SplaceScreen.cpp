@@ -1,0 +1,65 @@
+// Splash screen and the first-launch defaults.
+#include "app/SplaceScreen.h"
+
+#include "app/globals.h"
+#include "bridge/NativeAdNetwork.h"
+#include "bridge/NativeBridge.h"
+#include "engine/engine.h"
+#include "screens/Main_Screen.h"
+
+eng::Scene* SplaceScreen::createScene() {
+    auto* scene = eng::Scene::create();
+    if (auto* layer = SplaceScreen::create()) scene->addChild(layer);
+    return scene;
+}
+
+SplaceScreen* SplaceScreen::create() {
+    auto* layer = new SplaceScreen();
+    if (!layer->init()) {
+        layer->release();
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool SplaceScreen::init() {
+    if (!eng::Layer::init()) return false;
+    Background = eng::Sprite::create("LaunchScreenBackground.png");
+    Background->setPosition(viewPoint(320, 568));
+    Background->setScale(1.1f);
+    addChild(Background);
+    Load_Launch_Data();
+    scheduleOnce([this] { gotoHome(); }, 4.5f, "gotoHome");
+    return true;
+}
+
+void SplaceScreen::Load_Launch_Data() {
+    if (!NativeBridge::GetUserDefaultBool("isGameLaunchFirstTime")) {
+        // Same keys and values as ever, but the marker goes last: a kill part-way through
+        // leaves the marker unset and the defaults are written again on the next launch.
+        NativeBridge::SetUserDefaultBool("Is_Review_Done", false);
+        NativeBridge::SetUserDefaultBool("FirstTimeRateUs", false);
+        NativeBridge::SetUserDefaultBool("isMUSIC", true);
+        NativeBridge::SetUserDefaultBool("isSFX", true);
+        NativeBridge::SetUserDefaultBool("isVIBRATE", true);
+        NativeBridge::SetUserDefaultInt("Count_Level", 1);
+        NativeBridge::SetUserDefaultInt("Display_Level", 1);
+        NativeBridge::SetUserDefaultInt("Coin_Count", 0);
+        NativeBridge::SetUserDefaultInt("Check_Theam", 1);
+        NativeBridge::SetUserDefaultBool("Is_Demo_Game", true);
+        NativeBridge::SetUserDefaultBool("isGameLaunchFirstTime", true);
+    }
+    MUSIC = NativeBridge::GetUserDefaultBool("isMUSIC");
+    SFX = NativeBridge::GetUserDefaultBool("isSFX");
+    VIBRATE = NativeBridge::GetUserDefaultBool("isVIBRATE");
+    eng::audio().playBackgroundMusic("main_bg.mp3", true);
+    eng::audio().setBackgroundMusicVolume(0);
+}
+
+void SplaceScreen::gotoHome() {
+    NativeAdNetwork::getInstance()->Reward_Ad_Status = kRewardNone;
+    NativeAdNetwork::AllShowBannerAd();
+    if (flgAmazon) NativeAdNetwork::Dummy_Activity_Call();
+    eng::director().replaceScene(Main_Screen::createScene(), 0.5f);
+}

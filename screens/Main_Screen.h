@@ -1,0 +1,51 @@
+// The home screen: title, coin balance, play / shop / more games / rate / sound / music buttons,
+// the banner band; the back key opens the host's exit flow.
+#pragma once
+#include <vector>
+
+#include "engine/input.h"
+#include "engine/node.h"
+
+class Main_Screen : public eng::Layer {
+public:
+    static eng::Scene* createScene();
+    static Main_Screen* create();
+
+    ~Main_Screen() override;
+    void update(float dt) override;
+    bool init() override;
+    void onTouchesBegan(const std::vector<eng::Touch>& touches);
+    void onTouchesMoved(const std::vector<eng::Touch>& touches);
+    void onTouchesEnded(const std::vector<eng::Touch>& touches);
+    void onKeyReleased(eng::KeyCode key);
+    std::string className() const override { return "Main_Screen"; }
+
+    void enableKeypad();
+    void Entery_Efftes();
+    void set_touch_on();
+    void set_touch_off(float seconds);
+
+    // Tags of the buttons, so tools and tests can reach them by tag.
+    enum Tag {
+        kTagPlay = 101, kTagCoinPanel, kTagMore, kTagRate, kTagShop, kTagSound, kTagMusic,
+        kTagCoinLabel = 110, kTagTitle, kTagBackground,
+    };
+
+    eng::Sprite* Background = nullptr;
+    eng::Sprite* Title = nullptr;
+    eng::Sprite* Play_Btn = nullptr;
+    eng::Sprite* Coin_Panel = nullptr;
+    eng::Label* Coin_Label = nullptr;
+    eng::Sprite* More_Btn = nullptr;
+    eng::Sprite* Rate_Btn = nullptr;
+    eng::Sprite* Shop_Btn = nullptr;
+    eng::Sprite* Sound_Btn = nullptr;
+    eng::Sprite* Music_Btn = nullptr;
+    eng::ColorLayer* Banner_Strip = nullptr;
+    eng::KeyListener* Key_Listener = nullptr;
+    eng::TouchListener* Touch_Listener = nullptr;
+
+private:
+    eng::Sprite* addButton(const char* file, float x, float y, int z, int tag, float popDelay);
+    void closeShop();
+};
