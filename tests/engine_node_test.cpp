@@ -1,6 +1,12 @@
 // The node tree: bounding boxes under anchor, scale and rotation, space conversions, child
-// lookup, drawing order, ownership and teardown, and the progress bar's visible part.
+// lookup, drawing order, ownership and teardown, the progress bar's visible part, and sprites
+// and labels measured from real PNG and TrueType files.
 #include <gtest/gtest.h>
+
+#include <png.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "tests/engine_fixture.h"
 
@@ -269,6 +275,71 @@ TEST_F(EngineTest, IsRunningFollowsTheRunningScene) {
     s->addChild(n);
     EXPECT_TRUE(n->isRunning());
     EXPECT_FALSE(loose->isRunning());
+}
+
+}  // namespace
+
+// --- sprites and labels measured from real files --------------------------------------------------
+
+namespace {
+
+namespace fs = std::filesystem;
+const char* kSystemFont = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf";
+
+struct MediaNodeTest : EngineTest {
+    fs::path dir = fs::temp_directory_path() / ("engine_node_media_" + std::to_string(::getpid()));
+    void SetUp() override {
+        fs::create_directories(dir);
+        engine.files().addSearchPath(dir.string());
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    void picture(const std::string& name, int w, int h) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = static_cast<png_uint_32>(w);
+        image.height = static_cast<png_uint_32>(h);
+        image.format = PNG_FORMAT_RGBA;
+        std::vector<png_byte> pixels(static_cast<size_t>(w) * h * 4, 200);
+        ASSERT_TRUE(png_image_write_to_file(&image, (dir / name).c_str(), 0, pixels.data(), 0, nullptr));
+    }
+};
+
+TEST_F(MediaNodeTest, SpriteTakesItsSizeFromThePictureAndFollowsTextureChanges) {
+    picture("PA_Grid_Double_1_2.png", 120, 60);
+    picture("PA_MF_Ani_1_3.png", 90, 44);
+    Sprite* s = Sprite::create("PA_Grid_Double_1_2.png");
+    ASSERT_TRUE(s->hasTexture());
+    EXPECT_EQ(s->getContentSize(), Size(120, 60));
+    s->setPosition(100, 100);
+    s->setScale(0.5f);
+    EXPECT_EQ(s->getBoundingBox(), Rect(70, 85, 60, 30));
+    s->setTexture("PA_MF_Ani_1_3.png");
+    EXPECT_EQ(s->getContentSize(), Size(90, 44));
+    ProgressBar* bar = ProgressBar::create(Sprite::create("PA_Grid_Double_1_2.png"));
+    EXPECT_EQ(bar->getContentSize(), Size(120, 60));
+}
+
+TEST_F(MediaNodeTest, LabelSizeIsTheFontsWidestLineAndLineHeightsPlusOutline) {
+    ASSERT_TRUE(fs::exists(kSystemFont)) << "tools/setup.sh installs fonts-comfortaa";
+    fs::copy_file(kSystemFont, dir / "POETSENONE.ttf");
+    const float w = textWidth("POETSENONE.ttf", 29, "Open At Level 10");
+    const float lh = lineHeight("POETSENONE.ttf", 29);
+    ASSERT_GT(w, 75);  // a real measurement, not 0
+    Label* l = Label::createWithTTF("Open At Level 10", "POETSENONE.ttf", 29);
+    EXPECT_FLOAT_EQ(l->getContentSize().width, w);
+    EXPECT_FLOAT_EQ(l->getContentSize().height, lh);
+    l->enableOutline({0, 0, 0, 255}, 3);
+    EXPECT_FLOAT_EQ(l->getContentSize().width, w + 6);
+    EXPECT_FLOAT_EQ(l->getContentSize().height, lh + 6);
+    l->setString("x\nOpen At Level 10\n");
+    EXPECT_FLOAT_EQ(l->getContentSize().width, w + 6);
+    EXPECT_FLOAT_EQ(l->getContentSize().height, 3 * lh + 6);
+    l->setString("1");
+    EXPECT_LT(l->getContentSize().width, w / 4);
+    l->setPosition(320, 568);
+    EXPECT_FLOAT_EQ(l->getBoundingBox().midX(), 320);  // centred on its position
+    Label* missing = Label::createWithTTF("abc", "NoSuchFont.ttf", 29);
+    EXPECT_EQ(missing->getContentSize(), Size(0, 0));
 }
 
 }  // namespace
