@@ -253,6 +253,23 @@ TEST_F(ParticleTest, GravityModeFallsRadialModeCircles) {
     releaseHeld();
 }
 
+// In the node tree the director's frames step the system: the same particles as stepping it
+// by hand, and after removal it is no longer stepped (the sanitizer build sees a stale call).
+TEST_F(ParticleTest, TheDirectorsFramesStepASystemInTheTree) {
+    define("burst.plist", burst());
+    std::vector<eng::Particle> byHand = simulate(5, 30);
+    start(5);
+    eng::Scene* scene = eng::Scene::create();
+    engine_->director().runWithScene(scene);
+    eng::ParticleSystem* ps = eng::ParticleSystem::create("burst.plist");
+    ps->setPosition(320, 568);
+    scene->addChild(ps, 10);
+    for (int i = 0; i < 30; ++i) engine_->director().stepFrame();
+    EXPECT_TRUE(sameParticles(ps->particles(), byHand));
+    ps->removeFromParent();
+    for (int i = 0; i < 10; ++i) engine_->director().stepFrame();
+}
+
 TEST_F(ParticleTest, ABadDefinitionIsLoggedAndEmitsNothing) {
     ValueMap m = burst();
     m["startColorRed"] = Value("red");
