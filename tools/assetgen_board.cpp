@@ -104,7 +104,7 @@ struct Pt {
 Pt jawCentre(int side, bool mirrored) {
     const JawBox& j = kJaw[side];
     double fx = mirrored ? 1.0 - j.fx : j.fx;
-    return {fx * kMachine, (1.0 - j.fy) * kMachine};
+    return {fx * 100.0, (1.0 - j.fy) * 100.0};
 }
 bool horizontalSide(int side) { return side == 1 || side == 3; }
 
@@ -131,10 +131,14 @@ void clipHalf(cairo_t* cr, int side, bool leftHalf, double w, double h) {
 void jawRecess(cairo_t* cr, int side, bool mirrored) {
     const JawBox& j = kJaw[side];
     Pt c = jawCentre(side, mirrored);
-    roundRect(cr, c.x - j.w / 2.0 + 3, c.y - j.h / 2.0 + 3, j.w - 6, j.h - 6, 8);
+    double w = j.w * 100.0 / kMachine, h = j.h * 100.0 / kMachine;
+    roundRect(cr, c.x - w / 2 + 3, c.y - h / 2 + 3, w - 6, h - 6, 8);
     setColor(cr, rgb255(24, 30, 52), 0.85);
     cairo_fill(cr);
 }
+
+// Cutter art is laid out on a 100-unit square.
+void artSpace(cairo_t* cr) { cairo_scale(cr, kMachine / 100.0, kMachine / 100.0); }
 
 void machineBody(cairo_t* cr, int side, RGB c) {
     softShadow(cr, 7, 7, 86, 86, 20, 0.3);
@@ -156,20 +160,23 @@ void machineBody(cairo_t* cr, int side, RGB c) {
 }
 
 void drawMachineOne(cairo_t* cr, int side, int colour) {
+    artSpace(cr);
     machineBody(cr, side, pieceColor(colour));
     Pt s = symbolSpot(side);
     colourSymbol(cr, colour, s.x, s.y, horizontalSide(side) ? 32 : 28);
 }
 
 void drawMachineRight(cairo_t* cr, int side, int colour) {
+    artSpace(cr);
     machineBody(cr, side, pieceColor(colour));
     Pt s = halfSymbolSpot(side, false);
     colourSymbol(cr, colour, s.x, s.y, 24);
 }
 
 void drawMachineLeft(cairo_t* cr, int side, int colour) {
+    artSpace(cr);
     cairo_save(cr);
-    clipHalf(cr, side, true, kMachine, kMachine);
+    clipHalf(cr, side, true, 100, 100);
     machineBody(cr, side, pieceColor(colour));
     Pt s = halfSymbolSpot(side, true);
     colourSymbol(cr, colour, s.x, s.y, 24);
@@ -268,6 +275,7 @@ void drawJawHalf(cairo_t* cr, int side, int frame, int colour, bool leftHalf) {
 
 // Animated front, shared by every colour: lamps that pulse and a glint that sweeps across.
 void drawMachineFront(cairo_t* cr, int side, int frame) {
+    artSpace(cr);
     cairo_save(cr);
     roundRect(cr, 8, 8, 84, 84, 18);
     cairo_clip(cr);

@@ -14,16 +14,18 @@ constexpr int kBlockShort = kCell - 2 * kBlockGap;
 constexpr int kDummyAlong = 44, kDummyAcross = 28;
 constexpr int kRobotDummy = 76;
 
-// Cutters fill one cell beside the grid; every base picture has the same size.
-constexpr int kMachine = 100;
+// Cutters fill a cell beside the grid, a little inset: every base picture has the same size,
+// and a robot placed 0.26 of that height off its cutter stays within the pacing tolerance (25)
+// even at scale 1. Cutter art is drawn on a 100-unit square scaled to kMachine.
+constexpr int kMachine = 96;
 // Where the opening jaw sits inside a cutter, as fractions of the machine picture (engine
 // space, y up) per side 1 top, 2 right, 3 bottom, 4 left.
 struct JawBox {
     double fx, fy;  // centre
     int w, h;       // picture size
 };
-constexpr JawBox kJaw[5] = {{0, 0, 0, 0}, {0.5, 0.28, 80, 34}, {0.2, 0.6, 34, 72},
-                            {0.5, 0.8, 80, 34}, {0.8, 0.6, 34, 72}};
+constexpr JawBox kJaw[5] = {{0, 0, 0, 0}, {0.5, 0.28, 77, 33}, {0.2, 0.6, 33, 69},
+                            {0.5, 0.8, 77, 33}, {0.8, 0.6, 33, 69}};
 
 constexpr int kRobotW = 88, kRobotH = 96;
 constexpr int kBoxEater = 110;

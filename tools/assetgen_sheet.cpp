@@ -134,7 +134,7 @@ void boardPreview(const std::map<std::string, const std::string*>& png, const st
             if (twin) place("PA_MH_L_2_Base_" + s + ".png", mx, my, scale);
             place("PA_MF_Ani_" + s + "_" + std::to_string(1 + k % 6) + ".png", mx, my, scale);
             double fx[5] = {0, 0.5, 0.2, 0.5, 0.8}, fy[5] = {0, 0.28, 0.6, 0.8, 0.6};
-            double ox = (fx[side] - 0.5) * 100 * scale, oy = (fy[side] - 0.5) * 100 * scale;
+            double ox = (fx[side] - 0.5) * 96 * scale, oy = (fy[side] - 0.5) * 96 * scale;
             int frame = (k == 2) ? 4 : 1;
             std::string jaw = twin ? "PA_MH_R_" + cs + "_Base_" + s + "_Ani_" + std::to_string(frame) + ".png"
                                    : "PA_MF_" + cs + "_Base_" + s + "_Ani_" + std::to_string(frame) + ".png";
@@ -159,7 +159,7 @@ void boardPreview(const std::map<std::string, const std::string*>& png, const st
         place("PA_Lock.png", X + (j == 0 ? -0.25 : 0.25) * 112 * scale, cy, scale);
     }
     // A robot on the top side, standing on the second cutter.
-    place("PA_Robot_1.png", X - D, Y + D + 0.25 * 100 * scale, scale);
+    place("PA_Robot_1.png", X - D, Y + D + 0.25 * 96 * scale, scale);
     // Boosters.
     place("PA_Hint_1.png", 176, 157);
     place("PA_Hint_Lock_2.png", 471, 157);
