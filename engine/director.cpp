@@ -149,7 +149,7 @@ void Director::resume() {
 void Director::stepFrame() {
     Engine& e = Engine::current();
     e.backend().pollEvents(e);
-    e.input().deliverQueued(running_);
+    e.input().deliverQueued(*this);
     if (!paused_) {
         e.scheduler().tick(kTicksPerFrame);
         advanceTransition(kTicksPerFrame);

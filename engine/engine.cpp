@@ -57,6 +57,12 @@ Engine& Engine::current() {
 
 bool Engine::exists() { return g_current != nullptr; }
 
+std::unique_ptr<Store> Engine::takeStore() {
+    std::unique_ptr<Store> s = std::move(store_);
+    store_ = std::make_unique<MemoryStore>();
+    return s;
+}
+
 void Engine::enterBackground() {
     if (background_) return;
     background_ = true;

@@ -48,6 +48,8 @@ public:
     Backend& backend() { return *backend_; }
     // Replaces the store (the simulator's `restart` keeps the old one's contents elsewhere).
     void setStore(std::unique_ptr<Store> store) { store_ = std::move(store); }
+    // Hands the store over (to outlive this context) and goes on with an empty memory store.
+    std::unique_ptr<Store> takeStore();
 
     // The application whose hooks the platform calls (set by runApplication, or by a driver
     // such as the simulator that runs frames itself). Backends report the app leaving and

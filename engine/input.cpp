@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "engine/director.h"
 #include "engine/node.h"
 
 namespace eng {
@@ -32,6 +33,7 @@ void Input::clear() {
     for (KeyListener* l : keys) { l->node_->release(); l->node_ = nullptr; l->release(); }
     queue_.clear();
     active_.clear();
+    touchScene_ = nullptr;
 }
 
 void Input::addTouchListener(TouchListener* listener, Node* node) {
@@ -89,58 +91,71 @@ std::vector<L*> Input::orderedFor(const std::vector<L*>& list, Node* root) {
     return out;
 }
 
-void Input::deliverQueued(Node* runningScene) {
+void Input::deliverQueued(const Director& director) {
     if (queue_.empty()) return;
     std::vector<Event> events;
     events.swap(queue_);
-    if (!runningScene) {
-        // Nobody may receive events (no scene, or a fade): they are dropped, and touches that
-        // were down are forgotten so that no stray "ended" follows later.
-        active_.clear();
-        return;
-    }
-    runningScene->retain();
     for (const Event& ev : events) {
-        if (ev.isKey) {
-            std::vector<KeyListener*> targets = orderedFor(keys_, runningScene);
-            for (KeyListener* l : targets) {
-                // Still registered, still enabled, still in the scene: else it is skipped.
-                if (l->node_ && l->enabled_ && underRoot(l->node_, runningScene) && l->onKeyReleased)
-                    l->onKeyReleased(ev.key);
-            }
-            for (KeyListener* l : targets) l->release();
+        Node* scene = director.getRunningScene();
+        if (!scene) {
+            // Nobody may receive events (no scene, or a fade): they are dropped, and touches that
+            // were down are forgotten so that no stray "ended" follows later.
+            active_.clear();
             continue;
         }
-        Touch touch;
-        touch.id = ev.id;
-        touch.location = ev.at;
-        touch.startLocation = ev.at;
-        auto it = std::find_if(active_.begin(), active_.end(), [&](const Touch& t) { return t.id == ev.id; });
-        if (ev.phase == TouchPhase::Began) {
-            if (it != active_.end()) active_.erase(it);
-            active_.push_back(touch);
-        } else if (it != active_.end()) {
-            touch.startLocation = it->startLocation;
-            it->location = ev.at;
-            if (ev.phase == TouchPhase::Ended) active_.erase(it);
-        } else {
-            continue;  // moved or ended for a touch that never went down here
+        if (scene != touchScene_ || scene->getOrderOfArrival() != touchSceneArrival_) {
+            // Touches that went down on another scene end there: the new one sees only its own.
+            active_.clear();
+            touchScene_ = scene;
+            touchSceneArrival_ = scene->getOrderOfArrival();
         }
-        std::vector<Touch> touches{touch};
-        std::vector<TouchListener*> targets = orderedFor(touch_, runningScene);
-        for (TouchListener* l : targets) {
-            if (!l->node_ || !l->enabled_ || !underRoot(l->node_, runningScene)) continue;
-            auto& fn = ev.phase == TouchPhase::Began ? l->onTouchesBegan
-                       : ev.phase == TouchPhase::Moved ? l->onTouchesMoved
-                                                      : l->onTouchesEnded;
-            if (fn) {
-                auto call = fn;  // the callback may reassign its own handler
-                call(touches);
+        scene->retain();
+        deliver(ev, scene);
+        scene->release();
+    }
+}
+
+void Input::deliver(const Event& ev, Node* scene) {
+    if (ev.isKey) {
+        std::vector<KeyListener*> targets = orderedFor(keys_, scene);
+        for (KeyListener* l : targets) {
+            // Still registered, still enabled, still in the scene: else it is skipped.
+            if (l->node_ && l->enabled_ && underRoot(l->node_, scene) && l->onKeyReleased) {
+                auto call = l->onKeyReleased;  // the callback may reassign its own handler
+                call(ev.key);
             }
         }
-        for (TouchListener* l : targets) l->release();
+        for (KeyListener* l : targets) l->release();
+        return;
     }
-    runningScene->release();
+    Touch touch;
+    touch.id = ev.id;
+    touch.location = ev.at;
+    touch.startLocation = ev.at;
+    auto it = std::find_if(active_.begin(), active_.end(), [&](const Touch& t) { return t.id == ev.id; });
+    if (ev.phase == TouchPhase::Began) {
+        if (it != active_.end()) active_.erase(it);
+        active_.push_back(touch);
+    } else if (it != active_.end()) {
+        touch.startLocation = it->startLocation;
+        it->location = ev.at;
+        if (ev.phase == TouchPhase::Ended) active_.erase(it);
+    } else {
+        return;  // moved or ended for a touch that never went down here
+    }
+    std::vector<Touch> touches{touch};
+    std::vector<TouchListener*> targets = orderedFor(touch_, scene);
+    for (TouchListener* l : targets) {
+        if (!l->node_ || !l->enabled_ || !underRoot(l->node_, scene)) continue;
+        auto& fn = ev.phase == TouchPhase::Began ? l->onTouchesBegan
+                   : ev.phase == TouchPhase::Moved ? l->onTouchesMoved
+                                                  : l->onTouchesEnded;
+        if (fn) {
+            auto call = fn;
+            call(touches);
+        }
+    }
+    for (TouchListener* l : targets) l->release();
 }
 
 std::vector<TouchListener*> Input::touchListenersOf(const Node* node) const {

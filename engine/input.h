@@ -2,6 +2,7 @@
 // while enabled and while its node is part of the running scene. Listeners of nodes drawn on top
 // are offered an event first; every enabled listener receives it (nothing is swallowed).
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -57,7 +58,8 @@ enum class TouchPhase { Began, Moved, Ended };
 
 // Event routing. Events queued by a backend or a script are delivered at the start of the next
 // frame, in the order queued, each touch event as a list of one touch. Events arriving while no
-// scene runs (during a fade) are dropped. A listener holds a reference on its node until the
+// scene runs (during a fade) are dropped, and a touch that went down on another scene (or
+// before a fade) never reports its move or end to the new one. A listener holds a reference on its node until the
 // node is cleaned up.
 class Input {
 public:
@@ -67,7 +69,9 @@ public:
 
     void queueTouch(TouchPhase phase, int id, Vec2 location);
     void queueKeyRelease(KeyCode code);
-    void deliverQueued(Node* runningScene);  // the director calls this once per frame
+    // The director calls this once per frame. The running scene is read again before each
+    // event, since a listener may change scenes: later events go to the new one (or nowhere).
+    void deliverQueued(const class Director& director);
     bool hasQueued() const { return !queue_.empty(); }
 
     std::vector<TouchListener*> touchListenersOf(const Node* node) const;
@@ -79,13 +83,17 @@ public:
     ~Input();
 
 private:
+    struct Event { bool isKey; TouchPhase phase; int id; Vec2 at; KeyCode key; };
+    void deliver(const Event& ev, Node* scene);
     template <typename L>
     static std::vector<L*> orderedFor(const std::vector<L*>& list, Node* root);
-    struct Event { bool isKey; TouchPhase phase; int id; Vec2 at; KeyCode key; };
     std::vector<Event> queue_;
     std::vector<TouchListener*> touch_;
     std::vector<KeyListener*> keys_;
     std::vector<Touch> active_;
+    // The scene the active touches went down on (compared, never dereferenced).
+    const Node* touchScene_ = nullptr;
+    uint64_t touchSceneArrival_ = 0;
 };
 
 }  // namespace eng

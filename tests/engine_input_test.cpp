@@ -164,3 +164,32 @@ TEST_F(InputTest, CleanupRemovesListeners) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InputTest, EventsAfterASceneChangeInAListenerGoToTheNewScene) {
+    Scene* next = Scene::create();
+    listen(next, "next");
+    TouchListener* l = TouchListener::create();
+    l->onTouchesBegan = [&](const std::vector<Touch>&) { engine.director().replaceScene(next); };
+    l->onTouchesEnded = [&](const std::vector<Touch>&) { log.push_back("old scene ended"); };
+    engine.input().addTouchListener(l, scene);
+    engine.input().queueTouch(TouchPhase::Began, 1, {5, 5});
+    engine.input().queueTouch(TouchPhase::Ended, 1, {5, 5});
+    engine.input().queueTouch(TouchPhase::Began, 2, {5, 5});
+    frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"next began"})) << "no stray end of a touch the new scene never saw";
+}
+
+TEST_F(InputTest, EventsQueuedWhenAFadeStartsAreDropped) {
+    listen(scene, "old");
+    TouchListener* l = TouchListener::create();
+    l->onTouchesBegan = [&](const std::vector<Touch>&) { engine.director().replaceScene(Scene::create(), 0.5f); };
+    engine.input().addTouchListener(l, scene);
+    engine.input().queueTouch(TouchPhase::Began, 1, {5, 5});
+    engine.input().queueTouch(TouchPhase::Ended, 1, {5, 5});
+    frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"old began"}));
+}
+
+}  // namespace
