@@ -1,0 +1,277 @@
+// Board construction of the play scene: squares, blocks as bar progress timers, machines with
+// their animations, overlays and second colours, robots, left-right mirroring, the machine pulse.
+// Positions come from the anchor tables the geometry layer fills; layout rules from board_layout.
+#include <string>
+
+#include "app/globals.h"
+#include "engine/engine.h"
+#include "play/FPLevels1.h"
+#include "play/Play_Area_Demo.h"
+#include "play/board_layout.h"
+
+namespace {
+
+constexpr int kBombDimmerTag = 6465;
+constexpr int kEaterDimmerTag = 6565;
+constexpr int kSecondOverlayTag = 9798;
+constexpr unsigned kMachineAnimationRepeats = 9999;
+
+// Entry i of a list, or `fallback` (with a log line naming the list) when the list is too short.
+template <typename T>
+T entry(const std::vector<T>& list, int i, const char* name, T fallback = T{}) {
+    if (i >= 0 && static_cast<size_t>(i) < list.size()) return list[static_cast<size_t>(i)];
+    eng::log("board: %s has no entry %d (%zu entries)", name, i, list.size());
+    return fallback;
+}
+
+// Anchor table entry k (1-based), or the origin outside the table.
+eng::Vec2 anchor(const eng::Vec2* table, int k) {
+    if (k < 1 || k >= kAnchorTableSize) return {};
+    return table[k];
+}
+
+}  // namespace
+
+eng::Vec2 Play_Area_Demo::Parking_Point() {
+    float x = 9000.0f + static_cast<float>(eng::randomU32() % 1000);
+    float y = 9000.0f + static_cast<float>(eng::randomU32() % 1000);
+    return {x, y};
+}
+
+int Play_Area_Demo::Machine_Side(int m) const { return machineSideOf(Machine_Split_Count, m); }
+
+std::string Play_Area_Demo::Get_Machine_Name(int colour1, int colour2) { return machineName(colour1, colour2); }
+
+void Play_Area_Demo::Create_Play_Area() {
+    const int displayLevel = eng::store().getIntegerForKey("Display_Level");
+
+    // 1. The booster tutorials exist before the machines, whose z-orders depend on them.
+    if (displayLevel == 6)
+        Hint_Jelly_Bomb();
+    else if (displayLevel == 10)
+        Hint_Eatter();
+
+    // 2. The geometry layer fills the anchor tables for Which_Level.
+    if (FPLevels1* geometry = FPLevels1::create()) addChild(geometry);
+
+    // 3. Mirroring.
+    if (boardIsMirrored(displayLevel)) Flix_Code();
+
+    const float scale = Square_Scale;
+
+    // 4. Squares and their (hidden) number labels.
+    for (int i = 0; i < Total_Square && i < kMaxObjects; ++i) {
+        eng::Vec2 p = anchor(Square_Point, i + 1);
+        Square_Sprite[i] = eng::Sprite::create("PA_Box_1.png");
+        Square_Sprite[i]->setScale(scale);
+        Square_Sprite[i]->setPosition(p);
+        Board_Layer->addChild(Square_Sprite[i], 0);
+
+        Square_Number_Label[i] = eng::Label::createWithTTF(eng::format("%d", i + 1), "POETSENONE.ttf", 45);
+        Square_Number_Label[i]->enableOutline({0, 55, 117, 255}, 3);
+        Square_Number_Label[i]->setVisible(false);
+        Square_Number_Label[i]->setScale(scale);
+        Square_Number_Label[i]->setPosition(p);
+        Board_Layer->addChild(Square_Number_Label[i], 12);
+    }
+
+    // 5. Blocks: a bar progress timer over the block picture, and the hidden collision dummy.
+    for (int i = 0; i < Total_Box && i < kMaxObjects; ++i) {
+        const int length = entry(Box_Is_Single, i, "Box_Is_Single");
+        const int upDown = entry(Box_Up_Down, i, "Box_Up_Down");
+        const int colour = entry(Box_Color, i, "Box_Color");
+        const eng::Vec2 p = anchor(Box_Point, i + 1);
+
+        std::string picture = blockPictureName(length, upDown, colour);
+        eng::Sprite* art = picture.empty() ? eng::Sprite::create() : eng::Sprite::create(picture);
+        Box_Sprite[i] = eng::ProgressBar::create(art);
+        Box_Sprite[i]->setPercentage(100);
+        Box_Sprite[i]->setScale(scale);
+        Box_Sprite[i]->setPosition(p);
+        Board_Layer->addChild(Box_Sprite[i], 2);
+        Box_Sprite[i]->setVisible(true);
+
+        if (upDown == 1) {
+            Box_Sprite[i]->setMidpoint({0.5f, 0});
+            Box_Sprite[i]->setBarChangeRate({0, 1});
+        } else if (upDown == 2) {
+            Box_Sprite[i]->setMidpoint({0, 0});
+            Box_Sprite[i]->setBarChangeRate({1, 0});
+        }
+        std::string dummy = blockDummyName(upDown);
+        if (!dummy.empty()) {
+            Box_Dummy[i] = eng::Sprite::create(dummy);
+            Box_Dummy[i]->setPosition(p);
+            Box_Dummy[i]->setVisible(false);
+            Board_Layer->addChild(Box_Dummy[i], 10);
+        }
+
+        if (colour >= 1 && colour <= 6) Box_Sprite[i]->setTag(Box_Tag_Counter[colour - 1]++);
+    }
+
+    // 6. One six-frame animation per machine, each with its own random pace.
+    for (int j = 0; j < Total_Machine && j < kMaxObjects; ++j) {
+        if (Machine_Animation[j]) Machine_Animation[j]->release();
+        Machine_Animation[j] = eng::Animation::create(0.07f + 0.08f * eng::randomUnit());
+        Machine_Animation[j]->retain();
+        const int side = Machine_Side(j + 1);
+        if (side == 0) continue;
+        for (int f = 1; f <= 6; ++f) Machine_Animation[j]->addFrame(machineFrameName(side, f));
+    }
+
+    // 7. Machines: base picture, animated front and the overlay inside the front.
+    const bool bombTutorial = Board_Layer->getChildByTag(kBombDimmerTag) != nullptr;
+    const bool eaterTutorial = Board_Layer->getChildByTag(kEaterDimmerTag) != nullptr;
+    for (int j = 0; j < Total_Machine && j < kMaxObjects; ++j) {
+        const int side = Machine_Side(j + 1);
+        if (side == 0) {
+            eng::log("board: machine %d lies beyond the ring of %d", j + 1,
+                     entry(Machine_Split_Count, 3, "Machine_Split_Count"));
+            continue;
+        }
+        const bool twoColour = entry(Machine_Double, j, "Machine_Double");
+        const int colour = entry(Machine_Color, j, "Machine_Color");
+        const MachinePictures pics = machinePictures(side, colour, twoColour);
+
+        eng::Sprite* base = eng::Sprite::create(pics.base);
+        eng::Sprite* top = eng::Sprite::create(pics.overlay);
+        eng::Sprite* front = eng::Sprite::create(pics.front);
+        Machine_Sprite[j] = base;
+        Machine_Top_Sprite[j] = top;
+        Machine_Anim_Sprite[j] = front;
+
+        const OverlayPlacement place = overlayPlacement(side, Is_Flipped);
+        const eng::Size baseSize = base->getContentSize();
+        top->setPosition(baseSize.width * place.fraction.x, baseSize.height * place.fraction.y);
+        top->setFlippedX(place.flipped);
+        const int topZ = (side == 2 || side == 4) ? 2 : 0;
+
+        // Bottom machines cover the blocks (z 2) that slide into them, except on the level-6
+        // tutorial, whose dimmer must cover them; the level-10 tutorial keeps every machine
+        // above its dimmer, since a machine tap is what it teaches.
+        int z = 0;
+        if (side == 3 && !bombTutorial) z = 3;
+        if (eaterTutorial) z = 3;
+
+        const eng::Vec2 p = anchor(Machine_Point, j + 1);
+        base->setPosition(p);
+        base->setScale(Square_Scale);
+        Board_Layer->addChild(base, z);
+        base->setVisible(true);
+        front->setPosition(p);
+        front->setScale(Square_Scale);
+        Board_Layer->addChild(front, z);
+        front->addChild(top, topZ);
+
+        const int tag = colour >= 1 && colour <= 6 ? std::stoi(entry(Machine_Tag_Base, colour - 1, "Machine_Tag_Base",
+                                                                     std::to_string(machineTagOf(colour))))
+                                                   : -1;
+        if (tag >= 0) base->setTag(tag);
+
+        eng::Animation* anim = Machine_Animation[j];
+        front->runAction(eng::repeat(eng::sequence({eng::animate(anim), eng::animateReverse(anim)}),
+                                     kMachineAnimationRepeats));
+    }
+
+    // 8. Second colours: the left half on the base picture, its overlay in the front.
+    for (int j = 0; j < Total_Machine && j < kMaxObjects; ++j) {
+        if (!entry(Machine_Double, j, "Machine_Double") || !Machine_Sprite[j]) continue;
+        const int side = Machine_Side(j + 1);
+        const int colour = entry(Machine_Color, j, "Machine_Color");
+        const int colour2 = entry(Machine_Color_Double, j, "Machine_Color_Double");
+
+        eng::Sprite* half = eng::Sprite::create(machineSecondHalfName(side, colour2));
+        const eng::Size baseSize = Machine_Sprite[j]->getContentSize();
+        half->setPosition(baseSize.width * 0.5f, baseSize.height * 0.5f);
+        Machine_Sprite[j]->addChild(half, 0);
+
+        eng::Sprite* overlay = eng::Sprite::create(machineSecondOverlayName(side, colour2));
+        overlay->setTag(kSecondOverlayTag);
+        const OverlayPlacement place = overlayPlacement(side, Is_Flipped);
+        const eng::Size halfSize = half->getContentSize();
+        overlay->setPosition(halfSize.width * place.fraction.x, halfSize.height * place.fraction.y);
+        overlay->setFlippedX(place.flipped);
+        Machine_Anim_Sprite[j]->addChild(overlay, 0);
+
+        Machine_Sprite[j]->setName(Get_Machine_Name(colour, colour2));
+    }
+
+    // 9. Keys and chains: the head chained block is locked until its chains break.
+    if (Is_Lock_View) {
+        const int head = entry(Box_Chain_Grid, 0, "Box_Chain_Grid");
+        if (head >= 1 && head <= Total_Box && head <= kMaxObjects && Box_Sprite[head - 1])
+            Box_Sprite[head - 1]->setOpacity(254);
+        else
+            eng::log("board: level %d has no chained block to lock", Which_Level);
+        Create_Key_Chain();
+    }
+
+    // 10. Robots beside their start machines, with their collision dummies on the machine points.
+    if (Is_Roboat_View) {
+        for (int i = 0; i < Total_Roboat && i < kMaxObjects; ++i) {
+            const int side = entry(Roboat_Machine_Value, i, "Roboat_Machine_Value");
+            const int start = entry(Roboat_Machine_Pos_Start, i, "Roboat_Machine_Pos_Start");
+            const eng::Vec2 m = anchor(Machine_Point, start);
+
+            Roboat_Sprite[i] = eng::Sprite::create(eng::format("PA_Robot_%d.png", side));
+            Roboat_Sprite[i]->setScale(Square_Scale);
+            Board_Layer->addChild(Roboat_Sprite[i], 3);
+
+            Roboat_Dummy[i] = eng::Sprite::create("PA_Roboat_Dummy.png");
+            Roboat_Dummy[i]->setVisible(false);
+            Roboat_Dummy[i]->setScale(Square_Scale);
+            Roboat_Dummy[i]->setPosition(m);
+            Board_Layer->addChild(Roboat_Dummy[i], 5);
+
+            // Robot i measures machine i; every machine base picture has the same size, so a
+            // level with more robots than machines measures its start machine instead.
+            eng::Sprite* measured = i < Total_Machine ? Machine_Sprite[i] : nullptr;
+            if (!measured && start >= 1 && start <= Total_Machine && start <= kMaxObjects)
+                measured = Machine_Sprite[start - 1];
+            const eng::Size size = measured ? measured->getContentSize() : eng::Size{};
+            const RobotPlacement place = robotPlacement(side, m, size, Square_Scale, Is_Flipped);
+            Roboat_Sprite[i]->setPosition(place.position);
+            Roboat_Sprite[i]->setFlippedX(place.flipped);
+        }
+        Board_Ready = true;
+    }
+}
+
+void Play_Area_Demo::Flix_Code() {
+    Is_Flipped = true;
+    struct Table {
+        eng::Vec2* points;
+        int count;
+        float* flipped;
+    };
+    const Table tables[3] = {{Square_Point, Total_Square, Flipped_Square_X},
+                             {Box_Point, Total_Box, Flipped_Box_X},
+                             {Machine_Point, Total_Machine, Flipped_Machine_X}};
+    for (int t = 0; t < 3; ++t) {
+        const int count = std::min(tables[t].count, kMaxObjects);
+        const XRange range = xRangeOf(tables[t].points, count);
+        Flip_Min_Max[2 * t] = range.min;
+        Flip_Min_Max[2 * t + 1] = range.max;
+        for (int k = 1; k <= count; ++k) {
+            float x = mirrorX(tables[t].points[k].x, range);
+            tables[t].points[k].x = x;
+            tables[t].flipped[k - 1] = x;
+        }
+    }
+}
+
+void Play_Area_Demo::Machine_Scale_Effetcs() {
+    for (int j = 0; j < Total_Machine && j < kMaxObjects; ++j) {
+        const float wait = 0.1f * static_cast<float>(j);
+        auto pulse = [&] {
+            return eng::sequence({eng::delay(wait), eng::scaleTo(0.05f, Square_Scale - 0.2f),
+                                  eng::scaleTo(0.05f, Square_Scale)});
+        };
+        if (Machine_Sprite[j]) {
+            Machine_Sprite[j]->stopAllActions();
+            Machine_Sprite[j]->runAction(pulse());
+        }
+        // The front keeps its animation; the pulse runs alongside it.
+        if (Machine_Anim_Sprite[j]) Machine_Anim_Sprite[j]->runAction(pulse());
+    }
+}

@@ -1,0 +1,264 @@
+// Play scene creation and set-up: input listeners, background, board layer and effects helper,
+// the level's data, the top panel with coins / level / moves, the booster buttons and bubbles,
+// the banner backdrop. Depends on the level reader, the bridge singletons and the home screen.
+#include <string>
+
+#include "app/globals.h"
+#include "bridge/NativeAdNetwork.h"
+#include "bridge/NativeBridge.h"
+#include "engine/engine.h"
+#include "play/Play_Area_Demo.h"
+#include "play/level_data.h"
+#include "screens/Main_Screen.h"
+
+namespace {
+
+constexpr eng::Color4B kHudText{197, 237, 252, 255};
+constexpr const char* kFont = "POETSENONE.ttf";
+constexpr int kBannerBackdropTag = 9876;
+
+// Places `child` inside `box` at a fraction of the box's content size.
+void placeIn(eng::Node* box, eng::Node* child, float fx, float fy) {
+    const eng::Size s = box->getContentSize();
+    child->setPosition(fx * s.width, fy * s.height);
+    box->addChild(child);
+}
+
+eng::Label* hudLabel(const std::string& text, float size) {
+    eng::Label* label = eng::Label::createWithTTF(text, kFont, size);
+    label->setTextColor(kHudText);
+    return label;
+}
+
+}  // namespace
+
+eng::Scene* Play_Area_Demo::createScene() {
+    eng::Scene* scene = eng::Scene::create();
+    if (Play_Area_Demo* layer = create()) scene->addChild(layer);
+    return scene;
+}
+
+Play_Area_Demo* Play_Area_Demo::create() {
+    auto* layer = new Play_Area_Demo();
+    if (!layer->init()) {
+        layer->release();
+        return nullptr;
+    }
+    return eng::autoreleased(layer);
+}
+
+Play_Area_Demo::~Play_Area_Demo() {
+    for (eng::Animation*& a : Machine_Animation) {
+        if (a) a->release();
+        a = nullptr;
+    }
+}
+
+bool Play_Area_Demo::init() {
+    if (!eng::Layer::init()) return false;
+
+    scheduleOnce([this] { enableKeypad(); }, 1.5f, "enableKeypad");
+
+    Key_Listener = eng::KeyListener::create();
+    Key_Listener->onKeyReleased = [this](eng::KeyCode key) { onKeyReleased(key); };
+    eng::input().addKeyListener(Key_Listener, this);
+    Key_Listener->setEnabled(false);
+
+    Touch_Listener = eng::TouchListener::create();
+    Touch_Listener->onTouchesBegan = [this](const std::vector<eng::Touch>& t) { onTouchesBegan(t); };
+    Touch_Listener->onTouchesMoved = [this](const std::vector<eng::Touch>& t) { onTouchesMoved(t); };
+    Touch_Listener->onTouchesEnded = [this](const std::vector<eng::Touch>& t) { onTouchesEnded(t); };
+    eng::input().addTouchListener(Touch_Listener, this);
+
+    Visible_Size = eng::director().getVisibleSize();
+    Advance_Count_Bg();
+
+    Background_Sprite = eng::Sprite::create("PA_Bg_1.png");
+    Background_Sprite->setPosition(viewPoint(320, 568));
+    Background_Sprite->setVisible(true);
+    addChild(Background_Sprite);
+
+    const float sx = screenRatioX(), sy = screenRatioY();
+    Board_Layer = eng::Layer::create();
+    addChild(Board_Layer, 2);
+    Board_Layer->setPosition(GameLayerPositionX * sx, GameLayerPositionY * sy);
+
+    Game_Helper = GameHelper::create();
+    Board_Layer->addChild(Game_Helper, 10001);
+    Game_Helper->Hint_main();
+
+    Which_Level = Refresh_Count_Level();
+    if (!Read_Plist_Data()) {
+        Leave_Unusable_Level();
+        return true;
+    }
+
+    const int displayLevel = NativeBridge::GetUserDefaultInt("Display_Level");
+    // The tutorials of levels 6 and 10 are paid from a gift, given on every entry.
+    if (displayLevel == 6) NativeBridge::SetUserDefaultInt("Coin_Count", NativeBridge::GetUserDefaultInt("Coin_Count") + 100);
+    if (displayLevel == 10) NativeBridge::SetUserDefaultInt("Coin_Count", NativeBridge::GetUserDefaultInt("Coin_Count") + 200);
+
+    // Top panel.
+    Upper_Panel = eng::Sprite::create("PA_Upper_Panel.png");
+    eng::Vec2 panelAt = viewPoint(320, 1074);
+    Upper_Panel->setPosition(panelAt.x, panelAt.y - LongdeviceScaleYDiff);
+    addChild(Upper_Panel);
+    Upper_Setting_Button = eng::Sprite::create("PA_Upper_Setting.png");
+    Upper_Setting_Button->setPosition(561, 63);
+    Upper_Panel->addChild(Upper_Setting_Button);
+    Upper_Coin_Icon = eng::Sprite::create("PA_Upper_Coin.png");
+    Upper_Coin_Icon->setPosition(80, 59);
+    Upper_Panel->addChild(Upper_Coin_Icon);
+    Upper_Level_Panel = eng::Sprite::create("PA_Upper_Level.png");
+    Upper_Level_Panel->setPosition(242, 59);
+    Upper_Panel->addChild(Upper_Level_Panel);
+    Upper_Move_Panel = eng::Sprite::create("PA_Upper_Move.png");
+    Upper_Move_Panel->setPosition(422, 59);
+    Upper_Panel->addChild(Upper_Move_Panel);
+
+    Coin_Label = hudLabel(eng::format("%d", NativeBridge::GetUserDefaultInt("Coin_Count")), 29);
+    placeIn(Upper_Coin_Icon, Coin_Label, 0.65f, 0.55f);
+    if (Coin_Label->getContentSize().width > 75) Coin_Label->setScale(0.85f);
+    Level_Label = hudLabel(eng::format("%d", displayLevel), 30);
+    placeIn(Upper_Level_Panel, Level_Label, 0.72f, 0.57f);
+    Move_Label = hudLabel(eng::format("%d", Total_Moves), 35);
+    placeIn(Upper_Move_Panel, Move_Label, 0.72f, 0.57f);
+
+    for (int c = 0; c < 6; ++c) Box_Tag_Counter[c] = 1001 + 200 * c;
+    Machine_Tag_Base = {"1000", "1200", "1400", "1600", "1800", "2000"};
+
+    Create_Play_Area();
+
+    // Booster buttons, locked until their levels; each with its lock / price label and bubble.
+    Booster_Price[0] = 100;
+    Booster_Price[1] = 200;
+    static const char* const kLockText[2] = {"LVL 6", "LVL 10"};
+    static const char* const kTitle[2] = {"Jelly Bomb", "Box Eater"};
+    static const char* const kInfo[2] = {"Tap On Any Block \nTo Explode", "Tap On Any Cutter \nTo Clear Blocks"};
+    static const float kInfoSize[2] = {30, 25};
+    for (int k = 0; k < 2; ++k) {
+        Booster_Button[k] = eng::Sprite::create(eng::format("PA_Hint_Lock_%d.png", k + 1));
+        Booster_Button[k]->setOpacity(254);
+        Board_Layer->addChild(Booster_Button[k]);
+
+        Booster_Lock_Label[k] = eng::Label::createWithTTF(kLockText[k], kFont, 20);
+        placeIn(Booster_Button[k], Booster_Lock_Label[k], 0.5f, 0.2f);
+        Booster_Lock_Label[k]->setVisible(true);
+
+        Booster_Price_Label[k] = hudLabel(eng::format("%d", Booster_Price[k]), 24);
+        placeIn(Booster_Button[k], Booster_Price_Label[k], 0.6f, 0.2f);
+        Booster_Price_Label[k]->setVisible(false);
+
+        Booster_Info_Popup[k] = eng::Sprite::create(eng::format("PA_Hint_Popup_Small_%d.png", k + 1));
+        Booster_Info_Popup[k]->setScale(0);
+        Board_Layer->addChild(Booster_Info_Popup[k], 3);
+
+        Booster_Title_Label[k] = eng::Label::createWithTTF(kTitle[k], kFont, 40);
+        Booster_Title_Label[k]->setTextColor({175, 23, 60, 255});
+        placeIn(Booster_Info_Popup[k], Booster_Title_Label[k], 0.64f, 0.75f);
+
+        Booster_Info_Label[k] = eng::Label::createWithTTF(kInfo[k], kFont, kInfoSize[k]);
+        Booster_Info_Label[k]->setTextColor({0, 60, 146, 255});
+        Booster_Info_Label[k]->setAlignment(eng::TextAlign::Center);
+        placeIn(Booster_Info_Popup[k], Booster_Info_Label[k], 0.64f, 0.35f);
+    }
+    const float rowY = 157 * sy - 0.37f * GameLayerPositionY;
+    Booster_Button[0]->setPosition(176 * sx, rowY);
+    Booster_Button[1]->setPosition(471 * sx, rowY);
+    for (eng::Sprite* bubble : Booster_Info_Popup) bubble->setPosition(320 * sx, 175 * sy - 0.37f * GameLayerPositionY);
+
+    static const int kUnlockLevel[2] = {6, 10};
+    for (int k = 0; k < 2; ++k) {
+        if (displayLevel < kUnlockLevel[k]) continue;
+        Booster_Lock_Label[k]->setVisible(false);
+        Booster_Button[k]->setTexture(eng::format("PA_Hint_%d.png", k + 1));
+        Booster_Button[k]->setOpacity(255);
+        Booster_Price_Label[k]->setVisible(true);
+    }
+
+    // Banner backdrop: an opaque strip the banner ad is laid over.
+    float strip = LongdeviceScaleYDiff + 85;
+    if (isAndroid && isiPhoneX)
+        strip = 95;
+    else if (isPad)
+        strip = 80;
+    const float viewRatioY = screenSize.height > 0 ? ViewResolutionSize.height / screenSize.height : 1.0f;
+    Black_Bar_Layer = eng::ColorLayer::create({0, 0, 0, 255}, deviceResolutionSize.width, viewRatioY * strip);
+    Black_Bar_Layer->setGlobalZOrder(1);
+    addChild(Black_Bar_Layer, 0, kBannerBackdropTag);
+    if (!NativeAdNetwork::IsAdmobBannerAdsVisible() && NativeBridge::InternetConnected()) {
+        NativeAdNetwork::AndroidBannerAdLoad();
+        NativeAdNetwork::AllShowBannerAd();
+    }
+
+    if (displayLevel == 1) scheduleOnce([this] { Create_Hint(); }, 1.0f, "Create_Hint");
+
+    scheduleUpdate();
+    return true;
+}
+
+bool Play_Area_Demo::Read_Plist_Data() {
+    LevelReadResult read = loadLevelData(Which_Level);
+    if (!read.ok()) {
+        eng::log("level %d cannot be played: %s", Which_Level, read.error.c_str());
+        Level_Is_Usable = false;
+        return false;
+    }
+    const LevelData& d = *read.data;
+    Total_Moves = d.Total_Moves;
+    Total_Square = d.Total_Square;
+    Total_Box = d.Total_Box;
+    Total_Machine = d.Total_Machine;
+    Square_Scale = d.Square_Scale;
+    Box_Diff = d.Box_Diff;
+    Is_Roboat_View = d.Is_Roboat_View;
+    Total_Roboat = d.Total_Roboat;
+    Is_Lock_View = d.Is_Lock_View;
+
+    auto append = [](auto& to, const auto& from) { to.insert(to.end(), from.begin(), from.end()); };
+    append(Box_Color, d.Box_Color);
+    append(Box_Is_Single, d.Box_Is_Single);
+    append(Box_Up_Down, d.Box_Up_Down);
+    append(Machine_Color, d.Machine_Color);
+    append(Machine_Color_Double, d.Machine_Color_Double);
+    append(Machine_Split_Count, d.Machine_Split_Count);
+    append(Box_Key_Grid, d.Box_Key_Grid);
+    append(Box_Chain_Grid, d.Box_Chain_Grid);
+    append(Roboat_Machine_Value, d.Roboat_Machine_Value);
+    append(Roboat_Machine_Pos_Start, d.Roboat_Machine_Pos_Start);
+    append(Roboat_Machine_Pos_End, d.Roboat_Machine_Pos_End);
+    Machine_Double.clear();
+    for (int c : Machine_Color_Double) Machine_Double.push_back(c >= 1);
+    for (int n = 0; n < kMaxObjects && n < kChainTableSize; ++n) Chain_Count[n] = d.Chain_Count[static_cast<size_t>(n)];
+
+    // The scene's arrays hold at most kMaxObjects of each kind.
+    if (Total_Square > kMaxObjects || Total_Box > kMaxObjects || Total_Machine > kMaxObjects ||
+        Total_Roboat > kMaxObjects) {
+        eng::log("level %d cannot be played: more than %d objects of a kind", Which_Level, kMaxObjects);
+        Level_Is_Usable = false;
+        return false;
+    }
+    Level_Is_Usable = true;
+    return true;
+}
+
+void Play_Area_Demo::Leave_Unusable_Level() {
+    // Nothing of the board exists: keep the scene inert and go home on the next frame.
+    Touch_Listener->setEnabled(false);
+    scheduleOnce([] { eng::director().replaceScene(Main_Screen::createScene(), 0.5f); }, 0, "Leave_Unusable_Level");
+}
+
+void Play_Area_Demo::enableKeypad() {
+    if (Key_Listener) Key_Listener->setEnabled(true);
+}
+
+void Play_Area_Demo::set_touch_off(float t) {
+    if (Touch_Listener) Touch_Listener->setEnabled(false);
+    // A touch-up lost while touches are off must not leave a block selected for later.
+    Selected_Box = 0;
+    scheduleOnce([this] { set_touch_on(); }, t, "set_touch_on");
+}
+
+void Play_Area_Demo::set_touch_on() {
+    if (Touch_Listener) Touch_Listener->setEnabled(true);
+}
