@@ -85,9 +85,16 @@ public:
 
     // --- level complete (level_complete.cpp) --------------------------------------------------
     void Level_Complated_Popup();
+    bool Complete_Touch(eng::Vec2 layerPoint);  // its buttons; true when one was hit
+    void Complete_Video_Paid();
+    // A new scene holding a new play scene replaces the running one (0.25 s fade through black).
+    static void Start_Play_Scene();
 
     // --- out of moves (out_of_moves.cpp) ------------------------------------------------------
     void Create_Out_Of_Move_Popup();
+    bool Out_Of_Move_Touch(eng::Vec2 layerPoint);
+    void Out_Of_Move_Video_Paid();
+    void Grant_Moves();  // Total_Moves <- 3, shown on Move_Label
 
     // --- boosters and guided hints (boosters.cpp) ---------------------------------------------
     void Display_Popup_In(int k);
@@ -99,6 +106,14 @@ public:
     void Hint_Eatter();
     void Create_Hint();
     void Hint_Pos_Method();
+    // Touches with no popup open: tutorials, settings button, booster buttons, the Box Eater's
+    // machine pick, then the block pick.
+    void Booster_Touch(eng::Vec2 world);
+    void Booster_Button_Rule(int k);
+    void Arm_Booster(int k);        // pay and arm booster k (0 Jelly Bomb, 1 Box Eater)
+    void Tutorial_Purchase(int k);  // the tutorial's own button
+    void Build_Booster_Tutorial(int k);
+    void Point_Hand(int fromSquare, int toSquare);
 
     // --- in-level popups, touch dispatch, back key (popups.cpp) -------------------------------
     void Create_Free_Coin();
@@ -108,12 +123,42 @@ public:
     void onTouchesBegan(const std::vector<eng::Touch>& touches);
     void Get_Rewards_Ads();
     void onKeyReleased(eng::KeyCode key);
+    bool Free_Coin_Touch(eng::Vec2 layerPoint);
+    bool Video_Error_Touch(eng::Vec2 layerPoint);
+    bool Rate_Us_Touch(eng::Vec2 layerPoint);
+    bool Setting_Touch(eng::Vec2 layerPoint);
+    void Free_Coin_Video_Paid();
+    void Open_Store_Page();
+    void Open_Shop();  // the shop panel over the scene, tag 9898
+    void Go_Home(float delay);  // the home screen after `delay`, through a 0.2 s fade
+    // Shared popup pieces (popup_parts.cpp).
+    static eng::Vec2 Design_Point(float x, float y);  // (x·sx, y·sy)
+    bool Is_Popup_Open(int tag) const;
+    bool Is_Popup_Live(int tag) const;  // open and not closing
+    eng::Layer* Open_Popup_Layer(int tag, int z);      // null when that tag is open already
+    eng::Sprite* Add_Popup_Sprite(eng::Layer* layer, const std::string& picture, float x, float y, int tag = -1);
+    eng::Sprite* Add_Dimmer(eng::Layer* layer);
+    static eng::Label* Make_Label(const std::string& text, float size);
+    static void Pop_In(eng::Node* node, float t, eng::Action* then = nullptr);
+    static void Fade_Scale_In(eng::Node* node);
+    // After `wait` seconds the popup shrinks in d seconds and removes itself.
+    void Shrink_Popup(int tag, float d, float wait = 0);
+    void Close_Popup(int tag, float d, float f);    // sound, dimmer fade, shrink, touches off d
+    void Forget_Popup(int tag);                     // clears the fields into a leaving popup
+    static bool Button_Hit(eng::Node* button, eng::Vec2 layerPoint);
+    static void Press_Button(eng::Node* button);    // tap sound and press animation
+    // A video button: the rewarded video for the popup `askerTag`, or the video-error popup.
+    void Ask_Reward_Video(int askerTag);
+    void Start_Reward_Video(int askerTag);
+    void Drop_Reward_Request();
 
     // --- coin flights (coin_flights.cpp) ------------------------------------------------------
     void Diamond_Effets();
     void Diamond_Effets_2();
     void posCheck(int k);
     void posCheck_2(int k);
+    void Refresh_Coin_Labels();  // the labels a gain flight ends on
+    void Show_Coin_Balance(eng::Label* label, bool narrowWhenWide);
 
     // ============================================================================================
     // Fields, in declaration order. Everything starts zeroed; init gives the first values.
@@ -208,6 +253,8 @@ public:
     eng::Sprite* Complete_Continue_Button = nullptr;
     eng::Sprite* Complete_Coin_Icon = nullptr;
     eng::Label* Complete_Coin_Label = nullptr;
+    // Set when this scene opened its level-complete popup: no second end popup in this scene.
+    bool Level_Complete_Shown = false;
     // --- popup nodes: out of moves -------------------------------------------------------------
     eng::Layer* Out_Of_Move_Layer = nullptr;
     int32_t Move_Price = 0;
@@ -227,6 +274,9 @@ public:
     eng::Sprite* Free_Coin_Coin_Icon = nullptr;
     eng::Label* Free_Coin_Coin_Label = nullptr;
     int32_t Free_Coin_Reward = 0;
+    // The popup whose video button made the pending rewarded-video request, and that request.
+    int Reward_Asker_Tag = 0;
+    uint64_t Reward_Asker_Request = 0;
     eng::Layer* Video_Error_Layer = nullptr;
     eng::Sprite* Video_Error_Dimmer = nullptr;
     eng::Sprite* Video_Error_Panel = nullptr;

@@ -50,12 +50,6 @@ BoosterPress boosterPress(bool locked, int coins, int price) {
     return BoosterPress::Arm;
 }
 
-int machineSide(std::span<const int> cumulativeCounts, int m) {
-    for (size_t i = 0; i < cumulativeCounts.size() && i < 4; ++i)
-        if (m <= cumulativeCounts[i]) return static_cast<int>(i) + 1;
-    return 0;
-}
-
 eng::Vec2 eaterStep(int side, bool flipped, float pitchX, float pitchY) {
     float mirror = flipped ? -1.0f : 1.0f;
     switch (side) {

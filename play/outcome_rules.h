@@ -33,19 +33,25 @@ inline constexpr int kZSettings = 15;
 inline constexpr int kZVideoError = 16;
 inline constexpr int kZShop = 20;
 
-// Button tags inside the popup layers, so a script can reach each one by tag chain.
-inline constexpr int kButtonClose = 1;
-inline constexpr int kButtonContinue = 2;   // level complete
-inline constexpr int kButtonVideo = 3;      // level complete bonus, out of moves, free coins
-inline constexpr int kButtonCoins = 4;      // out of moves: pay with coins
-inline constexpr int kButtonOkay = 5;       // video error
-inline constexpr int kButtonRate = 6;       // rate us, settings
-inline constexpr int kButtonMusic = 7;      // settings
-inline constexpr int kButtonSfx = 8;
-inline constexpr int kButtonVibrate = 9;
-inline constexpr int kButtonStore = 10;
-inline constexpr int kButtonHome = 11;
-inline constexpr int kCoinIcon = 12;        // a popup's own coin counter (its label is child 1)
+// Button tags inside the popup layers, so a script can reach each one by tag chain. They stay
+// clear of 0..11, the tags of the coin-spend flight's coins in the out-of-moves layer.
+inline constexpr int kButtonClose = 101;
+inline constexpr int kButtonContinue = 102;  // level complete
+inline constexpr int kButtonVideo = 103;     // level complete bonus, out of moves, free coins
+inline constexpr int kButtonCoins = 104;     // out of moves: pay with coins
+inline constexpr int kButtonOkay = 105;      // video error
+inline constexpr int kButtonRate = 106;      // rate us, settings
+inline constexpr int kButtonMusic = 107;     // settings
+inline constexpr int kButtonSfx = 108;
+inline constexpr int kButtonVibrate = 109;
+inline constexpr int kButtonStore = 110;
+inline constexpr int kButtonHome = 111;
+inline constexpr int kCoinIcon = 112;        // a popup's own coin counter
+inline constexpr int kCoinIconLabel = 1;     // the balance label, child of the coin icon
+inline constexpr int kDimmer = 113;          // a popup's full-screen dimmer
+inline constexpr int kPanel = 114;           // a popup's panel or frame
+inline constexpr int kRewardLabel = 115;     // level complete: "+%d" (child of its coin panel)
+inline constexpr int kCoinPanel = 116;
 
 // The order in which an open popup is offered a touch: the first one open takes it. The video
 // error comes first because it is opened over out of moves, free coins and level complete.
@@ -93,8 +99,6 @@ const char* boosterLockedText(int k);
 enum class BoosterPress { Locked, TooFewCoins, Arm };
 BoosterPress boosterPress(bool locked, int coins, int price);
 
-// Board side 1..4 of machine m (1-based) from the four cumulative counts; 0 beyond the last.
-int machineSide(std::span<const int> cumulativeCounts, int m);
 // One step of the Box Eater's probe from a machine on `side`: sides 1 and 3 move along y, 2 and
 // 4 along x, mirrored boards reverse the x direction. A zero vector for any other side.
 eng::Vec2 eaterStep(int side, bool flipped, float pitchX, float pitchY);

@@ -65,13 +65,6 @@ TEST(Boosters, PressOutcomes) {
     EXPECT_STREQ(boosterLockedText(1), "Open At Level 10");
 }
 
-TEST(Boosters, MachineSideFromCumulativeCounts) {
-    const int counts[] = {4, 9, 13, 18};
-    struct Row { int m, side; };
-    for (Row r : {Row{1, 1}, Row{4, 1}, Row{5, 2}, Row{9, 2}, Row{10, 3}, Row{13, 3}, Row{14, 4}, Row{18, 4}, Row{19, 0}})
-        EXPECT_EQ(machineSide(counts, r.m), r.side) << r.m;
-}
-
 TEST(Boosters, EaterStepPerSideAndMirror) {
     struct Row { int side; bool flipped; eng::Vec2 step; };
     const Row rows[] = {{1, false, {0, -80}}, {1, true, {0, -80}}, {3, false, {0, 80}}, {3, true, {0, 80}},

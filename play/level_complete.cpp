@@ -1,0 +1,138 @@
+// The level-complete popup: the stored level advance and coin reward, the celebration, the
+// rate-us prompt or interstitial after some levels, the analytics event, the bonus video and the
+// continue button that builds the next level's play scene.
+// Depends on the play scene, outcome_rules, NativeBridge, NativeAdNetwork and the effects helper.
+#include "app/globals.h"
+#include "bridge/NativeAdNetwork.h"
+#include "bridge/NativeBridge.h"
+#include "play/Play_Area_Demo.h"
+#include "play/outcome_rules.h"
+
+namespace {
+constexpr eng::Color4B kLevelOutline{0, 55, 117, 255};
+constexpr eng::Color4B kCoinOutline{0, 1, 65, 255};
+}  // namespace
+
+void Play_Area_Demo::Level_Complated_Popup() {
+    // One end popup per scene: a later level-end test (after a Box Eater on a board left live by
+    // a failed bonus video) must not count the level and pay its reward a second time.
+    if (Level_Complete_Shown || Is_Popup_Open(outcome::kTagLevelComplete)) return;
+    Level_Complete_Shown = true;
+
+    const int level = NativeBridge::GetUserDefaultInt("Display_Level");
+    const int oldCoins = NativeBridge::GetUserDefaultInt("Coin_Count");
+    Level_Reward_Coins = outcome::levelRewardCoins(level, eng::randomU32());
+    // The three counters are written back to back before anything is built, so an interrupted
+    // run never leaves the shown level behind the played one.
+    NativeBridge::SetUserDefaultInt("Count_Level", NativeBridge::GetUserDefaultInt("Count_Level") + 1);
+    NativeBridge::SetUserDefaultInt("Coin_Count", outcome::addCoins(oldCoins, Level_Reward_Coins));
+    NativeBridge::SetUserDefaultInt("Display_Level", level + 1);
+
+    Complete_Layer = Open_Popup_Layer(outcome::kTagLevelComplete, outcome::kZLevelComplete);
+    eng::Layer* layer = Complete_Layer;
+    Add_Dimmer(layer);
+    Add_Popup_Sprite(layer, "PA_Complated_Box.png", 320, 554, outcome::kPanel);
+    eng::Sprite* rays = Add_Popup_Sprite(layer, "PA_Complated_Rayes.png", 320, 906);
+    eng::Sprite* banner = Add_Popup_Sprite(layer, "PA_Complated_Popup.png", 326, 914);
+    eng::Sprite* reward = Add_Popup_Sprite(layer, "PA_Complated_Reward.png", 320, 730);
+    eng::Sprite* levelPanel = Add_Popup_Sprite(layer, "PA_Complated_Level_Panel.png", 319, 638);
+    eng::Label* levelLabel = Make_Label(eng::format("Level : %d", level), 45);
+    levelLabel->enableOutline(kLevelOutline, 3);
+    levelLabel->setPosition(levelPanel->getContentSize().width * 0.5f, levelPanel->getContentSize().height * 0.55f);
+    levelPanel->addChild(levelLabel);
+
+    Complete_Coin_Panel = Add_Popup_Sprite(layer, "PA_Complated_Coin_Panel.png", 320, 525, outcome::kCoinPanel);
+    Complete_Reward_Label = Make_Label(eng::format("+%d", Level_Reward_Coins), 50);
+    Complete_Reward_Label->setAnchorPoint({0, 0.5f});
+    Complete_Reward_Label->enableOutline(kLevelOutline, 3);
+    Complete_Reward_Label->setPosition(Complete_Coin_Panel->getContentSize().width * 0.6f,
+                                       Complete_Coin_Panel->getContentSize().height * 0.55f);
+    Complete_Coin_Panel->addChild(Complete_Reward_Label, 0, outcome::kRewardLabel);
+
+    Complete_Coin_Button = Add_Popup_Sprite(layer, "PA_Complated_Btn_Coin.png", 320, 390, outcome::kButtonVideo);
+    Complete_Continue_Button = Add_Popup_Sprite(layer, "PA_Complated_Btn_Continue.png", 320, 248, outcome::kButtonContinue);
+    Complete_Coin_Icon = Add_Popup_Sprite(layer, "PA_Upper_Coin.png", 521, 1084, outcome::kCoinIcon);
+    Complete_Coin_Label = Make_Label(eng::format("%d", oldCoins), 29);
+    Complete_Coin_Label->enableOutline(kCoinOutline, 2);
+    Complete_Coin_Label->setPosition(Complete_Coin_Icon->getContentSize().width * 0.64f,
+                                     Complete_Coin_Icon->getContentSize().height * 0.5f);
+    if (outcome::labelTooWide(Complete_Coin_Label->getContentSize().width))
+        Complete_Coin_Label->setScale(outcome::kNarrowLabelScale);
+    Complete_Coin_Icon->addChild(Complete_Coin_Label, 0, outcome::kCoinIconLabel);
+
+    Pop_In(rays, 0.2f, eng::callFunc([rays] { rays->runAction(eng::repeatForever(eng::rotateBy(12, -720))); }));
+    Pop_In(banner, 0.25f);
+    Pop_In(reward, 0.3f);
+    Pop_In(levelPanel, 0.35f);
+    Pop_In(Complete_Coin_Panel, 0.4f);
+    eng::Sprite* coinButton = Complete_Coin_Button;
+    Pop_In(coinButton, 0.45f, eng::callFunc([coinButton] { GameHelper::Scale_in_out_Speed_Scale(coinButton, 0.9f, 0.9f); }));
+    Pop_In(Complete_Continue_Button, 0.5f);
+    Pop_In(Complete_Coin_Icon, 0.15f);
+
+    eng::ParticleSystem* celebration = eng::ParticleSystem::create("full_particle.plist");
+    celebration->setPosition(Design_Point(320, 1300));
+    celebration->setScale(screenRatioX(), screenRatioY());
+    layer->addChild(celebration);
+
+    const outcome::AfterLevel next = outcome::afterLevelComplete(level, NativeBridge::GetUserDefaultBool("FirstTimeRateUs"));
+    if (next != outcome::AfterLevel::Nothing && Background_Sprite) {
+        // Runs on the background so that touches wait for it (the dispatch ignores them meanwhile).
+        Background_Sprite->stopAllActions();
+        Background_Sprite->runAction(eng::sequence({eng::delay(outcome::afterLevelDelay(next)), eng::callFunc([this, next] {
+            if (next == outcome::AfterLevel::RateUs)
+                Create_Rate_Us();
+            else
+                NativeAdNetwork::FullAdShow();
+        })}));
+    }
+    NativeAdNetwork::addAnalyticsData1(eng::format("Quillor_LC_%d", level));
+    eng::audio().playEffect("level_complete.mp3");
+    set_touch_off(0.7f);
+}
+
+bool Play_Area_Demo::Complete_Touch(eng::Vec2 p) {
+    if (Button_Hit(Complete_Continue_Button, p)) {
+        Press_Button(Complete_Continue_Button);
+        Which_Level = NativeBridge::GetUserDefaultInt("Count_Level");
+        const bool coinsFlew = Video_Reward_Taken;
+        if (!coinsFlew) Diamond_Effets();
+        const float wait = coinsFlew ? 0.25f : 1.75f;
+        if (Upper_Coin_Icon) {
+            Upper_Coin_Icon->stopAllActions();
+            Upper_Coin_Icon->runAction(eng::sequence({eng::delay(wait), eng::callFunc([] { Start_Play_Scene(); })}));
+        }
+        set_touch_off(coinsFlew ? 0.25f : 2.0f);
+        return true;
+    }
+    if (Button_Hit(Complete_Coin_Button, p)) {
+        Press_Button(Complete_Coin_Button);
+        Ask_Reward_Video(outcome::kTagLevelComplete);
+        return true;
+    }
+    return false;
+}
+
+void Play_Area_Demo::Complete_Video_Paid() {
+    eng::audio().playEffect("Popup_Close.mp3");
+    Video_Reward_Taken = true;
+    NativeBridge::SetUserDefaultInt("Coin_Count",
+                                    outcome::addCoins(NativeBridge::GetUserDefaultInt("Coin_Count"), outcome::kVideoBonusCoins));
+    Diamond_Effets();
+    if (Complete_Reward_Label && Complete_Coin_Panel) {
+        Complete_Reward_Label->setString(eng::format("+ %d", Level_Reward_Coins + outcome::kVideoBonusCoins));
+        Complete_Reward_Label->setPosition(Complete_Coin_Panel->getContentSize().width * 0.55f,
+                                           Complete_Coin_Panel->getContentSize().height * 0.55f);
+    }
+    if (Complete_Coin_Button) {
+        Complete_Coin_Button->stopAllActions();
+        Complete_Coin_Button->setVisible(false);
+    }
+    if (Complete_Continue_Button)
+        Complete_Continue_Button->setPosition(320 * screenRatioX(), Complete_Continue_Button->getPositionY() + 100 * screenRatioY());
+    set_touch_off(0.25f);
+}
+
+void Play_Area_Demo::Start_Play_Scene() {
+    eng::director().replaceScene(Play_Area_Demo::createScene(), 0.25f, eng::Color3B{0, 0, 0});
+}

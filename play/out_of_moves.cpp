@@ -1,0 +1,103 @@
+// The out-of-moves popup: three more moves for 150 coins or for a rewarded video, or a close
+// that restarts the level. Depends on the play scene, outcome_rules, NativeBridge,
+// NativeAdNetwork, the coin flights and the effects helper.
+#include "app/globals.h"
+#include "bridge/NativeAdNetwork.h"
+#include "bridge/NativeBridge.h"
+#include "play/Play_Area_Demo.h"
+#include "play/outcome_rules.h"
+
+void Play_Area_Demo::Create_Out_Of_Move_Popup() {
+    // A level already completed in this scene has no out-of-moves end.
+    if (Level_Complete_Shown) return;
+    Out_Of_Move_Layer = Open_Popup_Layer(outcome::kTagOutOfMoves, outcome::kZOutOfMoves);
+    if (!Out_Of_Move_Layer) return;
+    eng::Layer* layer = Out_Of_Move_Layer;
+    Move_Price = outcome::kMovePrice;
+
+    Out_Of_Move_Dimmer = Add_Dimmer(layer);
+    eng::Sprite* panel = Add_Popup_Sprite(layer, "PA_OOM_Popup.png", 326, 580, outcome::kPanel);
+    Out_Of_Move_Close_Button = Add_Popup_Sprite(layer, "PA_Popup_Common_Close.png", 563, 900, outcome::kButtonClose);
+    eng::Sprite* moves = Add_Popup_Sprite(layer, "PA_OOM_Move.png", 340, 745);
+    eng::Label* message = Make_Label("Add 3 Moves To Keep Playing", 38);
+    message->setPosition(Design_Point(323, 585));
+    layer->addChild(message);
+    Out_Of_Move_Coin_Button = Add_Popup_Sprite(layer, "PA_OOM_Coin.png", 326, 438, outcome::kButtonCoins);
+    Out_Of_Move_Video_Button = Add_Popup_Sprite(layer, "PA_OOM_Continue.png", 326, 320, outcome::kButtonVideo);
+    Out_Of_Move_Coin_Icon = Add_Popup_Sprite(layer, "PA_Upper_Coin.png", 100, 1084, outcome::kCoinIcon);
+    Out_Of_Move_Coin_Label = Make_Label(eng::format("%d", NativeBridge::GetUserDefaultInt("Coin_Count")), 29);
+    Out_Of_Move_Coin_Label->enableOutline({0, 1, 65, 255}, 2);
+    Out_Of_Move_Coin_Label->setPosition(Out_Of_Move_Coin_Icon->getContentSize().width * 0.64f,
+                                        Out_Of_Move_Coin_Icon->getContentSize().height * 0.5f);
+    if (outcome::labelTooWide(Out_Of_Move_Coin_Label->getContentSize().width))
+        Out_Of_Move_Coin_Label->setScale(outcome::kNarrowLabelScale);
+    Out_Of_Move_Coin_Icon->addChild(Out_Of_Move_Coin_Label, 0, outcome::kCoinIconLabel);
+
+    Pop_In(panel, 0.2f);
+    Pop_In(Out_Of_Move_Close_Button, 0.25f);
+    Pop_In(moves, 0.3f);
+    Pop_In(message, 0.35f);
+    Pop_In(Out_Of_Move_Coin_Button, 0.4f);
+    Pop_In(Out_Of_Move_Video_Button, 0.45f);
+    Pop_In(Out_Of_Move_Coin_Icon, 0.5f);
+
+    set_touch_off(0.6f);
+    eng::audio().playEffect("Level_Failed.mp3");
+    NativeAdNetwork::addAnalyticsData1(eng::format("Quillor_OOM_%d", NativeBridge::GetUserDefaultInt("Display_Level")));
+}
+
+bool Play_Area_Demo::Out_Of_Move_Touch(eng::Vec2 p) {
+    if (Button_Hit(Out_Of_Move_Close_Button, p)) {
+        Press_Button(Out_Of_Move_Close_Button);
+        set_touch_off(0.25f);
+        stopAllActions();
+        // "Count_Level" is unchanged: the same level starts again with its full budget.
+        runAction(eng::sequence({eng::delay(0.25f), eng::callFunc([] { Start_Play_Scene(); })}));
+        return true;
+    }
+    if (Button_Hit(Out_Of_Move_Coin_Button, p)) {
+        GameHelper::Scale_in_out_once(Out_Of_Move_Coin_Button);
+        eng::audio().playEffect("Popup_Close.mp3");
+        std::optional<int> left = outcome::spendCoins(NativeBridge::GetUserDefaultInt("Coin_Count"), Move_Price);
+        if (!left) {
+            Create_Free_Coin();
+            return true;
+        }
+        NativeBridge::SetUserDefaultInt("Coin_Count", *left);
+        Diamond_Effets_2();
+        Grant_Moves();
+        if (Out_Of_Move_Dimmer) Out_Of_Move_Dimmer->runAction(eng::sequence({eng::delay(2.1f), eng::fadeOut(0.25f)}));
+        Shrink_Popup(outcome::kTagOutOfMoves, 0.35f, 2.1f);
+        set_touch_off(2.6f);
+        return true;
+    }
+    if (Button_Hit(Out_Of_Move_Video_Button, p)) {
+        Press_Button(Out_Of_Move_Video_Button);
+        Ask_Reward_Video(outcome::kTagOutOfMoves);
+        return true;
+    }
+    return false;
+}
+
+void Play_Area_Demo::Grant_Moves() {
+    // Assigned, not added: both ways on leave exactly three moves.
+    Total_Moves = outcome::kGrantedMoves;
+    if (Move_Label) Move_Label->setString(eng::format("%d", Total_Moves));
+}
+
+void Play_Area_Demo::Out_Of_Move_Video_Paid() {
+    Grant_Moves();
+    eng::Sprite* plus = eng::Sprite::create("PA_Move_Plus.png");
+    const float vx = screenSize.width > 0 ? ViewResolutionSize.width / screenSize.width : 1.0f;
+    const float vy = screenSize.height > 0 ? ViewResolutionSize.height / screenSize.height : 1.0f;
+    plus->setPosition(320 * vx, 568 * vy);
+    plus->setScale(0);
+    addChild(plus, 15);
+    eng::Vec2 target = plus->getPosition();
+    if (Upper_Move_Panel) target = convertToNodeSpace(Upper_Move_Panel->getWorldPosition()) + eng::Vec2{-40, 0};
+    plus->runAction(eng::sequence({eng::delay(0.75f), eng::easeBackInOut(eng::scaleTo(0.25f, 1)), eng::moveTo(1.0f, target),
+                                   eng::callFunc([] { eng::audio().playEffect("buy_dressup_coin.mp3"); }),
+                                   eng::place(Parking_Point())}));
+    Shrink_Popup(outcome::kTagOutOfMoves, 0.25f);
+    set_touch_off(2.55f);
+}
