@@ -147,12 +147,11 @@ class Animate : public TimedAction {
 public:
     Animate(Animation* anim, bool reverse, bool restoreFirst)
         : TimedAction(ticksOf(anim ? anim->getDelayPerFrame() : 0) * static_cast<Ticks>(anim ? anim->getFrames().size() : 0)),
-          anim_(anim), reverse_(reverse), restore_(restoreFirst) {
-        if (anim_) anim_->retain();
-        if (anim_) frames_ = anim_->getFrames();
+          reverse_(reverse), restore_(restoreFirst) {
+        // The frames are copied: the animation may change or go after this.
+        if (anim) frames_ = anim->getFrames();
         if (reverse_) std::reverse(frames_.begin(), frames_.end());
     }
-    ~Animate() override { if (anim_) anim_->release(); }
     void start(Node* t) override {
         TimedAction::start(t);
         shown_ = -1;
@@ -185,7 +184,6 @@ private:
         shown_ = static_cast<long>(i);
         if (auto* s = dynamic_cast<Sprite*>(target_)) s->setTexture(frames_[i]);
     }
-    Animation* anim_;
     std::vector<std::string> frames_;
     bool reverse_, restore_;
     bool fromStep_ = false;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/action.h"
+#include "engine/device.h"
 #include "engine/node.h"
 
 namespace eng {
@@ -108,6 +109,12 @@ void Scheduler::compact() {
 
 void Scheduler::addAction(Action* action, Node* target) {
     if (!action || !target) return;
+    for (const auto& e : actions_) {
+        if (!e.removed && e.action == action) {
+            log("runAction: this action already runs on a node; clone it to run it twice");
+            return;
+        }
+    }
     action->retain();
     target->retain();
     actions_.push_back({action, target, serial_++, false});

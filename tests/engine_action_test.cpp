@@ -338,3 +338,26 @@ TEST_F(EngineTest, ActionsCloneIntoIndependentCopies) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, OneActionCannotRunTwiceAtOnce) {
+    Scene* s = runScene();
+    Node* a = Node::create();
+    Node* b = Node::create();
+    s->addChild(a);
+    s->addChild(b);
+    Action* move = moveBy(0.1f, {10, 0});
+    move->retain();  // kept past the frames below
+    a->runAction(move);
+    b->runAction(move);  // refused: it would be stepped twice a frame
+    frames(6);
+    EXPECT_EQ(a->getPositionX(), 10);
+    EXPECT_EQ(b->getPositionX(), 0);
+    b->runAction(move);  // finished: may run again
+    frames(6);
+    EXPECT_EQ(b->getPositionX(), 10);
+    move->release();
+}
+
+}  // namespace
