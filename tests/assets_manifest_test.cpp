@@ -14,6 +14,8 @@
 #include "engine/files.h"
 #include "engine/geometry.h"
 #include "engine/node.h"
+#include "engine/particles.h"
+#include "tests/engine_fixture.h"
 #include "tools/asset_manifest.h"
 
 namespace {
@@ -414,4 +416,42 @@ TEST(AssetSizeRules, BoxEaterProbeMeetsOneSquarePerStep) {
             for (auto [a, c] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}})
                 EXPECT_FALSE(p.intersectsRect(box(square, at(a, c), s.scale))) << s.where << " square at " << a << "," << c;
         }
+}
+
+// ---- particle files through the engine's reader and particle systems ------------------------
+
+
+TEST(AssetParticles, EveryFileReadsAsAnEmitter) {
+    for (const std::string& p : kParticleFiles) {
+        eng::PlistResult r = eng::readPlistFile(pathOf(p));
+        ASSERT_TRUE(r.ok()) << r.error;
+        eng::EmitterDef def;
+        std::string why;
+        EXPECT_TRUE(eng::parseEmitterDef(r.root.asValueMap(), def, &why)) << p << ": " << why;
+        EXPECT_GT(def.duration, 0) << p;
+        EXPECT_TRUE(manifest().has(def.textureFileName)) << p << ": " << def.textureFileName;
+    }
+}
+
+struct AssetParticleRun : EngineTest {};
+
+TEST_F(AssetParticleRun, EachBurstEmitsThenDiesOut) {
+    engine.files().addSearchPath(QUILLOR_ASSETS_DIR);
+    eng::Scene* scene = runScene();
+    for (const std::string& p : kParticleFiles) {
+        eng::ParticleSystem* ps = eng::ParticleSystem::create(p);
+        ASSERT_TRUE(ps) << p;
+        scene->addChild(ps);
+        ps->resetSystem();
+        const eng::EmitterDef& d = ps->def();
+        int emitFrames = static_cast<int>(std::ceil(d.duration * 60));
+        size_t most = 0;
+        for (int i = 0; i < emitFrames; ++i) {
+            frames(1);
+            most = std::max(most, ps->particleCount());
+        }
+        EXPECT_GT(most, 0u) << p << " emitted nothing";
+        frames(static_cast<int>(std::ceil((d.lifespan + d.lifespanVariance) * 60)) + 2);
+        EXPECT_EQ(ps->particleCount(), 0u) << p << " still has particles after its burst and their lives";
+    }
 }
