@@ -226,7 +226,7 @@ void boosterButton(cairo_t* cr, bool locked, int which) {
     if (which == 1) bombIcon(cr, 62, 58, 28);
     else sawIcon(cr, 68, 52, 34, 0.1, rgb255(226, 232, 242));
     if (locked) {
-        cairo_rectangle(cr, 0, 0, s, s);
+        roundRect(cr, 6, 4, s - 12, s - 14, 30);
         setColor(cr, rgb255(120, 130, 150), 0.35);
         cairo_fill(cr);
         padlockIcon(cr, 104, 40, 40, tone::gold);
@@ -360,20 +360,31 @@ void starShape(cairo_t* cr, double cx, double cy, double r) {
 }
 
 void ribbon(cairo_t* cr, double w, double h, RGB c, const std::string& label) {
-    // Folded ends behind, a wide band in front with the title.
+    // Notched tails behind both ends, a wide band in front with the title.
     for (int sgn = -1; sgn <= 1; sgn += 2) {
-        double x0 = sgn < 0 ? 0 : w, x1 = sgn < 0 ? 70 : w - 70;
-        cairo_move_to(cr, x0, h * 0.35);
-        cairo_line_to(cr, x1, h * 0.35);
-        cairo_line_to(cr, x1, h * 0.95);
-        cairo_line_to(cr, x0, h * 0.95);
-        cairo_line_to(cr, x0 - sgn * -30, h * 0.65);
+        double outer = sgn < 0 ? 2 : w - 2, inner = sgn < 0 ? 96 : w - 96;
+        double top = h * 0.32, bottom = h * 0.92;
+        cairo_move_to(cr, inner, top);
+        cairo_line_to(cr, outer, top);
+        cairo_line_to(cr, outer - sgn * 30, (top + bottom) / 2);
+        cairo_line_to(cr, outer, bottom);
+        cairo_line_to(cr, inner, bottom);
         cairo_close_path(cr);
-        setColor(cr, darker(c, 0.3));
+        setColor(cr, darker(c, 0.25));
+        cairo_fill_preserve(cr);
+        setColor(cr, darker(c, 0.6));
+        cairo_set_line_width(cr, 4);
+        cairo_stroke(cr);
+        // The fold where the tail turns under the band.
+        cairo_move_to(cr, inner, bottom);
+        cairo_line_to(cr, inner + sgn * 26, h * 0.8);
+        cairo_line_to(cr, inner + sgn * 26, bottom);
+        cairo_close_path(cr);
+        setColor(cr, darker(c, 0.55));
         cairo_fill(cr);
     }
-    glossyBody(cr, 40, h * 0.12, w - 80, h * 0.68, 22, c, 5);
-    double size = fitText(cr, label, h * 0.4, w - 150);
+    glossyBody(cr, 62, h * 0.1, w - 124, h * 0.7, 22, c, 5);
+    double size = fitText(cr, label, h * 0.4, w - 170);
     text(cr, label, w / 2, h * 0.45, size, kWhite, darker(c, 0.6), size * 0.14);
 }
 
@@ -430,13 +441,13 @@ void drawOomMoves(cairo_t* cr) {
 void drawSettingsPopup(cairo_t* cr) { popupPanel(cr, 580, 720, "Settings"); }
 
 void toggleButton(cairo_t* cr, const IconFn& icon, bool off) {
-    roundButton(cr, 150, tone::orange, icon, off);
+    roundButton(cr, 130, tone::orange, icon, off);
 }
 
 void drawVideoPopup(cairo_t* cr) {
     popupPanel(cr, 560, 564, "Free Coins");
     // The amount label sits at design (359, 541), panel-local (319, 309 from the top).
-    coinIcon(cr, 240, 309, 44);
+    coinIcon(cr, 212, 309, 44);
     text(cr, "Watch a short video", 280, 190, 30, tone::ink, kWhite, 0);
     text(cr, "to get free coins!", 280, 228, 30, tone::ink, kWhite, 0);
 }
@@ -472,7 +483,7 @@ void drawShopPanel(cairo_t* cr) {
     setColor(cr, rgb255(14, 30, 84), 0.92);
     cairo_fill(cr);
     coinIcon(cr, 56, 66, 24);
-    text(cr, "SHOP", w / 2, 68, 58, kWhite, tone::ink, 7);
+    text(cr, "SHOP", 370, 68, 58, kWhite, tone::ink, 7);
 }
 
 }  // namespace
@@ -688,17 +699,17 @@ void addScreenPictures(std::vector<Asset>& out) {
 
     // Settings.
     add("PA_Setting_Popup.png", 580, 720, "settings: panel", "settings", drawSettingsPopup);
-    add("PA_Setting_Music_On.png", 150, 150, "settings: music on", "settings",
+    add("PA_Setting_Music_On.png", 130, 130, "settings: music on", "settings",
         [=](cairo_t* cr) { toggleButton(cr, note, false); });
-    add("PA_Setting_Music_Off.png", 150, 150, "settings: music off", "settings",
+    add("PA_Setting_Music_Off.png", 130, 130, "settings: music off", "settings",
         [=](cairo_t* cr) { toggleButton(cr, note, true); });
-    add("PA_Setting_Sfx_On.png", 150, 150, "settings: sound effects on", "settings",
+    add("PA_Setting_Sfx_On.png", 130, 130, "settings: sound effects on", "settings",
         [=](cairo_t* cr) { toggleButton(cr, speaker, false); });
-    add("PA_Setting_Sfx_Off.png", 150, 150, "settings: sound effects off", "settings",
+    add("PA_Setting_Sfx_Off.png", 130, 130, "settings: sound effects off", "settings",
         [=](cairo_t* cr) { toggleButton(cr, speaker, true); });
-    add("PA_Setting_Vibrate_On.png", 150, 150, "settings: vibration on", "settings",
+    add("PA_Setting_Vibrate_On.png", 130, 130, "settings: vibration on", "settings",
         [=](cairo_t* cr) { toggleButton(cr, phone, false); });
-    add("PA_Setting_Vibrate_Off.png", 150, 150, "settings: vibration off", "settings",
+    add("PA_Setting_Vibrate_Off.png", 130, 130, "settings: vibration off", "settings",
         [=](cairo_t* cr) { toggleButton(cr, phone, true); });
     add("PA_Setting_Btn_Store.png", 380, 100, "settings: shop button", "settings", [](cairo_t* cr) {
         iconTextButton(cr, 380, 100, rgb255(236, 72, 150), "Shop",

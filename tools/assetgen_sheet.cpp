@@ -85,6 +85,112 @@ void sheetForGroup(const std::string& group, const std::vector<SheetItem>& items
     cairo_surface_destroy(s);
 }
 
+// A composed screen: pictures centred on design points of the 640 x 1136 canvas (y up).
+struct Scene {
+    const std::map<std::string, const std::string*>& png;
+    cairo_surface_t* surface;
+    cairo_t* cr;
+    static constexpr double W = 640, H = 1136;
+    explicit Scene(const std::map<std::string, const std::string*>& p)
+        : png(p), surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 1136)), cr(cairo_create(surface)) {}
+    ~Scene() {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    void place(const std::string& name, double x, double y, double sc = 1.0, double alpha = 1.0) {
+        auto it = png.find(name);
+        if (it == png.end()) throw std::runtime_error("preview needs " + name);
+        cairo_surface_t* p = decode(*it->second);
+        double w = cairo_image_surface_get_width(p), h = cairo_image_surface_get_height(p);
+        cairo_save(cr);
+        cairo_translate(cr, x, H - y);
+        cairo_scale(cr, sc, sc);
+        cairo_set_source_surface(cr, p, -w / 2, -h / 2);
+        cairo_paint_with_alpha(cr, alpha);
+        cairo_restore(cr);
+        cairo_surface_destroy(p);
+    }
+    // Stand-in for a game label, to judge where the game's text lands.
+    void label(const std::string& s, double x, double y, double size, RGB fill = {0.77, 0.93, 0.99}) {
+        text(cr, s, x, H - y, size, fill, {0, 0.2, 0.46}, 2.5);
+    }
+    void save(const std::string& path) { writeSurface(surface, path); }
+};
+
+void homePreview(const std::map<std::string, const std::string*>& png, const std::string& dir) {
+    Scene s(png);
+    s.place("MS_BG.png", 320, 568);
+    s.place("MS_Title_Android.png", 320, 799);
+    s.place("MS_Play.png", 320, 469);
+    s.place("MS_Upper_Coin_Panel.png", 117, 1085);
+    s.label("1250", 117 - 100 + 0.6 * 200, 1085, 29, {1, 1, 1});
+    const char* buttons[5] = {"MS_More_btn.png", "MS_Rate_Us.png", "MS_Shop.png", "MS_Sound_On.png", "MS_Music_Off.png"};
+    for (int i = 0; i < 5; ++i) s.place(buttons[i], 70 + 100 * i, 228);
+    s.save((std::filesystem::path(dir) / "sheet_preview_home.png").string());
+}
+
+void completePreview(const std::map<std::string, const std::string*>& png, const std::string& dir) {
+    Scene s(png);
+    s.place("PA_Bg_1.png", 320, 568);
+    s.place("Bg_Transparent.png", 320, 568, 2);
+    s.place("PA_Complated_Box.png", 320, 554);
+    s.place("PA_Complated_Rayes.png", 320, 906);
+    s.place("PA_Complated_Popup.png", 326, 914);
+    s.place("PA_Complated_Reward.png", 320, 730);
+    s.place("PA_Complated_Level_Panel.png", 319, 638);
+    s.label("Level : 12", 319, 638 + 0.05 * 84, 45, {1, 1, 1});
+    s.place("PA_Complated_Coin_Panel.png", 320, 525);
+    s.label("+5", 320 - 150 + 0.6 * 300 + 25, 525 + 0.05 * 90, 50, {1, 1, 1});
+    s.place("PA_Complated_Btn_Coin.png", 320, 390);
+    s.place("PA_Complated_Btn_Continue.png", 320, 248);
+    s.place("PA_Upper_Coin.png", 521, 1084);
+    s.label("1250", 521 - 78 + 0.64 * 156, 1084, 29, {1, 1, 1});
+    s.save((std::filesystem::path(dir) / "sheet_preview_complete.png").string());
+}
+
+void settingsPreview(const std::map<std::string, const std::string*>& png, const std::string& dir) {
+    Scene s(png);
+    s.place("PA_Bg_1.png", 320, 568);
+    s.place("Bg_Transparent.png", 320, 568, 2);
+    s.place("PA_Setting_Popup.png", 320, 568);
+    s.place("PA_Popup_Common_Close.png", 556, 887);
+    s.place("PA_Setting_Music_On.png", 142, 708);
+    s.place("PA_Setting_Sfx_Off.png", 328, 708);
+    s.place("PA_Setting_Vibrate_On.png", 511, 708);
+    s.place("PA_Setting_Btn_Store.png", 320, 563);
+    s.place("PA_Setting_Btn_rate_Us.png", 320, 434);
+    s.place("PA_Setting_Btn_Home.png", 320, 306);
+    s.save((std::filesystem::path(dir) / "sheet_preview_settings.png").string());
+}
+
+void oomPreview(const std::map<std::string, const std::string*>& png, const std::string& dir) {
+    Scene s(png);
+    s.place("PA_Bg_1.png", 320, 568);
+    s.place("Bg_Transparent.png", 320, 568, 2);
+    s.place("PA_OOM_Popup.png", 326, 580);
+    s.place("PA_Popup_Common_Close.png", 563, 900);
+    s.place("PA_OOM_Move.png", 340, 745);
+    s.label("Add 3 Moves To Keep Playing", 323, 585, 30, {0.1, 0.2, 0.45});
+    s.place("PA_OOM_Coin.png", 326, 438);
+    s.place("PA_OOM_Continue.png", 326, 320);
+    s.place("PA_Upper_Coin.png", 100, 1084);
+    s.label("1250", 100 - 78 + 0.64 * 156, 1084, 29, {1, 1, 1});
+    s.place("PA_Video_Popup.png", 320, 568, 0.0);
+    s.save((std::filesystem::path(dir) / "sheet_preview_out_of_moves.png").string());
+}
+
+void freeCoinsPreview(const std::map<std::string, const std::string*>& png, const std::string& dir) {
+    Scene s(png);
+    s.place("PA_Bg_1.png", 320, 568);
+    s.place("Bg_Transparent.png", 320, 568, 2);
+    s.place("PA_Video_Popup.png", 320, 568);
+    s.label("100", 359, 541, 45, {1, 1, 1});
+    s.place("PA_Video_Btn.png", 320, 391);
+    s.place("PA_Popup_Common_Close.png", 554, 818);
+    s.place("PA_Shop_Panel.png", 320, 1065 - 0.0);
+    s.save((std::filesystem::path(dir) / "sheet_preview_free_coins.png").string());
+}
+
 // A sample board as the play scene lays it out at pitch 80 (Square_Scale 0.8): background, top
 // panel, 4 x 4 grid, cutters round it (one of them two-coloured), blocks, a key, a chained block,
 // a robot and the booster buttons.
@@ -179,7 +285,14 @@ void drawContactSheets(const std::vector<SheetItem>& items, const std::string& d
         byName[it.asset->name] = it.png;
     }
     for (const auto& [group, list] : groups) sheetForGroup(group, list, dir);
-    if (byName.count("PA_Bg_1.png")) boardPreview(byName, dir);
+    if (byName.count("PA_Bg_1.png") && byName.size() > 500) {
+        boardPreview(byName, dir);
+        homePreview(byName, dir);
+        completePreview(byName, dir);
+        settingsPreview(byName, dir);
+        oomPreview(byName, dir);
+        freeCoinsPreview(byName, dir);
+    }
 }
 
 }  // namespace assetgen

@@ -376,7 +376,7 @@ Buffer music() {
     return b;
 }
 
-Asset sound(std::string name, std::string role, std::function<Buffer()> make, double rms = 0.2) {
+Asset sound(std::string name, std::string role, std::function<Buffer()> make, double rms = 0.28) {
     Asset a;
     a.name = name;
     a.kind = Kind::Sound;
@@ -392,7 +392,7 @@ Asset sound(std::string name, std::string role, std::function<Buffer()> make, do
 }  // namespace
 
 void addSounds(std::vector<Asset>& out) {
-    out.push_back(sound("main_bg.mp3", "background music, a 32 s loop", music, 0.16));
+    out.push_back(sound("main_bg.mp3", "background music, a 32 s loop (the game plays it at volume 0.12)", music, 0.36));
     out.push_back(sound("button_common.mp3", "button tap", buttonTap));
     out.push_back(sound("Popup_Open.mp3", "popup or shop opens", popupOpen));
     out.push_back(sound("Popup_Close.mp3", "popup closes, reward taken or refused", popupClose));
