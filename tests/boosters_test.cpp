@@ -64,6 +64,7 @@ TEST_F(BoosterTest, TooFewCoinsOpensFreeCoinsEnoughArms) {
 
 TEST_F(BoosterTest, ArmedBombIgnoresTheButtonsAndExplodesTheTappedBlock) {
     Play_Area_Demo* p = startLevel(2, 12, 500);
+    const int moves = p->Total_Moves;
     untilTouchable();
     tapNode(p->Booster_Button[0]);
     ASSERT_TRUE(p->Jelly_Bomb_Mode);
@@ -80,7 +81,7 @@ TEST_F(BoosterTest, ArmedBombIgnoresTheButtonsAndExplodesTheTappedBlock) {
     advance(1.7 + 0.25 + 0.1);
     EXPECT_EQ(p->Box_Sprite[0]->getOpacity(), 0);
     EXPECT_EQ(effectCount("Bomb_Sound.mp3"), 1);
-    EXPECT_EQ(p->Total_Moves, startLevel(2, 12, 0)->Total_Moves);  // the bomb costs no move
+    EXPECT_EQ(p->Total_Moves, moves);  // the bomb costs no move
 }
 
 TEST_F(BoosterTest, BombTimingWithAndWithoutLocks) {
