@@ -74,7 +74,7 @@ const std::vector<std::string> kFixedNames = {
     "Level_Failed.mp3", "Machine_Sound.mp3", "Popup_Close.mp3", "Popup_Open.mp3", "Roboat_Sound.mp3",
     "button_common.mp3", "buy_dressup_coin.mp3", "hint1.mp3", "level_complete.mp3", "main_bg.mp3",
     "Chain_Partical.plist", "Color_Partical.plist", "full_particle.plist", "smallSuccessParticles.plist",
-    "POETSENONE.ttf",
+    "POETSENONE.ttf", "Duv_Level_Data.plist",
 };
 const std::vector<std::string> kParticleFiles = {"Chain_Partical.plist", "Color_Partical.plist",
                                                  "full_particle.plist", "smallSuccessParticles.plist"};
@@ -232,6 +232,15 @@ Mp3Info scanMp3(const std::string& bytes) {
 }
 
 }  // namespace
+
+TEST(AssetManifest, LevelFileIsListedAndReads) {
+    const assets::ManifestEntry* e = manifest().find("Duv_Level_Data.plist");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->kind, "levels");
+    eng::PlistResult r = eng::readPlistFile(pathOf(e->name));
+    EXPECT_TRUE(r.ok()) << r.error;
+    EXPECT_TRUE(r.root.asValueMap().count("Main_Level_1"));
+}
 
 TEST(AssetManifest, SoundsAreWholeMp3sOfFittingLength) {
     int sounds = 0;

@@ -10,7 +10,9 @@
 
 namespace assetgen {
 
-enum class Kind { Picture, Sound, Particle, Font, Text };
+// Levels: listed in the manifest but made by another tool (level_compiler), so the generator
+// neither writes nor checks it.
+enum class Kind { Picture, Sound, Particle, Font, Text, Levels };
 const char* kindName(Kind k);
 
 struct Asset {

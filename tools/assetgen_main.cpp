@@ -29,6 +29,7 @@ const char* kindName(Kind k) {
         case Kind::Particle: return "particle";
         case Kind::Font: return "font";
         case Kind::Text: return "text";
+        case Kind::Levels: return "levels";
     }
     return "?";
 }
@@ -118,6 +119,11 @@ std::vector<Asset> catalogue() {
     addParticles(all);
     addSounds(all);
     addFont(all);
+    Asset levels;
+    levels.name = "Duv_Level_Data.plist";
+    levels.kind = Kind::Levels;
+    levels.role = "level data (made by level_compiler from levels/)";
+    all.push_back(levels);
     std::set<std::string> seen;
     for (const Asset& a : all)
         if (!seen.insert(a.name).second) throw std::runtime_error("two assets are named " + a.name);
@@ -207,7 +213,7 @@ int main(int argc, char** argv) {
 
     std::vector<size_t> todo;
     for (size_t i = 0; i < all.size(); ++i)
-        if (only.empty() || only.count(all[i].name)) todo.push_back(i);
+        if (all[i].kind != Kind::Levels && (only.empty() || only.count(all[i].name))) todo.push_back(i);
 
     std::vector<std::string> bytes(all.size());
     std::vector<std::string> errors(all.size());
