@@ -210,13 +210,15 @@ void drawJaw(cairo_t* cr, int side, int frame, int colourA, int colourB) {
     int teeth = 6;
     for (int k = 0; k < teeth; ++k) {
         double t0 = (k + 0.1) / teeth, t1 = (k + 0.5) / teeth, t2 = (k + 0.9) / teeth;
+        // Teeth point out of the cutter, towards the board.
+        bool flip = side == 1 || side == 4;
         if (wide) {
-            double base = h * 0.78, tip = h * 0.25;
+            double base = flip ? h * 0.22 : h * 0.78, tip = flip ? h * 0.75 : h * 0.25;
             cairo_move_to(cr, 4 + t0 * (w - 8), base);
             cairo_line_to(cr, 4 + t1 * (w - 8), tip);
             cairo_line_to(cr, 4 + t2 * (w - 8), base);
         } else {
-            double base = w * 0.78, tip = w * 0.25;
+            double base = flip ? w * 0.22 : w * 0.78, tip = flip ? w * 0.75 : w * 0.25;
             cairo_move_to(cr, base, 4 + t0 * (h - 8));
             cairo_line_to(cr, tip, 4 + t1 * (h - 8));
             cairo_line_to(cr, base, 4 + t2 * (h - 8));

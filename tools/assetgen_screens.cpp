@@ -575,7 +575,6 @@ void addScreenPictures(std::vector<Asset>& out) {
             cairo_fill(c);
             flagIcon(c, x + 2, y, r * 0.8, rgb255(255, 80, 80));
         });
-        text(cr, "LVL", 72, 32, 20, rgb255(120, 200, 255), kWhite, 0);
     });
     add("PA_Upper_Move.png", 156, 64, "play: moves box (moves left at 0.72 of the width)", "hud", [](cairo_t* cr) {
         hudBox(cr, 156, 64, [](cairo_t* c, double x, double y, double r) {
