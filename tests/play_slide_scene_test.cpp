@@ -1,0 +1,642 @@
+// The play rules on a small hand-built board in a real (headless) play scene: swipes through the
+// touch callbacks, stops, refunds, cuts, keys and chains, robots and the level-end test, stepped
+// frame by frame. Pieces have the shipped pictures' proportions: 100-unit cells drawn at scale
+// 0.8 on an 80-unit pitch, blocks 4 units short of their cells on each side, 44 x 28 dummies.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "app/globals.h"
+#include "engine/engine.h"
+#include "engine/headless/headless_backend.h"
+#include "play/Play_Area_Demo.h"
+#include "play/rules.h"
+
+namespace {
+
+using eng::Vec2;
+
+constexpr float kPitch = 80;
+constexpr float kScale = 0.8f;
+
+// A play scene without its set-up: the test lays out the board itself.
+struct BareScene : Play_Area_Demo {
+    static BareScene* make() {
+        auto* s = new BareScene();
+        s->eng::Layer::init();
+        return eng::autoreleased(s);
+    }
+};
+
+// One fresh engine and play scene per board; cases of a table each build their own.
+class Board {
+public:
+    eng::HeadlessBackend* backend = new eng::HeadlessBackend();
+    eng::Engine engine{std::unique_ptr<eng::Backend>(backend), std::make_unique<eng::MemoryStore>()};
+    BareScene* play = nullptr;
+    int tagCounter[6] = {1001, 1201, 1401, 1601, 1801, 2001};
+    uint64_t swipeFrame = 0;
+
+    Board() {
+        resetGlobals();
+        screenSize = {640, 1136};
+        eng::store().setIntegerForKey("Display_Level", 20);
+        eng::store().setIntegerForKey("Coin_Count", 50);
+        eng::Scene* scene = eng::Scene::create();
+        engine.director().runWithScene(scene);
+        play = BareScene::make();
+        scene->addChild(play);
+        play->Board_Layer = eng::Layer::create();
+        play->addChild(play->Board_Layer, 2);
+        play->Touch_Listener = eng::TouchListener::create();
+        play->Touch_Listener->onTouchesMoved = [this](const std::vector<eng::Touch>& t) { play->onTouchesMoved(t); };
+        play->Touch_Listener->onTouchesEnded = [this](const std::vector<eng::Touch>& t) { play->onTouchesEnded(t); };
+        play->Touch_Listener->onTouchesBegan = [this](const std::vector<eng::Touch>& t) {
+            play->Pick_Box(play->Board_Layer->convertToNodeSpace(t.front().getLocation()));
+        };
+        eng::input().addTouchListener(play->Touch_Listener, play);
+        play->Move_Label = eng::Label::createWithTTF("10", "POETSENONE.ttf", 35);
+        play->addChild(play->Move_Label);
+        play->Box_Diff = static_cast<int>(kPitch);
+        play->Square_Scale = kScale;
+        play->Total_Moves = 10;
+        play->Machine_Split_Count = {8, 16, 24, 32};
+        play->scheduleUpdate();
+    }
+    ~Board() {
+        // Nothing of the outcome flow runs on this bare scene.
+        play->unscheduleAllCallbacks();
+    }
+
+    static Vec2 cell(float c, float r) { return {100 + kPitch * c, 200 + kPitch * r}; }
+
+    // A block of `length` cells; (c, r) is the cell of its lower or left end.
+    int block(int colour, int length, int axis, float c, float r) {
+        const int i = play->Total_Box++;
+        float along = static_cast<float>(length) * 100 - 8;
+        eng::Sprite* picture = eng::Sprite::create();
+        picture->setContentSize(axis == rules::kVertical ? eng::Size{92, along} : eng::Size{along, 92});
+        eng::ProgressBar* bar = eng::ProgressBar::create(picture);
+        bar->setPercentage(100);
+        bar->setScale(kScale);
+        Vec2 centre = axis == rules::kVertical ? cell(c, r + 0.5f * (length - 1)) : cell(c + 0.5f * (length - 1), r);
+        bar->setPosition(centre);
+        bar->setTag(tagCounter[colour - 1]++);
+        play->Board_Layer->addChild(bar, 2);
+        eng::Sprite* dummy = eng::Sprite::create();
+        dummy->setContentSize(axis == rules::kVertical ? eng::Size{28, 44} : eng::Size{44, 28});
+        dummy->setPosition(centre);
+        dummy->setVisible(false);
+        play->Board_Layer->addChild(dummy, 10);
+        play->Box_Sprite[i] = bar;
+        play->Box_Dummy[i] = dummy;
+        play->Box_Color.push_back(colour);
+        play->Box_Is_Single.push_back(length);
+        play->Box_Up_Down.push_back(axis);
+        return i + 1;
+    }
+
+    int machine(int colour, float c, float r, int second = 0) {
+        const int j = play->Total_Machine++;
+        eng::Sprite* base = eng::Sprite::create();
+        base->setContentSize({100, 100});
+        base->setScale(kScale);
+        base->setPosition(cell(c, r));
+        base->setTag(rules::machineTagFor(colour));
+        if (second) base->setName(Play_Area_Demo::Get_Machine_Name(colour, second));
+        play->Board_Layer->addChild(base);
+        eng::Sprite* front = eng::Sprite::create();
+        eng::Sprite* top = eng::Sprite::create();
+        front->addChild(top);
+        play->Board_Layer->addChild(front);
+        play->Machine_Sprite[j] = base;
+        play->Machine_Anim_Sprite[j] = front;
+        play->Machine_Top_Sprite[j] = top;
+        play->Machine_Color.push_back(colour);
+        play->Machine_Color_Double.push_back(second);
+        play->Machine_Double.push_back(second >= 1);
+        return j + 1;
+    }
+
+    int robot(int side, int startMachine, int endMachine) {
+        const int i = play->Total_Roboat++;
+        play->Is_Roboat_View = true;
+        Vec2 at = play->Machine_Sprite[startMachine - 1]->getPosition();
+        eng::Sprite* sprite = eng::Sprite::create();
+        sprite->setContentSize({88, 96});
+        sprite->setScale(kScale);
+        sprite->setPosition(at + Vec2(4, 20));  // within the 25-unit tolerance of its machine
+        play->Board_Layer->addChild(sprite, 3);
+        eng::Sprite* dummy = eng::Sprite::create();
+        dummy->setContentSize({76, 76});
+        dummy->setScale(kScale);
+        dummy->setPosition(at);
+        play->Board_Layer->addChild(dummy, 5);
+        play->Roboat_Sprite[i] = sprite;
+        play->Roboat_Dummy[i] = dummy;
+        play->Roboat_Machine_Value.push_back(side);
+        play->Roboat_Machine_Pos_Start.push_back(startMachine);
+        play->Roboat_Machine_Pos_End.push_back(endMachine);
+        return i + 1;
+    }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine.director().stepFrame();
+    }
+    void advance(double seconds) { frames(static_cast<int>(std::lround(seconds * 60))); }
+
+    // Touch events in board space (the board layer sits at the origin here).
+    void touch(eng::TouchPhase phase, Vec2 at) {
+        eng::input().queueTouch(phase, 1, at);
+        frames(1);
+    }
+    // Down and a 40-unit move; the swipe resolves in the move's frame, which counts as the
+    // first 1/60 s of its animation.
+    void swipe(int n, int direction) {
+        Vec2 at = play->Box_Sprite[n - 1]->getPosition();
+        touch(eng::TouchPhase::Began, at);
+        touch(eng::TouchPhase::Moved, at + rules::directionUnit(direction) * 40);
+        swipeFrame = engine.director().getFrameCount();
+    }
+    // Runs frames until `seconds` have passed since the start of the swipe's frame.
+    void until(double seconds) {
+        const uint64_t target = swipeFrame - 1 + static_cast<uint64_t>(std::lround(seconds * 60));
+        while (engine.director().getFrameCount() < target) frames(1);
+    }
+
+    Vec2 spriteAt(int n) const { return play->Box_Sprite[n - 1]->getPosition(); }
+    Vec2 dummyAt(int n) const { return play->Box_Dummy[n - 1]->getPosition(); }
+    bool touchOn() const { return play->Touch_Listener->isEnabled(); }
+    bool pending(const char* key) const { return play->isScheduled(key); }
+};
+
+void expectNear(Vec2 got, Vec2 want, const std::string& what) {
+    EXPECT_NEAR(got.x, want.x, 0.01) << what;
+    EXPECT_NEAR(got.y, want.y, 0.01) << what;
+}
+
+
+// --- stops and refunds -------------------------------------------------------------------------
+
+TEST(SlideScene, StopsRestAgainstWhatStoppedThem) {
+    struct Case {
+        const char* name;
+        int moverLength, moverAxis;
+        int otherLength, otherAxis;
+        float otherC, otherR;  // lower/left end cell of the obstacle
+        int direction;
+        float restCells;       // centre distance after the slide, in pitches
+        float duration;
+        int moves;
+    };
+    // The mover's lower/left end is always at cell (0, 0).
+    const Case cases[] = {
+        {"single against a single three cells on", 1, 2, 1, 1, 4, 0, rules::kRight, 1.0f, 0.2f, 9},
+        {"single against a single next to it", 1, 2, 1, 1, 1, 0, rules::kRight, 1.0f, 0.1f, 10},
+        {"triple against a parallel triple next to it", 3, 2, 3, 2, 3, 0, rules::kRight, 3.0f, 0.15f, 10},
+        {"vertical triple against a parallel double", 3, 1, 2, 1, 0, 6, rules::kUp, 2.5f, 0.2f, 9},
+        {"horizontal triple against a parallel double", 3, 2, 2, 2, -3, 0, rules::kLeft, 2.5f, 0.15f, 9},
+        {"double against a crosswise triple", 2, 2, 3, 1, 5, -1, rules::kRight, 1.5f, 0.2f, 9},
+        {"single down against a crosswise double", 1, 1, 2, 2, -1, -3, rules::kDown, 1.0f, 0.15f, 9},
+    };
+    for (const auto& c : cases) {
+        Board t;
+        const int mover = t.block(1, c.moverLength, c.moverAxis, 0, 0);
+        const int other = t.block(2, c.otherLength, c.otherAxis, c.otherC, c.otherR);
+        const Vec2 otherCentre = t.spriteAt(other);
+        t.swipe(mover, c.direction);
+        EXPECT_FLOAT_EQ(t.play->Slide_Duration, c.duration) << c.name;
+        EXPECT_EQ(t.play->Total_Moves, c.moves) << c.name;
+        EXPECT_EQ(t.play->Move_Label->getString(), std::to_string(c.moves)) << c.name;
+        t.until(c.duration - 1.0 / 60);
+        EXPECT_FALSE(t.touchOn()) << c.name << ": touches stay off while the block slides";
+        EXPECT_TRUE(t.pending("Check_Level_Complated")) << c.name;
+        t.until(c.duration);
+        EXPECT_TRUE(t.touchOn()) << c.name << ": back when the slide ends";
+        EXPECT_FALSE(t.pending("Check_Level_Complated")) << c.name << ": the level-end test ran";
+        const Vec2 u = rules::directionUnit(c.direction);
+        const Vec2 rest = t.spriteAt(mover);
+        const Vec2 gap = otherCentre - rest;
+        EXPECT_NEAR(gap.x * u.x + gap.y * u.y, c.restCells * kPitch, 0.01) << c.name;
+        expectNear(t.dummyAt(mover), rest, std::string(c.name) + ": the dummy rests at the block's centre");
+    }
+}
+
+TEST(SlideScene, WallStopLinesUpInFrontOfAMachineOfAnotherColour) {
+    Board t;
+    const int b = t.block(1, 2, rules::kHorizontal, 0, 0);
+    t.machine(2, 6, 0.1f);  // slightly off the row: the block's dummy still meets it
+    t.swipe(b, rules::kRight);
+    t.until(0.3);
+    // The dummy takes the machine's line; the sprite moves only along x.
+    expectNear(t.dummyAt(b), Board::cell(6, 0.1f) - Vec2(1.5f * kPitch, 0), "dummy in front of the machine");
+    EXPECT_NEAR(t.spriteAt(b).x, Board::cell(6, 0).x - 1.5f * kPitch, 0.01);
+    EXPECT_NEAR(t.spriteAt(b).y, Board::cell(0, 0).y, 0.01) << "the sprite keeps its row";
+    EXPECT_EQ(t.play->Total_Moves, 9);
+}
+
+TEST(SlideScene, AtZeroMovesASwipeStillSlidesAndARefundGivesOne) {
+    Board t;
+    t.play->Total_Moves = 0;
+    const int a = t.block(1, 1, rules::kHorizontal, 0, 0);
+    t.block(1, 1, rules::kHorizontal, 1, 0);
+    const int far = t.block(1, 1, rules::kVertical, 0, 2);
+    t.block(1, 1, rules::kVertical, 0, 6);
+    t.swipe(far, rules::kUp);
+    EXPECT_EQ(t.play->Total_Moves, 0);
+    t.until(0.2);
+    EXPECT_NEAR(t.spriteAt(far).y, Board::cell(0, 5).y, 0.01) << "the slide ran";
+    EXPECT_TRUE(t.pending("Create_Out_Of_Move_Popup"));
+    t.play->unschedule("Create_Out_Of_Move_Popup");
+    t.play->set_touch_on();
+    t.swipe(a, rules::kRight);
+    EXPECT_EQ(t.play->Total_Moves, 1) << "blocked at once: the refund raises the count";
+    EXPECT_EQ(t.play->Move_Label->getString(), "1");
+}
+
+TEST(SlideScene, AnOpenLineSpendsTheMoveAndLeavesTheBlockWhereItWas) {
+    Board t;
+    const int b = t.block(1, 2, rules::kHorizontal, 0, 0);
+    const Vec2 before = t.spriteAt(b);
+    t.swipe(b, rules::kRight);
+    EXPECT_EQ(t.play->Total_Moves, 9);
+    expectNear(t.dummyAt(b), before, "the dummy is back at its start");
+    EXPECT_TRUE(t.pending("Check_Level_Complated")) << "the spent move still reaches the level-end test";
+    t.until(0.2);
+    expectNear(t.spriteAt(b), before, "nothing moved");
+    EXPECT_TRUE(t.touchOn());
+    // The board stays consistent: a swipe the other way meets the machine there.
+    const int m = t.machine(2, -2, 0);
+    t.swipe(b, rules::kLeft);
+    t.until(0.3);
+    EXPECT_EQ(t.play->Total_Moves, 8);
+    EXPECT_NEAR(t.spriteAt(b).x, t.play->Machine_Sprite[m - 1]->getPositionX() + 1.5f * kPitch, 0.01);
+}
+
+TEST(SlideScene, OpenLineOnTheLastMoveStillEndsTheLevel) {
+    Board t;
+    t.play->Total_Moves = 1;
+    const int b = t.block(1, 1, rules::kHorizontal, 0, 0);
+    t.swipe(b, rules::kRight);
+    t.until(0.15);
+    EXPECT_TRUE(t.pending("Create_Out_Of_Move_Popup"));
+}
+
+// --- picking and the swipe threshold ------------------------------------------------------------
+
+TEST(SlideScene, SwipeFiresAtTenUnitsAlongTheBlocksAxis) {
+    struct Case { const char* name; int axis; Vec2 move; bool fires; };
+    const Case cases[] = {
+        {"9.9 up", rules::kVertical, {0, 9.9f}, false},
+        {"10 up", rules::kVertical, {0, 10}, true},
+        {"-10 down", rules::kVertical, {0, -10}, true},
+        {"sideways on a vertical block", rules::kVertical, {200, 0}, false},
+        {"-10 left", rules::kHorizontal, {-10, 0}, true},
+        {"vertical on a horizontal block", rules::kHorizontal, {0, -300}, false},
+    };
+    for (const auto& c : cases) {
+        Board t;
+        const int b = t.block(1, 1, c.axis, 3, 3);
+        const Vec2 at = t.spriteAt(b);
+        t.touch(eng::TouchPhase::Began, at);
+        EXPECT_EQ(t.play->Selected_Box, b) << c.name;
+        t.touch(eng::TouchPhase::Moved, at + c.move);
+        EXPECT_EQ(t.play->Total_Moves, c.fires ? 9 : 10) << c.name;
+        EXPECT_EQ(t.play->Selected_Box, c.fires ? 0 : b) << c.name;
+        t.frames(10);
+        t.touch(eng::TouchPhase::Ended, at + c.move);
+        EXPECT_EQ(t.play->Selected_Box, 0) << c.name;
+        // One selection fires one swipe at most.
+        t.touch(eng::TouchPhase::Moved, at + c.move * 3);
+        EXPECT_EQ(t.play->Total_Moves, c.fires ? 9 : 10) << c.name;
+    }
+}
+
+TEST(SlideScene, PickSkipsChainedAndBusyBlocksAndLowerNumbersWin) {
+    Board t;
+    const int chained = t.block(1, 1, rules::kHorizontal, 0, 0);
+    t.play->Box_Sprite[chained - 1]->setOpacity(254);
+    const int low = t.block(2, 1, rules::kHorizontal, 3, 0);
+    const int high = t.block(3, 1, rules::kHorizontal, 3, 0);  // the same place as `low`
+    t.touch(eng::TouchPhase::Began, t.spriteAt(chained));
+    EXPECT_EQ(t.play->Selected_Box, 0) << "a chained block cannot be picked";
+    t.touch(eng::TouchPhase::Began, t.spriteAt(high));
+    EXPECT_EQ(t.play->Selected_Box, low) << "the lower number wins an overlap";
+    t.play->Box_Sprite[low - 1]->runAction(eng::delay(1));
+    t.touch(eng::TouchPhase::Began, t.spriteAt(high));
+    EXPECT_EQ(t.play->Selected_Box, high) << "a block running an action is skipped";
+    EXPECT_EQ(t.play->Box_Sprite[high - 1]->getLocalZOrder(), 2);
+}
+
+TEST(SlideScene, ATouchOnNothingDropsAStaleSelection) {
+    Board t;
+    const int b = t.block(1, 1, rules::kHorizontal, 0, 0);
+    t.block(1, 1, rules::kHorizontal, 4, 0);
+    t.touch(eng::TouchPhase::Began, t.spriteAt(b));
+    ASSERT_EQ(t.play->Selected_Box, b);
+    // The touch-up is lost; the next touch lands on empty board and drags 40 units.
+    t.touch(eng::TouchPhase::Began, Board::cell(2, 5));
+    t.touch(eng::TouchPhase::Moved, Board::cell(2, 5) + Vec2(40, 0));
+    EXPECT_EQ(t.play->Total_Moves, 10) << "the old block must not slide";
+    expectNear(t.spriteAt(b), Board::cell(0, 0), "the old block stayed");
+}
+
+TEST(SlideScene, AChainedBlockStopsOthers) {
+    Board t;
+    const int chained = t.block(1, 1, rules::kHorizontal, 5, 0);
+    t.play->Box_Sprite[chained - 1]->setOpacity(254);
+    const int b = t.block(1, 1, rules::kHorizontal, 0, 0);
+    t.swipe(b, rules::kRight);
+    t.until(0.3);
+    EXPECT_NEAR(t.spriteAt(b).x, Board::cell(4, 0).x, 0.01);
+}
+
+// --- machines ------------------------------------------------------------------------------------
+
+TEST(SlideScene, ColourMatchAtOneAndTwoColourMachines) {
+    struct Case { const char* name; int blockColour; int machineColour; int second; bool cut; };
+    const Case cases[] = {
+        {"colour 1 at its own machine", 1, 1, 0, true},
+        {"colour 1 at a colour-2 machine", 1, 2, 0, false},
+        {"blue at RB", 2, 1, 2, true},
+        {"blue at BR", 2, 2, 1, true},
+        {"blue at RG", 2, 1, 4, false},
+    };
+    for (const auto& c : cases) {
+        Board t;
+        t.block(c.blockColour, 1, rules::kHorizontal, 0, 0);
+        t.machine(c.machineColour, 5, 0, c.second);
+        t.swipe(1, rules::kRight);
+        t.until(0.7);
+        EXPECT_EQ(t.play->Box_Sprite[0]->getOpacity(), c.cut ? 0 : 255) << c.name;
+        EXPECT_EQ(t.play->Total_Moves, 9) << c.name << ": a cut never refunds";
+        if (!c.cut) {
+            EXPECT_NEAR(t.spriteAt(1).x, Board::cell(4, 0).x, 0.01) << c.name;
+        }
+    }
+}
+
+TEST(SlideScene, CutTimingByDistanceAndLength) {
+    struct Case { const char* name; int length; float startC; float approach; float cut; };
+    // Machine at cell (6, 0); blocks run right toward it.
+    const Case cases[] = {
+        {"single from afar", 1, 0, 0.25f, 0.25f},
+        {"single already in front", 1, 5, 0, 0.25f},
+        {"triple from afar", 3, 0, 0.25f, 0.35f},
+        {"triple already in front", 3, 3, 0, 0.35f},
+    };
+    for (const auto& c : cases) {
+        Board t;
+        const int b = t.block(1, c.length, rules::kHorizontal, c.startC, 0);
+        const int m = t.machine(1, 6, 0);
+        const Vec2 mp = t.play->Machine_Sprite[m - 1]->getPosition();
+        const float f = rules::sizeParams(c.length, kScale).standOff;
+        t.swipe(b, rules::kRight);
+        if (c.approach > 0) {
+            t.until(c.approach - 1.0 / 60);
+            EXPECT_FALSE(t.touchOn()) << c.name << ": still approaching";
+        }
+        t.until(c.approach + 1.0 / 60);
+        EXPECT_TRUE(t.touchOn()) << c.name << ": touch returns when the block reaches the machine";
+        // The cut runs: the block cannot be picked again meanwhile.
+        t.touch(eng::TouchPhase::Began, t.spriteAt(b));
+        EXPECT_EQ(t.play->Selected_Box, 0) << c.name;
+        t.until(c.approach + 0.1);
+        const float done = 0.1f / c.cut;
+        EXPECT_NEAR(t.spriteAt(b).x, mp.x - f * kPitch + 2 * f * kPitch * done, 0.01) << c.name << ": into the machine";
+        EXPECT_NEAR(t.play->Box_Sprite[b - 1]->getPercentage(), 100 * (1 - done), 0.01) << c.name;
+        t.until(c.approach + c.cut - 1.0 / 60);
+        EXPECT_EQ(t.play->Box_Sprite[b - 1]->getOpacity(), 255) << c.name;
+        EXPECT_NEAR(t.spriteAt(b).x, mp.x + f * kPitch * (1 - 2.0f / (60 * c.cut)), 0.01) << c.name;
+        t.until(c.approach + c.cut);
+        EXPECT_EQ(t.play->Box_Sprite[b - 1]->getOpacity(), 0) << c.name;
+        EXPECT_GE(t.spriteAt(b).x, 9000) << c.name << ": parked";
+        EXPECT_GE(t.dummyAt(b).x, 9000) << c.name;
+        t.until(c.approach + c.cut + 0.15 - 1.0 / 60);
+        EXPECT_TRUE(t.pending("Check_Level_Complated")) << c.name << ": the test waits 0.15 s after the cut";
+        t.until(c.approach + c.cut + 0.15);
+        EXPECT_FALSE(t.pending("Check_Level_Complated")) << c.name;
+        EXPECT_TRUE(t.pending("Level_Complated_Popup")) << c.name << ": the board is clear";
+    }
+}
+
+TEST(SlideScene, ACutBlockIsIgnoredByTheScanWhileItRuns) {
+    Board t;
+    const int first = t.block(1, 1, rules::kHorizontal, 4, 0);
+    const int second = t.block(2, 1, rules::kHorizontal, 0, 0);
+    t.machine(1, 5, 0);
+    t.machine(2, 8, 0);
+    t.swipe(first, rules::kRight);  // already in front: cut at once, touches back at once
+    t.frames(1);
+    ASSERT_TRUE(t.touchOn());
+    t.swipe(second, rules::kRight);
+    EXPECT_EQ(t.play->Box_Sprite[second - 1]->getOpacity(), 255);
+    t.until(0.3);
+    EXPECT_NEAR(t.spriteAt(second).x, Board::cell(7, 0).x, 0.5) << "past the cut block toward its own machine";
+}
+
+TEST(SlideScene, KeysBreakChainsInOrderAndTheLastFreesTheBlock) {
+    Board t;
+    t.play->Is_Lock_View = true;
+    const int chained = t.block(3, 1, rules::kHorizontal, 0, 4);
+    t.play->Box_Sprite[chained - 1]->setOpacity(254);
+    int keys[3];
+    for (int i = 0; i < 3; ++i) keys[i] = t.block(1, 1, rules::kHorizontal, 0, static_cast<float>(i));
+    for (int i = 0; i < 3; ++i) t.machine(1, 6, static_cast<float>(i));
+    t.play->Box_Key_Grid = {keys[2], keys[0], keys[1]};
+    t.play->Box_Chain_Grid = {chained};
+    t.play->Chain_Count[chained] = 3;
+    for (int j = 0; j < 3; ++j) {
+        t.play->Chain_Sprite[chained][j] = eng::Sprite::create();
+        t.play->Box_Sprite[chained - 1]->addChild(t.play->Chain_Sprite[chained][j]);
+        t.play->Key_Icon_Sprite[keys[j] - 1] = eng::Sprite::create();
+        t.play->Box_Sprite[keys[j] - 1]->addChild(t.play->Key_Icon_Sprite[keys[j] - 1]);
+    }
+    for (int i = 0; i < 3; ++i) {
+        t.swipe(keys[i], rules::kRight);
+        EXPECT_FALSE(t.play->Key_Icon_Sprite[keys[i] - 1]->isVisible()) << "key " << i + 1 << " leaves its block";
+        EXPECT_EQ(t.play->Keys_Collected, i + 1);
+        t.until(0.25 + 0.6 + 0.15 + 1.0 / 60);
+        for (int j = 0; j < 3; ++j)
+            EXPECT_EQ(t.play->Chain_Sprite[chained][j]->isVisible(), j > i) << "after key " << i + 1 << ", chain " << j + 1;
+        EXPECT_EQ(t.play->Box_Sprite[chained - 1]->getOpacity(), i == 2 ? 255 : 254) << "after key " << i + 1;
+        t.play->unschedule("Create_Out_Of_Move_Popup");
+        t.play->set_touch_on();
+    }
+    t.touch(eng::TouchPhase::Began, t.spriteAt(chained));
+    EXPECT_EQ(t.play->Selected_Box, chained) << "free after the third key";
+}
+
+// --- level end -------------------------------------------------------------------------------------
+
+TEST(SlideScene, LevelCompleteBeatsOutOfMovesAndOpensOnce) {
+    Board t;
+    const int a = t.block(1, 1, rules::kHorizontal, 4, 0);
+    const int b = t.block(2, 1, rules::kHorizontal, 4, 1);
+    t.machine(1, 5, 0);
+    t.machine(2, 5, 1);
+    t.play->Total_Moves = 1;
+    t.swipe(a, rules::kRight);
+    t.until(0.4);
+    EXPECT_TRUE(t.pending("Create_Out_Of_Move_Popup")) << "blocks left and no moves";
+    EXPECT_FALSE(t.touchOn());
+    t.play->unschedule("Create_Out_Of_Move_Popup");
+    t.play->set_touch_on();
+    t.swipe(b, rules::kRight);
+    t.until(0.4);
+    EXPECT_TRUE(t.pending("Level_Complated_Popup")) << "the last block at 0 moves completes the level";
+    EXPECT_FALSE(t.pending("Create_Out_Of_Move_Popup"));
+    EXPECT_TRUE(t.play->Level_End_Pending());
+    t.play->unschedule("Level_Complated_Popup");
+    // A later test in the same scene (after a Box Eater, say) never completes the level again.
+    t.play->Check_Level_Complated();
+    EXPECT_FALSE(t.pending("Level_Complated_Popup"));
+    EXPECT_FALSE(t.pending("Create_Out_Of_Move_Popup"));
+}
+
+TEST(SlideScene, OutOfMovesFollowsTheLastSlideButNeverARefund) {
+    Board t;
+    const int a = t.block(1, 1, rules::kHorizontal, 0, 0);
+    t.block(1, 1, rules::kHorizontal, 1, 0);
+    const int c = t.block(1, 1, rules::kHorizontal, 0, 3);
+    t.block(2, 1, rules::kHorizontal, 5, 3);
+    t.play->Total_Moves = 1;
+    t.swipe(a, rules::kRight);  // blocked at once: refunded back to 1
+    t.until(0.5);
+    EXPECT_EQ(t.play->Total_Moves, 1);
+    EXPECT_FALSE(t.pending("Create_Out_Of_Move_Popup")) << "a refund never opens it";
+    EXPECT_FALSE(t.play->Level_End_Pending());
+    t.swipe(c, rules::kRight);  // five cells between the centres: 0.2 s
+    EXPECT_EQ(t.play->Total_Moves, 0);
+    t.until(0.2 - 1.0 / 60);
+    EXPECT_FALSE(t.pending("Create_Out_Of_Move_Popup")) << "not before the slide ends";
+    t.until(0.2);
+    EXPECT_TRUE(t.pending("Create_Out_Of_Move_Popup"));
+    EXPECT_FALSE(t.touchOn());
+    t.until(0.2 + 0.25);
+    EXPECT_TRUE(t.touchOn()) << "touches return 0.25 s after the test";
+    EXPECT_TRUE(t.play->Level_End_Pending()) << "the popup follows 0.26 s after the test";
+}
+
+TEST(SlideScene, CoinLabelRefreshesOnceAfterTheShopCloses) {
+    Board t;
+    t.play->Coin_Label = eng::Label::createWithTTF("0", "POETSENONE.ttf", 29);
+    t.play->addChild(t.play->Coin_Label);
+    Check_Shop_Open = true;
+    t.frames(1);
+    EXPECT_EQ(t.play->Coin_Label->getString(), "50");
+    EXPECT_FALSE(Check_Shop_Open);
+    eng::store().setIntegerForKey("Coin_Count", 70);
+    t.frames(1);
+    EXPECT_EQ(t.play->Coin_Label->getString(), "50") << "only after a shop closes";
+}
+
+// --- robots -----------------------------------------------------------------------------------------
+
+TEST(SlideScene, RobotsOfOneSideShareTheirStep) {
+    Board t;
+    // Side 3 (bottom) machines 1..4 along row -1. Robot 1 walks 1..4, robot 2 walks 2..3.
+    for (int i = 0; i < 4; ++i) t.machine(1, static_cast<float>(i), -1);
+    const int r1 = t.robot(3, 1, 4);
+    const int r2 = t.robot(3, 2, 3);
+    const float x1 = t.play->Roboat_Sprite[r1 - 1]->getPositionX();
+    const float x2 = t.play->Roboat_Sprite[r2 - 1]->getPositionX();
+    t.play->Board_Ready = true;
+    // Robot 2 reaches its end first; robot 1 turns with it at its next step, mid-walk.
+    const float expected1[] = {x1 + kPitch, x1 + 2 * kPitch, x1 + kPitch, x1 + 2 * kPitch};
+    const float expected2[] = {x2 + kPitch, x2, x2 + kPitch, x2};
+    const int steps[] = {80, -80, 80, -80};
+    t.frames(1);
+    for (int k = 0; k < 4; ++k) {
+        // A move is 0.25 s and a rest 1 s: 75 frames from one pacing to the next.
+        EXPECT_EQ(t.play->Roboat_Step[2], steps[k]) << "after pacing " << k + 1;
+        t.frames(75);
+        EXPECT_NEAR(t.play->Roboat_Sprite[r1 - 1]->getPositionX(), expected1[k], 0.01) << "robot 1, move " << k + 1;
+        EXPECT_NEAR(t.play->Roboat_Sprite[r2 - 1]->getPositionX(), expected2[k], 0.01) << "robot 2, move " << k + 1;
+        EXPECT_NEAR(t.play->Roboat_Dummy[r1 - 1]->getPositionX(), expected1[k], 0.01) << "its dummy walks with it";
+    }
+}
+
+TEST(SlideScene, MirroredBoardsReverseTheTopAndBottomWalks) {
+    struct Case { int side; bool flipped; Vec2 move; };
+    const Case cases[] = {
+        {3, false, {kPitch, 0}}, {3, true, {-kPitch, 0}}, {1, false, {-kPitch, 0}}, {1, true, {kPitch, 0}},
+        {2, false, {0, -kPitch}}, {2, true, {0, -kPitch}}, {4, false, {0, kPitch}}, {4, true, {0, kPitch}},
+    };
+    for (const auto& c : cases) {
+        Board t;
+        t.machine(1, 0, 0);
+        t.machine(1, 9, 9);
+        t.robot(c.side, 1, 2);
+        t.play->Is_Flipped = c.flipped;
+        t.play->Board_Ready = true;
+        const Vec2 before = t.play->Roboat_Sprite[0]->getPosition();
+        t.advance(0.5);
+        expectNear(t.play->Roboat_Sprite[0]->getPosition() - before, c.move,
+                   "side " + std::to_string(c.side) + (c.flipped ? " mirrored" : ""));
+    }
+}
+
+TEST(SlideScene, RobotBumps) {
+    struct Case {
+        const char* name;
+        float blockC;    // the block's cell in row 0, sliding right
+        bool atMachine;  // the robot stands at the machine in row 0
+        int moves;
+        float turnC;     // where the sprite turns back, in cells
+    };
+    const Case cases[] = {
+        {"against a guarded machine from afar", 0, true, 9, 5},
+        {"already lying against the guarded machine", 5, true, 10, 5},
+        {"robot between machines: a wobble in place", 2, false, 9, 2},
+    };
+    for (const auto& c : cases) {
+        Board t;
+        const int b = t.block(1, 1, rules::kHorizontal, c.blockC, 0);
+        const int own = t.machine(1, 6, 0);  // the block's own colour: the robot still wins
+        t.machine(1, 6, 2);
+        const int r = t.robot(2, own, 2);
+        if (!c.atMachine) {
+            t.play->Roboat_Dummy[r - 1]->setPosition(Board::cell(4, 0));
+            t.play->Roboat_Sprite[r - 1]->setPosition(Board::cell(4, 0) + Vec2(0, 20));
+        }
+        const Vec2 start = t.spriteAt(b);
+        t.swipe(b, rules::kRight);
+        EXPECT_EQ(t.play->Total_Moves, c.moves) << c.name;
+        EXPECT_FALSE(t.touchOn()) << c.name;
+        expectNear(t.dummyAt(b), start, std::string(c.name) + ": the dummy is back at once");
+        t.until(0.15);
+        EXPECT_NEAR(t.spriteAt(b).x, Board::cell(c.turnC, 0).x, 0.01) << c.name << ": turning point";
+        t.until(0.3 - 1.0 / 60);
+        EXPECT_FALSE(t.touchOn()) << c.name;
+        t.until(0.3);
+        expectNear(t.spriteAt(b), start, std::string(c.name) + ": back where it was");
+        EXPECT_TRUE(t.touchOn()) << c.name << ": 0.3 s in all";
+        EXPECT_EQ(t.play->Box_Sprite[b - 1]->getOpacity(), 255) << c.name;
+        EXPECT_FALSE(t.pending("Check_Level_Complated")) << c.name;
+    }
+}
+
+TEST(SlideScene, RobotBumpEffectComesATenthLaterAndTheRobotWobbles) {
+    Board t;
+    VIBRATE = true;
+    const int b = t.block(1, 1, rules::kHorizontal, 0, 0);
+    const int m = t.machine(2, 6, 0);
+    const int r = t.robot(2, m, m);
+    t.swipe(b, rules::kRight);
+    const size_t before = eng::audio().playedEffects().size();
+    t.until(0.05);
+    EXPECT_EQ(eng::audio().playedEffects().size(), before);
+    EXPECT_TRUE(t.play->Roboat_Sprite[r - 1]->isRunningActions()) << "pacing skips a wobbling robot";
+    t.until(0.15);
+    ASSERT_GT(eng::audio().playedEffects().size(), before);
+    EXPECT_EQ(eng::audio().playedEffects().back(), "Roboat_Sound.mp3");
+    ASSERT_FALSE(eng::device().vibrations().empty());
+    EXPECT_FLOAT_EQ(eng::device().vibrations().back(), 0.03f);
+    t.until(0.3);
+    EXPECT_FLOAT_EQ(t.play->Roboat_Sprite[r - 1]->getScale(), kScale);
+    EXPECT_FALSE(t.play->Roboat_Sprite[r - 1]->isRunningActions());
+}
+
+}  // namespace
