@@ -424,16 +424,18 @@ TEST(SlideScene, CutTimingByDistanceAndLength) {
 TEST(SlideScene, ACutBlockIsIgnoredByTheScanWhileItRuns) {
     Board t;
     const int first = t.block(1, 1, rules::kHorizontal, 4, 0);
-    const int second = t.block(2, 1, rules::kHorizontal, 0, 0);
     t.machine(1, 5, 0);
-    t.machine(2, 8, 0);
-    t.swipe(first, rules::kRight);  // already in front: cut at once, touches back at once
-    t.frames(1);
+    // A vertical block whose line crosses the cut's path just past the machine.
+    const int second = t.block(2, 1, rules::kVertical, 6, 3);
+    t.machine(2, 6, -2);
+    t.swipe(first, rules::kRight);  // already in front: the cut starts at once, touches return
+    t.frames(10);
     ASSERT_TRUE(t.touchOn());
-    t.swipe(second, rules::kRight);
-    EXPECT_EQ(t.play->Box_Sprite[second - 1]->getOpacity(), 255);
-    t.until(0.3);
-    EXPECT_NEAR(t.spriteAt(second).x, Board::cell(7, 0).x, 0.5) << "past the cut block toward its own machine";
+    t.swipe(second, rules::kDown);  // the cut sprite now reaches across column 6
+    const eng::Rect cut = t.play->Box_Sprite[first - 1]->getBoundingBox();
+    ASSERT_GT(cut.maxX(), Board::cell(6, 0).x - 14) << "the cut sprite must reach across the second line";
+    ASSERT_TRUE(t.play->Box_Sprite[first - 1]->isRunningActions());
+    EXPECT_GE(t.dummyAt(second).x, 9000) << "the second block went on to its machine";
 }
 
 TEST(SlideScene, KeysBreakChainsInOrderAndTheLastFreesTheBlock) {
