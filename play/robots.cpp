@@ -86,4 +86,8 @@ void Play_Area_Demo::Roboat_Bump_Effect(int r, int direction) {
     eng::ParticleSystem* burst = eng::ParticleSystem::create("smallSuccessParticles.plist");
     Board_Layer->addChild(burst, 10);
     burst->setPosition(rules::bumpParticlePoint(direction, Roboat_Sprite[r - 1]->getPosition()));
+    // A burst that ends takes itself away once its last particle is gone, so bumps do not pile up.
+    const eng::EmitterDef& def = burst->def();
+    if (def.duration >= 0)
+        burst->runAction(eng::sequence({eng::delay(def.duration + def.lifespan + def.lifespanVariance), eng::removeSelf()}));
 }

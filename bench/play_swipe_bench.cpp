@@ -1,0 +1,73 @@
+// One whole swipe (Check_InterSect) on a real headless play scene as large as the game's largest
+// board: 31 blocks, 30 machines, 3 robots. Gathering the sprites' boxes, the scan, and starting
+// the animation are inside the measured call; a frame between swipes, as in play, is not.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "tests/play_board_fixture.h"
+
+namespace {
+
+using namespace play_fixture;
+
+struct LargestBoard {
+    Board t;
+    int mover = 0, neighbour = 0;
+    explicit LargestBoard(bool guardedEnd) {
+        for (int r = 1; r <= 6; ++r)
+            for (int c = 1; c <= 8; c += 2) t.block(1 + (r + c) % 6, 2, rules::kHorizontal, static_cast<float>(c), static_cast<float>(r));
+        for (int c = 1; c <= 6; ++c) t.block(1 + c % 6, 1, rules::kHorizontal, static_cast<float>(c), 7);
+        neighbour = 25;  // the single at (1, 7), against the one at (2, 7)
+        mover = t.block(1, 1, rules::kHorizontal, 1, 8);
+        for (int c = 1; c <= 8; ++c) {
+            t.machine(2, static_cast<float>(c), 9);
+            t.machine(2, static_cast<float>(c), 0);
+        }
+        int rowEnd = 0;
+        for (int r = 2; r <= 8; ++r) {
+            t.machine(2, 0, static_cast<float>(r));
+            rowEnd = t.machine(2, 9, static_cast<float>(r));
+        }
+        t.robot(1, 1, 3);
+        t.robot(3, 2, 4);
+        t.robot(2, guardedEnd ? rowEnd : 5, 5);
+        t.play->Total_Moves = 1000;
+    }
+    // Puts block n back where it started (two positions and the move count).
+    void reset(int n, eng::Vec2 home) {
+        t.play->Box_Sprite[n - 1]->setPosition(home);
+        t.play->Box_Dummy[n - 1]->setPosition(home);
+        t.play->Total_Moves = 1000;
+    }
+};
+
+void swipeOnce(benchmark::State& state, bool guardedEnd, bool useNeighbour) {
+    LargestBoard b(guardedEnd);
+    const int n = useNeighbour ? b.neighbour : b.mover;
+    b.t.play->Swipe_Direction = rules::kRight;
+    const eng::Vec2 home = b.t.spriteAt(n);
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        b.t.play->Check_InterSect(n);
+        const auto t1 = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        // Between swipes the game runs frames: they retire stopped actions and replaced timers.
+        b.t.frames(1);
+        b.reset(n, home);
+    }
+    b.t.play->Check_InterSect(n);
+    if (useNeighbour && b.t.play->Total_Moves != 1000) state.SkipWithError("expected a refunded stop");
+}
+
+void BM_SwipeToAFarWall(benchmark::State& state) { swipeOnce(state, false, false); }
+void BM_SwipeIntoAGuardingRobot(benchmark::State& state) { swipeOnce(state, true, false); }
+void BM_SwipeBlockedAtOnce(benchmark::State& state) { swipeOnce(state, false, true); }
+// A fixed count keeps the run short: every measured swipe is followed by a whole frame.
+BENCHMARK(BM_SwipeToAFarWall)->UseManualTime()->Iterations(3000);
+BENCHMARK(BM_SwipeIntoAGuardingRobot)->UseManualTime()->Iterations(3000);
+BENCHMARK(BM_SwipeBlockedAtOnce)->UseManualTime()->Iterations(3000);
+
+}  // namespace
+
+BENCHMARK_MAIN();
