@@ -43,6 +43,7 @@ public:
     Board() {
         resetGlobals();
         screenSize = {640, 1136};
+        engine.files().addSearchPath(QUILLOR_ASSETS_DIR);
         eng::store().setIntegerForKey("Display_Level", 20);
         eng::store().setIntegerForKey("Coin_Count", 50);
         eng::Scene* scene = eng::Scene::create();
