@@ -373,6 +373,14 @@ Buffer music() {
             addNoise(b, t + beat / 2, 0.04, 0.1, 0.001, 0.012, 7000, 7000, 41 + bar * 4 + k, true, true);
         }
     }
+    // The encoder pads the stream with a little silence; short ramps at both ends turn that
+    // pad into a soft dip instead of a click where the loop joins.
+    size_t ramp = kRate / 125;
+    for (size_t i = 0; i < ramp; ++i) {
+        double g = double(i) / ramp;
+        b[i] *= g;
+        b[b.size() - 1 - i] *= g;
+    }
     return b;
 }
 
