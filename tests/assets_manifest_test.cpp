@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -259,6 +261,57 @@ TEST(AssetManifest, SoundsAreWholeMp3sOfFittingLength) {
         }
     }
     EXPECT_EQ(sounds, 15);
+}
+
+namespace {
+
+// Decodes an MP3 with lame (the encoder the generator uses) and returns its 16-bit samples.
+std::vector<int16_t> decodeMp3(const std::string& name) {
+    std::string wav = testing::TempDir() + "/decoded_" + name + ".wav";
+    std::string cmd = "lame --quiet --decode '" + pathOf(name) + "' '" + wav + "'";
+    if (std::system(cmd.c_str()) != 0) return {};
+    std::string bytes = readAll(wav);
+    std::remove(wav.c_str());
+    size_t at = bytes.find("data");
+    if (at == std::string::npos || at + 8 > bytes.size()) return {};
+    std::vector<int16_t> pcm((bytes.size() - at - 8) / 2);
+    std::memcpy(pcm.data(), bytes.data() + at + 8, pcm.size() * 2);
+    return pcm;
+}
+
+// RMS of the loudest 50 ms window: what a player hears as the sound's level.
+double loudestWindow(const std::vector<int16_t>& pcm) {
+    const size_t win = 2205;
+    double best = 0;
+    for (size_t s = 0; s + win <= pcm.size(); s += win / 2) {
+        double sum = 0;
+        for (size_t i = s; i < s + win; ++i) sum += double(pcm[i]) * pcm[i];
+        best = std::max(best, std::sqrt(sum / win) / 32768.0);
+    }
+    return best;
+}
+
+}  // namespace
+
+TEST(AssetManifest, EffectsShareOneLoudnessWithoutClipping) {
+    std::vector<std::pair<std::string, double>> levels;
+    for (const auto& [name, e] : manifest().entries) {
+        if (e.kind != "sound" || name == "main_bg.mp3") continue;
+        std::vector<int16_t> pcm = decodeMp3(name);
+        ASSERT_FALSE(pcm.empty()) << name << " does not decode";
+        int peak = 0;
+        for (int16_t v : pcm) peak = std::max(peak, std::abs(int(v)));
+        EXPECT_LT(peak, 32000) << name << " clips";
+        levels.emplace_back(name, loudestWindow(pcm));
+    }
+    ASSERT_FALSE(levels.empty());
+    double lo = 1, hi = 0;
+    for (auto& [n, l] : levels) {
+        lo = std::min(lo, l);
+        hi = std::max(hi, l);
+    }
+    for (auto& [n, l] : levels) EXPECT_GT(l, 0.1) << n << " is too quiet";
+    EXPECT_LT(hi / lo, 1.25) << "effects differ in loudness by more than 2 dB";
 }
 
 TEST(AssetManifest, FontMeasuresText) {
