@@ -174,7 +174,8 @@ void Play_Area_Demo::Create_Bomb_Hint(int n) {
     const float extra = Is_Lock_View ? 0.35f : 0.0f;
     block->runAction(eng::sequence({eng::delay(1.7f), eng::fadeOut(0.25f), eng::place(Parking_Point())}));
     if (Box_Dummy[n - 1]) Box_Dummy[n - 1]->setPosition(Parking_Point());  // later slides pass at once
-    if (Game_Helper) Game_Helper->parti_main_2(block->getPosition(), 1.7f, Box_Color.at(n - 1), 0);
+    const int colour = static_cast<size_t>(n - 1) < Box_Color.size() ? Box_Color[n - 1] : 1;
+    if (Game_Helper) Game_Helper->parti_main_2(block->getPosition(), 1.7f, colour, 0);
 
     const bool carriesKey = std::find(Box_Key_Grid.begin(), Box_Key_Grid.end(), n) != Box_Key_Grid.end();
     if (carriesKey && !Box_Chain_Grid.empty()) {

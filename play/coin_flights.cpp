@@ -40,16 +40,15 @@ void Play_Area_Demo::Diamond_Effets() {
         Coin_Fly_Point[k] = Coin_Fly_Sprite[k]->getPosition();
     }
 
-    // The coins land on the counter of the topmost popup that shows one, else on the top panel.
-    const eng::Vec2 layerOffset{GameLayerPositionX, GameLayerPositionY};
-    const eng::Vec2 left{-40 * vx, 0};
-    eng::Vec2 target;
+    // The coins land on the counter of the topmost popup that shows one, else on the top panel's.
+    // The counters sit in other layers; their place is taken in this scene's own space.
+    eng::Node* counter = Upper_Coin_Icon;
     if (Is_Popup_Open(outcome::kTagFreeCoins) && Free_Coin_Coin_Icon)
-        target = Free_Coin_Coin_Icon->getPosition() + layerOffset + left;
+        counter = Free_Coin_Coin_Icon;
     else if (Is_Popup_Open(outcome::kTagLevelComplete) && Complete_Coin_Icon)
-        target = Complete_Coin_Icon->getPosition() + layerOffset + left;
-    else if (Upper_Coin_Icon)
-        target = Upper_Coin_Icon->getPosition() + left;
+        counter = Complete_Coin_Icon;
+    eng::Vec2 target = start;
+    if (counter) target = convertToNodeSpace(counter->getWorldPosition()) + eng::Vec2{-40 * vx, 0};
     for (int j = 0; j < kCoinFlight; ++j) flyCoin(Coin_Fly_Sprite[j], j, start, Coin_Fly_Point[j], target);
 
     runAction(eng::sequence({eng::delay(0.3f), eng::callFunc([] { eng::audio().playEffect("Coin_Go_Effets.mp3"); }),

@@ -267,7 +267,28 @@ TEST_F(PopupTest, ANewFlightReplacesTheCoinsOfTheLastOne) {
         EXPECT_LE(p->Coin_Fly_Point[k].y, 540);
     }
     advance(2);
-    for (int k = 0; k < 12; ++k) EXPECT_FLOAT_EQ(p->Coin_Fly_Sprite[k]->getScale(), 0);
+    // They end on the top panel's coin counter, 40 units to its left, and stay there at scale 0.
+    const eng::Vec2 counter = p->Upper_Coin_Icon->getWorldPosition();
+    for (int k = 0; k < 12; ++k) {
+        EXPECT_FLOAT_EQ(p->Coin_Fly_Sprite[k]->getScale(), 0);
+        EXPECT_TRUE(p->Coin_Fly_Sprite[k]->getWorldPosition().nearlyEquals(counter + eng::Vec2{-40, 0}, 0.5f)) << k;
+    }
+}
+
+TEST_F(PopupTest, CoinsFlyToTheCounterOfTheTopmostPopup) {
+    struct Row { int popup; };
+    for (Row r : {Row{kTagLevelComplete}, Row{kTagFreeCoins}}) {
+        Play_Area_Demo* p = startLevel(2, 12, 0);
+        if (r.popup == kTagLevelComplete) p->Level_Complated_Popup();
+        else p->Create_Free_Coin();
+        advance(1);
+        p->Diamond_Effets();
+        advance(2);
+        eng::Node* counter = popupButton(r.popup, kCoinIcon);
+        ASSERT_NE(counter, nullptr);
+        EXPECT_TRUE(p->Coin_Fly_Sprite[0]->getWorldPosition().nearlyEquals(counter->getWorldPosition() + eng::Vec2{-40, 0}, 0.5f))
+            << r.popup;
+    }
 }
 
 TEST_F(PopupTest, StoreButtonLaysTheShopOverSettingsAndTheBackKeyClosesIt) {
