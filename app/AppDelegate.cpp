@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "app/SplaceScreen.h"
 #include "app/globals.h"
 #include "bridge/NativeAdNetwork.h"
 #include "bridge/NativeBridge.h"
@@ -12,13 +13,6 @@
 namespace {
 
 std::unique_ptr<AppDelegate> g_delegate;
-
-// The first scene the launch hook runs.
-eng::Scene* createFirstScene() {
-    eng::Scene* scene = eng::Scene::create();
-    scene->addChild(eng::Layer::create());
-    return scene;
-}
 
 }  // namespace
 
@@ -102,7 +96,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director.setContentScaleFactor(1);
     NativeBridge::SetUserDefaultFloat("AdScale", 1.0f);
     isAndroid = true;
-    director.runWithScene(createFirstScene());
+    director.runWithScene(SplaceScreen::createScene());
     return true;
 }
 
