@@ -100,12 +100,8 @@ void Play_Area_Demo::Check_InterSect(int block) {
     const rules::SizeParams size = rules::sizeParams(Box_Is_Single[n - 1], Square_Scale);
 
     // 3. The guided first level moves its hand on after every swipe. The hand appears a second
-    // after set-up; a swipe before that brings it forward so the guidance stays in step.
+    // after set-up; a swipe before that has no hand to stop, but still moves the steps on.
     if (onGuidedLevel()) {
-        if (!Hint_Hand && isScheduled("Create_Hint")) {
-            unschedule("Create_Hint");
-            Create_Hint();
-        }
         if (Hint_Hand) {
             Hint_Hand->stopAllActions();
             Hint_Hand->setVisible(false);

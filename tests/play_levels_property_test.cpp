@@ -1,0 +1,174 @@
+// The play rules on every shipped level: random swipes through the real touch path, each left to
+// settle, must keep the board whole — no two blocks on one place, no block off the board unless a
+// machine of its colour took it, never more blocks in play than before, every block's dummy on its
+// block — and the collision dummies must clear their own block at the first step.
+#include <gtest/gtest.h>
+
+#include "engine/random.h"
+#include "play/level_data.h"
+#include "play/rules.h"
+#include "tests/outcome_fixture.h"
+
+namespace {
+
+using eng::Rect;
+using eng::Vec2;
+
+std::vector<int> shippedLevels() {
+    std::vector<int> levels;
+    for (int n = 1; n <= 150; ++n)
+        if (loadLevelData(n).ok()) levels.push_back(n);
+    return levels;
+}
+
+struct LevelsProperty : OutcomeTest {
+    void SetUp() override {
+        OutcomeTest::SetUp();
+        levels = shippedLevels();
+        ASSERT_FALSE(levels.empty()) << "no level could be read from the shipped level file";
+    }
+    std::vector<int> levels;
+
+    bool live(int n) { return play()->Box_Sprite[n - 1]->getOpacity() != 0; }
+    int liveCount() {
+        int count = 0;
+        for (int n = 1; n <= play()->Total_Box; ++n) count += live(n);
+        return count;
+    }
+    // Runs frames until the board is idle again: touches on, no block moving, no end pending.
+    void settle() {
+        for (int i = 0; i < 6 * 60; ++i) {
+            Play_Area_Demo* p = play();
+            if (!p) return;
+            bool moving = false;
+            for (int n = 1; n <= p->Total_Box; ++n) moving = moving || p->Box_Sprite[n - 1]->isRunningActions();
+            if (!moving && p->Touch_Listener->isEnabled() && !p->Level_End_Pending()) return;
+            frames(1);
+        }
+    }
+    void swipe(int n, int direction) {
+        const Vec2 at = play()->Box_Sprite[n - 1]->getWorldPosition();
+        engine.input().queueTouch(eng::TouchPhase::Began, 1, at);
+        frames(1);
+        engine.input().queueTouch(eng::TouchPhase::Moved, 1, at + rules::directionUnit(direction) * 40);
+        frames(1);
+        engine.input().queueTouch(eng::TouchPhase::Ended, 1, at + rules::directionUnit(direction) * 40);
+        frames(1);
+    }
+    // The board's area: every square's box.
+    Rect boardArea() {
+        Play_Area_Demo* p = play();
+        Rect area = p->Square_Sprite[0]->getBoundingBox();
+        for (int i = 1; i < p->Total_Square; ++i) {
+            Rect r = p->Square_Sprite[i]->getBoundingBox();
+            float x0 = std::min(area.minX(), r.minX()), y0 = std::min(area.minY(), r.minY());
+            float x1 = std::max(area.maxX(), r.maxX()), y1 = std::max(area.maxY(), r.maxY());
+            area = {x0, y0, x1 - x0, y1 - y0};
+        }
+        return area;
+    }
+    // A machine ahead of block n along `direction`, on its line, that accepts it.
+    bool acceptingMachineAhead(int n, int direction, Vec2 from) {
+        Play_Area_Demo* p = play();
+        const Vec2 u = rules::directionUnit(direction);
+        for (int m = 1; m <= p->Total_Machine; ++m) {
+            const Vec2 d = p->Machine_Sprite[m - 1]->getPosition() - from;
+            const float ahead = d.x * u.x + d.y * u.y;
+            const float across = std::abs(d.x * u.y - d.y * u.x);
+            if (ahead > 0 && across < 0.5f * p->Box_Diff && p->Is_Tag_Same(n, m)) return true;
+        }
+        return false;
+    }
+    void checkBoard(const std::string& where, const Rect& area) {
+        Play_Area_Demo* p = play();
+        for (int a = 1; a <= p->Total_Box; ++a) {
+            if (!live(a)) {
+                EXPECT_GE(p->Box_Sprite[a - 1]->getPositionX(), 9000) << where << ": consumed block " << a << " is parked";
+                continue;
+            }
+            const Vec2 pos = p->Box_Sprite[a - 1]->getPosition();
+            EXPECT_TRUE(area.containsPoint(pos)) << where << ": block " << a << " left the board at " << pos.x << "," << pos.y;
+            const Vec2 dummy = p->Box_Dummy[a - 1]->getPosition();
+            EXPECT_TRUE(dummy.nearlyEquals(pos, 0.01f)) << where << ": block " << a << " is at " << pos.x << "," << pos.y
+                                                         << " but its dummy at " << dummy.x << "," << dummy.y;
+            Rect ra = p->Box_Sprite[a - 1]->getBoundingBox();
+            ra = {ra.minX() + 1, ra.minY() + 1, ra.size.width - 2, ra.size.height - 2};
+            for (int b = a + 1; b <= p->Total_Box; ++b) {
+                if (!live(b)) continue;
+                EXPECT_FALSE(ra.intersectsRect(p->Box_Sprite[b - 1]->getBoundingBox()))
+                    << where << ": blocks " << a << " and " << b << " overlap";
+            }
+        }
+    }
+};
+
+TEST_F(LevelsProperty, DummiesClearTheirOwnBlockAtTheFirstStep) {
+    for (int level : levels) {
+        Play_Area_Demo* p = startLevel(level, 20);
+        ASSERT_NE(p, nullptr) << "level " << level;
+        for (int n = 1; n <= p->Total_Box; ++n) {
+            const int axis = p->Box_Up_Down[n - 1];
+            const rules::SizeParams size = rules::sizeParams(p->Box_Is_Single[n - 1], p->Square_Scale);
+            const Rect own = p->Box_Sprite[n - 1]->getBoundingBox();
+            const Rect dummy = p->Box_Dummy[n - 1]->getBoundingBox();
+            const Vec2 start = p->Box_Dummy[n - 1]->getPosition();
+            for (int d : {rules::kUp, rules::kRight, rules::kDown, rules::kLeft}) {
+                if (rules::isVerticalDirection(d) != (axis == rules::kVertical)) continue;
+                const Vec2 u = rules::directionUnit(d);
+                const Vec2 step = u * (static_cast<float>(size.frontOffset) + rules::slidePitch(d, screenSize, p->Box_Diff));
+                const Rect moved{dummy.minX() + step.x, dummy.minY() + step.y, dummy.size.width, dummy.size.height};
+                EXPECT_FALSE(own.intersectsRect(moved)) << "level " << level << ", block " << n << ", direction " << d
+                                                        << ": the dummy meets its own block one pitch out";
+                EXPECT_TRUE(moved.containsPoint(start + step)) << "level " << level << ", block " << n;
+            }
+        }
+    }
+}
+
+TEST_F(LevelsProperty, RandomSwipesKeepEveryBoardWhole) {
+    eng::Random pick(20261223);
+    int swipes = 0;
+    for (int level : levels) {
+        // Once as shown, once mirrored (the display number decides the mirroring).
+        for (int display : {20, 150}) {
+            Play_Area_Demo* p = startLevel(level, display);
+            ASSERT_NE(p, nullptr) << "level " << level;
+            ASSERT_EQ(p->Is_Flipped, display == 150) << "level " << level;
+            p->Total_Moves = 1000;  // play on without the out-of-moves popup
+            settle();
+            const Rect area = boardArea();
+            int before = liveCount();
+            for (int move = 0; move < 25 && play() == p && !open(6471); ++move) {
+                std::vector<int> free;
+                for (int n = 1; n <= p->Total_Box; ++n)
+                    if (p->Box_Sprite[n - 1]->getOpacity() == 255) free.push_back(n);
+                if (free.empty()) break;
+                const int n = free[pick.next() % free.size()];
+                const bool vertical = p->Box_Up_Down[n - 1] == rules::kVertical;
+                const int d = vertical ? (pick.next() % 2 ? rules::kUp : rules::kDown)
+                                       : (pick.next() % 2 ? rules::kRight : rules::kLeft);
+                const Vec2 from = p->Box_Sprite[n - 1]->getPosition();
+                const std::string where = "level " + std::to_string(level) + (display == 150 ? " mirrored" : "") +
+                                          ", move " + std::to_string(move + 1) + " (block " + std::to_string(n) +
+                                          " dir " + std::to_string(d) + ")";
+                const int movesBefore = p->Total_Moves;
+                swipe(n, d);
+                ++swipes;
+                EXPECT_TRUE(p->Total_Moves == movesBefore - 1 || p->Total_Moves == movesBefore) << where << ": the swipe did not fire";
+                settle();
+                if (play() != p) break;
+                const int now = liveCount();
+                EXPECT_LE(now, before) << where << ": blocks in play grew";
+                if (!live(n)) {
+                    EXPECT_TRUE(acceptingMachineAhead(n, d, from)) << where << ": cut without a machine of its colour";
+                }
+                before = now;
+                checkBoard(where, area);
+                if (::testing::Test::HasFailure()) return;
+            }
+        }
+    }
+    std::printf("%zu levels, %d swipes\n", levels.size(), swipes);
+}
+
+}  // namespace
