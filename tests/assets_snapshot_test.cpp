@@ -1,0 +1,73 @@
+// Headless screenshots of the real game: the play screen of the first level and the home
+// screen draw with every picture and font they ask for found in assets/.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/node.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SnapRun {
+    int status;
+    std::string err;
+};
+
+SnapRun snapshot(const std::string& args) {
+    const fs::path exe = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / "quillor-snapshot";
+    const fs::path errFile = fs::path(testing::TempDir()) / "snapshot.err";
+    int st = std::system((exe.string() + " " + args + " >/dev/null 2>" + errFile.string()).c_str());
+    std::ifstream in(errFile);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, ss.str()};
+}
+
+}  // namespace
+
+TEST(AssetSnapshot, ScreensDrawWithEveryPictureFound) {
+    struct Case {
+        const char* args;
+        const char* file;
+    };
+    const Case cases[] = {{"--screen play --level 1 --seconds 2", "play1.png"},
+                          {"--screen play --level 2 --seconds 1", "play2.png"},
+                          {"--screen home --seconds 1.5", "home.png"}};
+    for (const Case& c : cases) {
+        fs::path out = fs::path(testing::TempDir()) / c.file;
+        fs::remove(out);
+        SnapRun r = snapshot(std::string(c.args) + " --out '" + out.string() + "'");
+        EXPECT_EQ(r.status, 0) << c.args << ": " << r.err;
+        for (const char* fault : {"not found", "cannot load", "unreadable"})
+            EXPECT_EQ(r.err.find(fault), std::string::npos) << c.args << ": " << r.err;
+        bool ok = false;
+        eng::Size s = eng::pictureSize(out.string(), &ok);
+        EXPECT_TRUE(ok) << c.args;
+        EXPECT_EQ(s.width, 640);
+        EXPECT_EQ(s.height, 1136);
+    }
+}
+
+TEST(AssetSnapshot, RejectsBadArguments) {
+    struct Case {
+        const char* args;
+        const char* says;
+    };
+    const Case cases[] = {{"--level 1", "--out FILE is needed"},
+                          {"--screen shop --out /tmp/x.png", "--screen play|home"},
+                          {"--level 0 --out /tmp/x.png", "--level 1..150"},
+                          {"--wat", "unknown argument '--wat'"}};
+    for (const Case& c : cases) {
+        SnapRun r = snapshot(c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << " said: " << r.err;
+    }
+}

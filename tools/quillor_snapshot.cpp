@@ -1,0 +1,291 @@
+// quillor-snapshot: runs a screen of the real game on the headless engine and draws its node
+// tree with cairo into a PNG, the way the screen would look: a screenshot without a window,
+// for judging the shipped art in place. Links the game library, cairo and FreeType.
+#include <cairo-ft.h>
+#include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/AppDelegate.h"
+#include "app/globals.h"
+#include "engine/engine.h"
+#include "engine/headless/headless_backend.h"
+#include "engine/particles.h"
+#include "play/Play_Area_Demo.h"
+#include "screens/Main_Screen.h"
+
+namespace {
+
+const char* kHelp =
+    "usage: quillor-snapshot [--screen play|home] [--level N] [--seconds S] --out FILE.png\n"
+    "\n"
+    "Runs one screen of the game headless (portrait 640 x 1136) for S seconds (default 2)\n"
+    "and draws every visible sprite, bar, label and colour layer of its node tree into FILE.\n"
+    "\n"
+    "  --screen NAME  play (default) or home\n"
+    "  --level N      the level to open on the play screen (default 1)\n"
+    "  --coins N      coin balance shown (default 250)\n"
+    "  --seconds S    time to run before the picture is taken (default 2)\n"
+    "  --out FILE     the PNG to write\n"
+    "  --help         this text\n";
+
+constexpr double kW = 640, kH = 1136;
+
+struct Painter {
+    cairo_t* cr;
+    std::map<std::string, cairo_surface_t*> pictures;
+    FT_Library ft = nullptr;
+    std::map<std::string, cairo_font_face_t*> fonts;
+    std::vector<FT_Face> faces;
+
+    ~Painter() {
+        for (auto& [k, s] : pictures) cairo_surface_destroy(s);
+        for (auto& [k, f] : fonts) cairo_font_face_destroy(f);
+        for (FT_Face f : faces) FT_Done_Face(f);
+        if (ft) FT_Done_FreeType(ft);
+    }
+
+    cairo_surface_t* picture(const std::string& file) {
+        auto it = pictures.find(file);
+        if (it != pictures.end()) return it->second;
+        std::string path = eng::files().fullPathForFilename(file);
+        cairo_surface_t* s = path.empty() ? nullptr : cairo_image_surface_create_from_png(path.c_str());
+        if (s && cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(s);
+            s = nullptr;
+        }
+        if (!s) std::fprintf(stderr, "quillor-snapshot: %s: picture not found or unreadable\n", file.c_str());
+        return pictures[file] = s;
+    }
+
+    cairo_font_face_t* font(const std::string& file) {
+        auto it = fonts.find(file);
+        if (it != fonts.end()) return it->second;
+        if (!ft && FT_Init_FreeType(&ft) != 0) return fonts[file] = nullptr;
+        std::string path = eng::files().fullPathForFilename(file);
+        FT_Face face = nullptr;
+        if (path.empty() || FT_New_Face(ft, path.c_str(), 0, &face) != 0) {
+            std::fprintf(stderr, "quillor-snapshot: %s: font not found\n", file.c_str());
+            return fonts[file] = nullptr;
+        }
+        faces.push_back(face);
+        return fonts[file] = cairo_ft_font_face_create_for_ft_face(face, 0);
+    }
+
+    // Node space (y up, origin at the lower-left of the content box) onto the canvas.
+    void useNodeSpace(const eng::Node* n) {
+        eng::Affine t = n->nodeToWorldTransform();
+        cairo_matrix_t m;
+        cairo_matrix_init(&m, t.a, -t.b, t.c, -t.d, t.tx, kH - t.ty);
+        cairo_set_matrix(cr, &m);
+    }
+
+    void drawPicture(const eng::Node* n, const std::string& file, double alpha, const eng::Rect* clip) {
+        cairo_surface_t* s = picture(file);
+        if (!s) return;
+        double w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+        cairo_save(cr);
+        useNodeSpace(n);
+        if (clip) {
+            cairo_rectangle(cr, clip->minX(), clip->minY(), clip->size.width, clip->size.height);
+            cairo_clip(cr);
+        }
+        // Pictures run top-down: flip into the node's y-up space.
+        cairo_translate(cr, 0, h);
+        cairo_scale(cr, 1, -1);
+        if (n->isFlippedX()) {
+            cairo_translate(cr, w, 0);
+            cairo_scale(cr, -1, 1);
+        }
+        if (n->isFlippedY()) {
+            cairo_translate(cr, 0, h);
+            cairo_scale(cr, 1, -1);
+        }
+        cairo_set_source_surface(cr, s, 0, 0);
+        cairo_paint_with_alpha(cr, alpha);
+        cairo_restore(cr);
+    }
+
+    void drawLabel(const eng::Label* l, double alpha) {
+        cairo_font_face_t* f = font(l->getFontFile());
+        if (!f || l->getString().empty()) return;
+        cairo_save(cr);
+        useNodeSpace(l);
+        cairo_scale(cr, 1, -1);  // text runs top-down
+        cairo_set_font_face(cr, f);
+        cairo_set_font_size(cr, l->getFontSize());
+        std::vector<std::string> lines;
+        std::stringstream ss(l->getString());
+        for (std::string line; std::getline(ss, line);) lines.push_back(line);
+        eng::Size box = l->getContentSize();
+        double lineH = lines.empty() ? 0 : box.height / lines.size();
+        cairo_font_extents_t fe;
+        cairo_font_extents(cr, &fe);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            cairo_text_extents_t te;
+            cairo_text_extents(cr, lines[i].c_str(), &te);
+            double x = (box.width - te.x_advance) / 2;
+            if (l->getAlignment() == eng::TextAlign::Left) x = l->getOutlineWidth();
+            if (l->getAlignment() == eng::TextAlign::Right) x = box.width - te.x_advance - l->getOutlineWidth();
+            double baseline = -box.height + lineH * i + (lineH - (fe.ascent + fe.descent)) / 2 + fe.ascent;
+            cairo_move_to(cr, x, baseline);
+            cairo_text_path(cr, lines[i].c_str());
+        }
+        if (l->getOutlineWidth() > 0) {
+            eng::Color4B o = l->getOutlineColor();
+            cairo_set_source_rgba(cr, o.r / 255.0, o.g / 255.0, o.b / 255.0, o.a / 255.0 * alpha);
+            cairo_set_line_width(cr, 2.0 * l->getOutlineWidth());
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            cairo_stroke_preserve(cr);
+        }
+        eng::Color4B c = l->getTextColor();
+        cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0 * alpha);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+
+    void drawParticles(const eng::ParticleSystem* p, double alpha) {
+        cairo_surface_t* tex = picture(p->def().textureFileName);
+        for (const eng::Particle& q : p->particles()) {
+            cairo_save(cr);
+            useNodeSpace(p);
+            cairo_translate(cr, q.pos.x, q.pos.y);
+            double s = q.size / 2;
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, 0, 0, s, 0, 2 * M_PI);
+            cairo_set_source_rgba(cr, q.color.r, q.color.g, q.color.b, q.color.a * alpha);
+            if (tex) cairo_fill(cr);
+            cairo_restore(cr);
+        }
+    }
+};
+
+struct Item {
+    const eng::Node* node;
+    float globalZ;
+    size_t order;
+    double alpha;
+};
+
+// Children with a negative local z draw before their parent, the rest after, each group in
+// z order and then in the order they were added.
+void collect(const eng::Node* n, double alpha, std::vector<Item>& out) {
+    if (!n->isVisible()) return;
+    double a = alpha * n->getOpacity() / 255.0;
+    std::vector<const eng::Node*> kids(n->getChildren().begin(), n->getChildren().end());
+    std::stable_sort(kids.begin(), kids.end(),
+                     [](const eng::Node* x, const eng::Node* y) { return x->getLocalZOrder() < y->getLocalZOrder(); });
+    for (const eng::Node* k : kids)
+        if (k->getLocalZOrder() < 0) collect(k, a, out);
+    out.push_back({n, n->getGlobalZOrder(), out.size(), a});
+    for (const eng::Node* k : kids)
+        if (k->getLocalZOrder() >= 0) collect(k, a, out);
+}
+
+void draw(Painter& p, const Item& it) {
+    const eng::Node* n = it.node;
+    if (auto* bar = dynamic_cast<const eng::ProgressBar*>(n)) {
+        eng::Rect r = bar->visibleRect();
+        if (bar->getSprite()) p.drawPicture(bar, bar->getSprite()->getTextureFile(), it.alpha, &r);
+    } else if (auto* s = dynamic_cast<const eng::Sprite*>(n)) {
+        if (s->hasTexture() && !(s->getParent() && dynamic_cast<const eng::ProgressBar*>(s->getParent())))
+            p.drawPicture(s, s->getTextureFile(), it.alpha, nullptr);
+    } else if (auto* l = dynamic_cast<const eng::Label*>(n)) {
+        p.drawLabel(l, it.alpha);
+    } else if (auto* c = dynamic_cast<const eng::ColorLayer*>(n)) {
+        eng::Color4B f = c->getFillColor();
+        cairo_save(p.cr);
+        p.useNodeSpace(c);
+        cairo_rectangle(p.cr, 0, 0, c->getContentSize().width, c->getContentSize().height);
+        cairo_set_source_rgba(p.cr, f.r / 255.0, f.g / 255.0, f.b / 255.0, f.a / 255.0 * it.alpha / (c->getOpacity() / 255.0 > 0 ? c->getOpacity() / 255.0 : 1));
+        cairo_fill(p.cr);
+        cairo_restore(p.cr);
+    } else if (auto* ps = dynamic_cast<const eng::ParticleSystem*>(n)) {
+        p.drawParticles(ps, it.alpha);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string screen = "play", out;
+    int level = 1, coins = 250;
+    double seconds = 2;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "quillor-snapshot: %s needs a value\n", a.c_str());
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            std::fputs(kHelp, stdout);
+            return 0;
+        } else if (a == "--screen") screen = value();
+        else if (a == "--level") level = std::atoi(value().c_str());
+        else if (a == "--coins") coins = std::atoi(value().c_str());
+        else if (a == "--seconds") seconds = std::atof(value().c_str());
+        else if (a == "--out") out = value();
+        else {
+            std::fprintf(stderr, "quillor-snapshot: unknown argument '%s' (see --help)\n", a.c_str());
+            return 2;
+        }
+    }
+    if (out.empty()) {
+        std::fprintf(stderr, "quillor-snapshot: --out FILE is needed (see --help)\n");
+        return 2;
+    }
+    if ((screen != "play" && screen != "home") || level < 1 || level > 150 || seconds < 0 || seconds > 60) {
+        std::fprintf(stderr, "quillor-snapshot: --screen play|home, --level 1..150, --seconds 0..60\n");
+        return 2;
+    }
+
+    eng::Engine engine(nullptr, nullptr);
+    engine.files().addSearchPath(QUILLOR_ASSETS_DIR);
+    resetGlobals();
+    Apply_Screen_Adaptation(Compute_Screen_Adaptation({640, 1136}));
+    eng::store().setBoolForKey("isGameLaunchFirstTime", true);
+    eng::store().setIntegerForKey("Count_Level", level);
+    eng::store().setIntegerForKey("Display_Level", level);
+    eng::store().setIntegerForKey("Coin_Count", coins);
+    engine.director().runWithScene(screen == "home" ? Main_Screen::createScene() : Play_Area_Demo::createScene());
+    for (int f = 0; f < static_cast<int>(seconds * 60); ++f) engine.director().stepFrame();
+
+    eng::Scene* scene = engine.director().getRunningScene();
+    if (!scene) {
+        std::fprintf(stderr, "quillor-snapshot: no scene is running after %.1f s\n", seconds);
+        return 1;
+    }
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(kW), static_cast<int>(kH));
+    {
+        Painter painter;
+        painter.cr = cairo_create(surface);
+        cairo_set_source_rgb(painter.cr, 0, 0, 0);
+        cairo_paint(painter.cr);
+        std::vector<Item> items;
+        collect(scene, 1.0, items);
+        std::stable_sort(items.begin(), items.end(), [](const Item& x, const Item& y) { return x.globalZ < y.globalZ; });
+        for (const Item& it : items) draw(painter, it);
+        cairo_destroy(painter.cr);
+    }
+    cairo_status_t st = cairo_surface_write_to_png(surface, out.c_str());
+    cairo_surface_destroy(surface);
+    if (st != CAIRO_STATUS_SUCCESS) {
+        std::fprintf(stderr, "quillor-snapshot: %s: cannot be written\n", out.c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "quillor-snapshot: wrote %s\n", out.c_str());
+    return 0;
+}
