@@ -1,0 +1,58 @@
+# Runs one quillor-sim script for CTest. The script's own header may say what must happen:
+#   # exit: N            the exit status wanted (default 0)
+#   # stderr: TEXT       a text standard error must contain
+#   # store-file: yes    run with a fresh store file instead of the memory store
+#   # killed-after: S    the run is killed (SIGKILL) after S seconds instead of ending
+#   # then: FILE         afterwards run FILE (next to this script) on the same store; it must pass
+# Called as: cmake -DSIM=<quillor-sim> -DSCRIPT=<file> -DASSETS=<dir> -DWORK=<dir> -P run_sim.cmake
+file(STRINGS "${SCRIPT}" header REGEX "^# (exit|stderr|store-file|killed-after|then): ")
+set(want_exit 0)
+set(want_stderr "")
+set(store_args "")
+set(kill_after "")
+set(then "")
+foreach(line ${header})
+  if(line MATCHES "^# exit: ([0-9]+)")
+    set(want_exit ${CMAKE_MATCH_1})
+  elseif(line MATCHES "^# stderr: (.*)$")
+    list(APPEND want_stderr "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^# store-file: yes")
+    get_filename_component(stem "${SCRIPT}" NAME_WE)
+    set(store "${WORK}/${stem}.store")
+    file(REMOVE "${store}")
+    set(store_args --store "${store}")
+  elseif(line MATCHES "^# killed-after: ([0-9.]+)")
+    set(kill_after ${CMAKE_MATCH_1})
+  elseif(line MATCHES "^# then: (.*)$")
+    get_filename_component(dir "${SCRIPT}" DIRECTORY)
+    set(then "${dir}/${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+if(kill_after)
+  # CMake ends a process that outlives its timeout with SIGKILL: nothing gets to clean up.
+  execute_process(COMMAND "${SIM}" --assets "${ASSETS}" ${store_args} "${SCRIPT}" TIMEOUT ${kill_after}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status MATCHES "timeout")
+    message(FATAL_ERROR "${SCRIPT}: meant to be killed, but it ended: ${status}\n${err}")
+  endif()
+  set(status 0)
+else()
+  execute_process(COMMAND "${SIM}" --assets "${ASSETS}" ${store_args} "${SCRIPT}"
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+endif()
+if(then)
+  execute_process(COMMAND "${SIM}" --assets "${ASSETS}" ${store_args} "${then}"
+                  RESULT_VARIABLE then_status OUTPUT_VARIABLE then_out ERROR_VARIABLE then_err)
+  if(NOT then_status EQUAL 0)
+    message(FATAL_ERROR "${then} after ${SCRIPT}: exit ${then_status}\n${then_err}")
+  endif()
+endif()
+if(NOT status STREQUAL want_exit)
+  message(FATAL_ERROR "${SCRIPT}: exit ${status}, wanted ${want_exit}\nstderr:\n${err}")
+endif()
+foreach(text ${want_stderr})
+  string(FIND "${err}" "${text}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${SCRIPT}: standard error lacks `${text}`:\n${err}")
+  endif()
+endforeach()

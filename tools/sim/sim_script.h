@@ -1,0 +1,51 @@
+// quillor-sim's script format: one command a line, `#` comments, words split on spaces, a
+// quoted word may hold spaces. parseScript checks every command's name and arguments up front,
+// so a broken script runs nothing; errors name the line and the reason.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace sim {
+
+struct Word {
+    std::string text;
+    bool quoted = false;
+};
+
+struct Command {
+    int line = 0;
+    std::string name;
+    std::vector<Word> args;
+    // Accessors for arguments already checked by the parser.
+    const std::string& arg(size_t i) const { return args.at(i).text; }
+    double number(size_t i) const;
+    long long integer(size_t i) const;
+};
+
+struct ParseResult {
+    std::vector<Command> commands;
+    std::string error;  // "line 3: unknown command `jump`"; empty when the script is sound
+    bool ok() const { return error.empty(); }
+};
+
+// Splits one line into words; false (with a reason) for an unclosed quote.
+bool splitWords(const std::string& line, std::vector<Word>& words, std::string& why);
+
+ParseResult parseScript(const std::string& text);
+
+// An `expect` VALUE: a JSON number, true, false, null or a double-quoted string.
+std::optional<nlohmann::json> parseExpectValue(const Word& w);
+
+// Looks a dotted path up in the state: dots, 0-based list indices (negative from the end), a
+// final `length` for the size of a list or object. A missing path gives null.
+nlohmann::json lookupPath(const nlohmann::json& state, const std::string& path);
+
+// Compares with ==, !=, <, <=, >, >=. Numbers compare as doubles; == and != allow 0.001.
+bool compareValues(const nlohmann::json& actual, const std::string& op, const nlohmann::json& expected);
+
+bool isComparison(const std::string& op);
+
+}  // namespace sim
