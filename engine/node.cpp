@@ -25,6 +25,7 @@ bool drawsBefore(const Node* a, const Node* b) {
 // cos and sin of a clockwise angle, exact at multiples of 90 degrees so that turned boxes
 // keep whole-number edges.
 void turn(float degrees, float& c, float& s) {
+    if (degrees == 0) { c = 1; s = 0; return; }
     double r = std::fmod(static_cast<double>(degrees), 360.0);
     if (r < 0) r += 360.0;
     if (r == 0) { c = 1; s = 0; return; }
@@ -60,7 +61,36 @@ void visitDrawOrder(Node* node, std::vector<Node*>& out, bool includeHidden) {
     for (; i < order.size(); ++i) visitDrawOrder(order[i], out, includeHidden);
 }
 
+void visitDrawList(Node* node, const Affine& parentWorld, float parentOpacity, std::vector<DrawItem>& out) {
+    if (!node->isVisible()) return;
+    Affine world = node->nodeToParentTransform().then(parentWorld);
+    float opacity = parentOpacity * (node->getOpacity() / 255.0f);
+    const auto& kids = node->getChildren();
+    bool sorted = true;
+    for (size_t i = 1; i < kids.size() && sorted; ++i) sorted = !drawsBefore(kids[i], kids[i - 1]);
+    std::vector<Node*> resorted;
+    if (!sorted) resorted = node->sortedChildren();
+    const std::vector<Node*>& order = sorted ? kids : resorted;
+    size_t i = 0;
+    for (; i < order.size() && order[i]->getLocalZOrder() < 0; ++i) visitDrawList(order[i], world, opacity, out);
+    out.push_back({node, world, opacity});
+    for (; i < order.size(); ++i) visitDrawList(order[i], world, opacity, out);
+}
+
 }  // namespace
+
+void collectDrawList(Node* root, std::vector<DrawItem>& out) {
+    out.clear();
+    if (!root) return;
+    // The root's own parent space is the world.
+    visitDrawList(root, Affine{}, 1.0f, out);
+    bool anyGlobal = std::any_of(out.begin(), out.end(), [](const DrawItem& d) { return d.node->getGlobalZOrder() != 0; });
+    if (anyGlobal) {
+        std::stable_sort(out.begin(), out.end(), [](const DrawItem& a, const DrawItem& b) {
+            return a.node->getGlobalZOrder() < b.node->getGlobalZOrder();
+        });
+    }
+}
 
 void collectDrawOrder(Node* root, std::vector<Node*>& out, bool includeHidden) {
     out.clear();

@@ -176,6 +176,15 @@ private:
 // subtrees are left out unless `includeHidden`. Input uses the reverse (topmost first).
 void collectDrawOrder(Node* root, std::vector<Node*>& out, bool includeHidden);
 
+// What a renderer needs per visible node, in drawing order: the node, its node-to-world
+// transform and its cascaded opacity (0..1). Transforms are built once per level, top-down.
+struct DrawItem {
+    Node* node;
+    Affine world;
+    float opacity;
+};
+void collectDrawList(Node* root, std::vector<DrawItem>& out);
+
 // A full-screen container (content size = the visible size); screens and helpers derive from
 // it. Its position is its lower-left corner; it scales and turns about its centre.
 class Layer : public Node {

@@ -343,3 +343,40 @@ TEST_F(MediaNodeTest, LabelSizeIsTheFontsWidestLineAndLineHeightsPlusOutline) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DrawList, WorldTransformsAndOpacitiesMatchTheNodesOwn) {
+    Node* root = Node::create();
+    Node* panel = Node::create();
+    Node* icon = Node::create();
+    Node* hidden = Node::create();
+    root->addChild(panel, 1);
+    panel->addChild(icon, -1);
+    root->addChild(hidden);
+    hidden->setVisible(false);
+    panel->setPosition(100, 50);
+    panel->setScale(2);
+    panel->setRotation(30);
+    panel->setOpacity(128);
+    icon->setPosition(7, 3);
+    icon->setContentSize({10, 10});
+    icon->setAnchorPoint({0.5f, 0.5f});
+    icon->setOpacity(200);
+    std::vector<DrawItem> list;
+    collectDrawList(root, list);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].node, root);
+    EXPECT_EQ(list[1].node, icon);  // behind its parent
+    EXPECT_EQ(list[2].node, panel);
+    for (const DrawItem& d : list) {
+        Affine want = d.node->nodeToWorldTransform();
+        Vec2 p = d.world.apply({3, 4}), q = want.apply({3, 4});
+        EXPECT_NEAR(p.x, q.x, 1e-3);
+        EXPECT_NEAR(p.y, q.y, 1e-3);
+        EXPECT_NEAR(d.opacity, d.node->displayedOpacity(), 1e-6);
+    }
+    drainAutoreleasePool();
+}
+
+}  // namespace

@@ -200,3 +200,36 @@ TEST_F(SchedulerTest, CleanupStopsEverythingOfTheSubtree) {
 }
 
 }  // namespace
+
+namespace {
+
+// Float seconds summed frame by frame drift; integer ticks must not, however long the run.
+struct LongRunCase {
+    const char* name;
+    float interval;
+    int frames;
+    int64_t fires;
+};
+
+TEST_F(SchedulerTest, AnHourOfFramesKeepsEveryRepeatOnItsTick) {
+    const LongRunCase cases[] = {
+        {"0.07 s", 0.07f, 216000, 216000000 / 4200},      // 3600 s of 1000-tick frames
+        {"0.1 s", 0.1f, 216000, 36000},
+        {"one frame as the game writes it", 0.016666668f, 216000, 216000},
+        {"0.35 s", 0.35f, 216000, 216000000 / 21000},
+    };
+    for (const LongRunCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* n = Node::create();
+        scene->addChild(n);
+        int64_t timerFires = 0, actionFires = 0;
+        n->schedule([&] { ++timerFires; }, c.interval, Node::kRepeatForever, 0, "tick");
+        n->runAction(repeatForever(sequence({delay(c.interval), callFunc([&] { ++actionFires; })})));
+        frames(c.frames);
+        EXPECT_EQ(timerFires, c.fires);
+        EXPECT_EQ(actionFires, c.fires);
+        n->removeFromParent();
+    }
+}
+
+}  // namespace

@@ -41,8 +41,7 @@ bool HeadlessBackend::openURL(const std::string& url) {
 }
 
 void HeadlessBackend::present(Engine& engine) {
-    collectDrawOrder(engine.director().getDrawnScene(), order_, false);
-    drawn_ = order_.size();
+    collectDrawList(engine.director().getDrawnScene(), list_);
     ++presents_;
     clock_ += kTicksPerFrame;
 }

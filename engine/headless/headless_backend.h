@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/backend.h"
+#include "engine/node.h"
 #include "engine/time.h"
 
 namespace eng {
@@ -31,10 +32,12 @@ public:
     bool openURL(const std::string& url) override;
     void setURLsOpen(bool open) { urlsOpen_ = open; }
 
-    // Drawing: walks the director's drawn scene as a renderer would (visible nodes in drawing
-    // order) and counts them, then advances the virtual clock by one frame.
+    // Drawing: builds the draw list of the director's drawn scene as a renderer would (visible
+    // nodes in drawing order with their world transforms), keeps it, and advances the virtual
+    // clock by one frame.
     void present(Engine& engine) override;
-    size_t lastDrawCount() const { return drawn_; }
+    size_t lastDrawCount() const { return list_.size(); }
+    const std::vector<DrawItem>& lastDrawList() const { return list_; }
     uint64_t presentCount() const { return presents_; }
     Ticks clock() const { return clock_; }
 
@@ -55,8 +58,7 @@ private:
     Size window_{640, 1136};
     bool urlsOpen_ = true;
     std::vector<std::string> calls_;
-    std::vector<class Node*> order_;
-    size_t drawn_ = 0;
+    std::vector<DrawItem> list_;
     uint64_t presents_ = 0, rounds_ = 0, quitAt_ = 0;
     bool limited_ = false;
     Ticks clock_ = 0;
