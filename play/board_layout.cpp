@@ -1,6 +1,8 @@
 // Pure layout rules of the board: mirroring, sides, picture names and placements.
 #include "play/board_layout.h"
 
+#include <algorithm>
+
 #include "engine/device.h"
 
 bool boardIsMirrored(int displayLevel) {
@@ -88,17 +90,27 @@ OverlayPlacement overlayPlacement(int side, bool mirrored) {
 
 RobotPlacement robotPlacement(int side, eng::Vec2 m, eng::Size machine, float scale, bool mirrored) {
     const float w = machine.width * scale, h = machine.height * scale;
+    RobotPlacement p{m, false};
     switch (side) {
-        case 1: return {{m.x, m.y + 0.25f * h}, false};
-        case 3: return {{m.x, m.y + 0.11f * h}, false};
+        case 1: p = {{m.x, m.y + 0.25f * h}, false}; break;
+        case 3: p = {{m.x, m.y + 0.11f * h}, false}; break;
         case 2:
-            return mirrored ? RobotPlacement{{m.x - 0.05f * w, m.y + 0.26f * h}, true}
-                            : RobotPlacement{{m.x + 0.05f * w, m.y + 0.26f * h}, false};
+            p = mirrored ? RobotPlacement{{m.x - 0.05f * w, m.y + 0.26f * h}, true}
+                         : RobotPlacement{{m.x + 0.05f * w, m.y + 0.26f * h}, false};
+            break;
         case 4:
-            return mirrored ? RobotPlacement{{m.x + 0.05f * w, m.y + 0.26f * h}, true}
-                            : RobotPlacement{{m.x - 0.05f * w, m.y + 0.26f * h}, false};
-        default: return {m, false};
+            p = mirrored ? RobotPlacement{{m.x + 0.05f * w, m.y + 0.26f * h}, true}
+                         : RobotPlacement{{m.x - 0.05f * w, m.y + 0.26f * h}, false};
+            break;
+        default: break;
     }
+    // The pacing finds a robot at a machine within 25 units on each axis; on large boards the
+    // offset above would exceed that and the robot would never be seen at its start (and never
+    // walk). Keep it a unit inside, clear of float rounding.
+    constexpr float kLimit = 24;
+    p.position.x = m.x + std::clamp(p.position.x - m.x, -kLimit, kLimit);
+    p.position.y = m.y + std::clamp(p.position.y - m.y, -kLimit, kLimit);
+    return p;
 }
 
 eng::Vec2 chainFraction(int upDown, int count, int j) {

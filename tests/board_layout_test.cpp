@@ -90,6 +90,20 @@ TEST(BoardLayout, OverlaysOfTheSideMachinesMirrorWithTheBoard) {
     }
 }
 
+TEST(BoardLayout, RobotsStayWithinTheStartToleranceOnLargeBoards) {
+    // Machine pictures of 100 drawn at scale 1 would put side 2 and 4 robots 26 units up, past
+    // the 25-unit test that starts their walk; the offset is held a unit inside it.
+    const eng::Vec2 m{500, 600};
+    struct Case { int side; bool mirrored; eng::Vec2 at; };
+    for (Case c : {Case{1, false, {500, 624}}, Case{3, false, {500, 611}}, Case{2, false, {505, 624}},
+                   Case{2, true, {495, 624}}, Case{4, false, {495, 624}}, Case{4, true, {505, 624}}}) {
+        RobotPlacement p = robotPlacement(c.side, m, {100, 100}, 1.0f, c.mirrored);
+        EXPECT_NEAR(p.position.x, c.at.x, 1e-3) << "side " << c.side << " mirrored " << c.mirrored;
+        EXPECT_NEAR(p.position.y, c.at.y, 1e-3) << "side " << c.side << " mirrored " << c.mirrored;
+        EXPECT_TRUE(p.position.nearlyEquals(m, 25)) << "side " << c.side;
+    }
+}
+
 TEST(BoardLayout, RobotsStandBesideTheirMachinePerSide) {
     const eng::Vec2 m{300, 400};
     const eng::Size machine{100, 80};

@@ -125,6 +125,32 @@ TEST_F(LevelsProperty, DummiesClearTheirOwnBlockAtTheFirstStep) {
     }
 }
 
+TEST_F(LevelsProperty, EveryRobotStartsAtItsMachineAndWalks) {
+    int robots = 0;
+    for (int level : levels) {
+        for (int display : {20, 150}) {
+            Play_Area_Demo* p = startLevel(level, display);
+            ASSERT_NE(p, nullptr) << "level " << level;
+            std::vector<Vec2> before;
+            for (int i = 0; i < p->Total_Roboat; ++i) {
+                const Vec2 at = p->Roboat_Sprite[i]->getPosition();
+                const Vec2 machine = p->Machine_Sprite[p->Roboat_Machine_Pos_Start[i] - 1]->getPosition();
+                EXPECT_TRUE(at.nearlyEquals(machine, rules::kRobotTolerance))
+                    << "level " << level << ", robot " << i + 1 << " stands " << at.x - machine.x << ","
+                    << at.y - machine.y << " from its start machine";
+                before.push_back(at);
+            }
+            advance(0.3);
+            for (int i = 0; i < p->Total_Roboat; ++i) {
+                ++robots;
+                EXPECT_FALSE(p->Roboat_Sprite[i]->getPosition().nearlyEquals(before[i], 1))
+                    << "level " << level << (display == 150 ? " mirrored" : "") << ", robot " << i + 1 << " never walks";
+            }
+        }
+    }
+    std::printf("%d robots walked\n", robots);
+}
+
 TEST_F(LevelsProperty, RandomSwipesKeepEveryBoardWhole) {
     eng::Random pick(20261223);
     int swipes = 0;
