@@ -333,10 +333,12 @@ TEST_F(PlaySceneTest, RobotsStandBesideTheirStartMachines) {
             float dx, dy;
             bool flipped;
         };
-        const Case expected[4] = {{0, 0.25f * h, false},
-                                  {(mirrored ? -0.05f : 0.05f) * w, 0.26f * h, mirrored},
-                                  {0, 0.11f * h, false},
-                                  {(mirrored ? 0.05f : -0.05f) * w, 0.26f * h, mirrored}};
+        // Offsets are held within 24 units of the machine, inside the pacing's start tolerance.
+        auto held = [](float d) { return std::clamp(d, -24.0f, 24.0f); };
+        const Case expected[4] = {{0, held(0.25f * h), false},
+                                  {held((mirrored ? -0.05f : 0.05f) * w), held(0.26f * h), mirrored},
+                                  {0, held(0.11f * h), false},
+                                  {held((mirrored ? 0.05f : -0.05f) * w), held(0.26f * h), mirrored}};
         for (int i = 0; i < 4; ++i) {
             SCOPED_TRACE(eng::format("robot %d mirrored %d", i + 1, mirrored));
             const eng::Vec2 m = Machine_Point[l.robotStart[i]];
