@@ -309,6 +309,86 @@ TEST(SlideScene, KeysBreakChainsInOrderAndTheLastFreesTheBlock) {
     EXPECT_EQ(t.play->Selected_Box, chained) << "free after the third key";
 }
 
+// The Box Eater's probe, standing still over `at`, eats what the frame update finds under it.
+void sweepAt(Board& t, Vec2 at, std::vector<int> list) {
+    if (!t.play->Raw_Cutter_Probe) {
+        t.play->Raw_Cutter_Probe = eng::Sprite::create();
+        t.play->Raw_Cutter_Probe->setContentSize({28, 44});
+        t.play->Board_Layer->addChild(t.play->Raw_Cutter_Probe, 10);
+        t.play->Raw_Cutter_Sprite = eng::Sprite::create();
+        t.play->Raw_Cutter_Sprite->setContentSize({100, 100});
+        t.play->Board_Layer->addChild(t.play->Raw_Cutter_Sprite, 6);
+    }
+    t.play->Raw_Cutter_Probe->setPosition(at);
+    t.play->Raw_Side = 3;
+    t.play->Raw_Box_List = std::move(list);
+    t.play->Raw_Sweep_Active = true;
+    t.frames(1);
+}
+
+struct LockedBoard {
+    Board t;
+    int chained = 0, keys[2] = {};
+    LockedBoard() {
+        t.play->Is_Lock_View = true;
+        chained = t.block(3, 1, rules::kHorizontal, 0, 4);
+        t.play->Box_Sprite[chained - 1]->setOpacity(254);
+        keys[0] = t.block(1, 1, rules::kHorizontal, 0, 0);
+        keys[1] = t.block(1, 1, rules::kHorizontal, 0, 1);
+        t.machine(1, 6, 1);
+        t.play->Box_Key_Grid = {keys[0], keys[1]};
+        t.play->Box_Chain_Grid = {chained};
+        t.play->Chain_Count[chained] = 3;
+        for (int j = 0; j < 3; ++j) {
+            t.play->Chain_Sprite[chained][j] = eng::Sprite::create();
+            t.play->Box_Sprite[chained - 1]->addChild(t.play->Chain_Sprite[chained][j]);
+        }
+        for (int k : keys) {
+            t.play->Key_Icon_Sprite[k - 1] = eng::Sprite::create();
+            t.play->Box_Sprite[k - 1]->addChild(t.play->Key_Icon_Sprite[k - 1]);
+        }
+    }
+    bool chainShown(int j) { return t.play->Chain_Sprite[chained][j - 1]->isVisible(); }
+};
+
+TEST(SlideScene, KeysAreSharedBetweenTheBoxEaterAndTheMachines) {
+    LockedBoard b;
+    Board& t = b.t;
+    const Vec2 keyAt = t.spriteAt(b.keys[0]);
+    sweepAt(t, keyAt, {b.keys[0], b.keys[1]});
+    EXPECT_EQ(t.play->Keys_Collected, 1) << "the eaten carrier delivers its key";
+    EXPECT_EQ(t.play->Box_Dummy[b.keys[0] - 1]->getOpacity(), 254) << "marked eaten";
+    EXPECT_GE(t.dummyAt(b.keys[0]).x, 9000);
+    EXPECT_EQ(t.play->Box_Sprite[b.keys[1] - 1]->getOpacity(), 255) << "the probe is not over the other one";
+    t.advance(0.35);
+    EXPECT_EQ(t.play->Box_Sprite[b.keys[0] - 1]->getOpacity(), 0) << "faded out";
+    EXPECT_GE(t.spriteAt(b.keys[0]).x, 9000);
+    EXPECT_FALSE(b.chainShown(1));
+    EXPECT_TRUE(b.chainShown(2));
+    // Meeting the eaten block's parked sprite again eats nothing more.
+    sweepAt(t, t.spriteAt(b.keys[0]), {b.keys[0]});
+    EXPECT_EQ(t.play->Keys_Collected, 1);
+    t.play->Raw_Sweep_Active = false;
+    // The next key arrives by machine and breaks the second chain.
+    t.swipe(b.keys[1], rules::kRight);
+    t.until(1.1);
+    EXPECT_EQ(t.play->Keys_Collected, 2);
+    EXPECT_FALSE(b.chainShown(2));
+    EXPECT_TRUE(b.chainShown(3));
+    EXPECT_EQ(t.play->Box_Sprite[b.chained - 1]->getOpacity(), 254) << "one chain still holds it";
+}
+
+TEST(SlideScene, TheBoxEaterOverTheChainedBlockBreaksEveryChainAtOnce) {
+    LockedBoard b;
+    Board& t = b.t;
+    sweepAt(t, t.spriteAt(b.chained), {b.chained});
+    EXPECT_EQ(t.play->Keys_Collected, 0) << "no key was delivered";
+    t.advance(0.35);
+    for (int j = 1; j <= 3; ++j) EXPECT_FALSE(b.chainShown(j)) << "chain " << j;
+    for (int k : b.keys) EXPECT_FALSE(t.play->Key_Icon_Sprite[k - 1]->isVisible()) << "key icon of block " << k;
+    EXPECT_EQ(t.play->Box_Sprite[b.chained - 1]->getOpacity(), 0) << "eaten although it was chained";
+}
+
 // --- level end -------------------------------------------------------------------------------------
 
 TEST(SlideScene, LevelCompleteBeatsOutOfMovesAndOpensOnce) {
