@@ -88,6 +88,17 @@ TEST_F(AdNetworkTest, InterstitialFollowsTheOrder) {
     }
 }
 
+TEST_F(AdNetworkTest, OrderRewrittenByTheHostTakesEffectAtTheNextStart) {
+    ad();
+    storeOrder("FullAdUserDefalt", "FullAd_%d", {"UNITY"});
+    NativeAdNetwork::FullAdShow();
+    EXPECT_EQ(calls(), (Calls{"showInterstitial", "ShowFullUnityAds"}));  // still the order read at start
+    End_Game_Process();
+    scripted.clearCalls();
+    NativeAdNetwork::FullAdShow();
+    EXPECT_EQ(calls(), (Calls{"ShowFullUnityAds"}));
+}
+
 TEST_F(AdNetworkTest, InterstitialsAreNeverRefusedOnTime) {
     NativeAdNetwork::FullAdShow();
     NativeAdNetwork::FullAdShow();
