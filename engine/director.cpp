@@ -81,7 +81,9 @@ void Director::runWithScene(Scene* scene) {
 }
 
 void Director::replaceScene(Scene* scene, float fadeSeconds, Color3B color) {
-    if (!scene) return;
+    // Replacing a scene by itself (or by the one already fading in) would clean up the scene
+    // that is meant to stay: it is ignored.
+    if (!scene || scene == running_ || scene == incoming_) return;
     scene->retain();
     if (incoming_) finishTransition();  // a change during a fade completes the first one at once
     Ticks total = toTicks(fadeSeconds);

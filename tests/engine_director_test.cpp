@@ -190,3 +190,20 @@ TEST_F(EngineTest, HeadlessDrawsOnlyVisibleNodes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FadeTest, ReplacingASceneByItselfKeepsItRunning) {
+    int ticks = 0;
+    a->schedule([&] { ++ticks; }, 0, Node::kRepeatForever, 0, "tick");
+    engine.director().replaceScene(a, 0.5f);
+    frames(3);
+    EXPECT_EQ(engine.director().getRunningScene(), a);
+    EXPECT_EQ(ticks, 3);
+    engine.director().replaceScene(b, 0.5f);
+    engine.director().replaceScene(b, 0.5f);  // the second ask changes nothing
+    frames(30);
+    EXPECT_EQ(engine.director().getRunningScene(), b);
+}
+
+}  // namespace
