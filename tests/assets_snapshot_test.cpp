@@ -1,5 +1,5 @@
-// Headless screenshots of the real game: the play screen of the first level and the home
-// screen draw with every picture and font they ask for found in assets/.
+// Headless screenshots of the real game: the play screens, the home screen and every in-level
+// popup draw with every picture and font they ask for found in assets/.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -40,7 +40,13 @@ TEST(AssetSnapshot, ScreensDrawWithEveryPictureFound) {
     };
     const Case cases[] = {{"--screen play --level 1 --seconds 2", "play1.png"},
                           {"--screen play --level 2 --seconds 1", "play2.png"},
-                          {"--screen home --seconds 1.5", "home.png"}};
+                          {"--screen home --seconds 1.5", "home.png"},
+                          {"--level 2 --seconds 0.5 --popup complete", "complete.png"},
+                          {"--level 2 --seconds 0.5 --popup oom", "oom.png"},
+                          {"--level 2 --seconds 0.5 --popup settings", "settings.png"},
+                          {"--level 2 --seconds 0.5 --popup freecoins", "freecoins.png"},
+                          {"--level 2 --seconds 0.5 --popup videoerror", "videoerror.png"},
+                          {"--level 2 --seconds 0.5 --popup rateus", "rateus.png"}};
     for (const Case& c : cases) {
         fs::path out = fs::path(testing::TempDir()) / c.file;
         fs::remove(out);
@@ -64,7 +70,9 @@ TEST(AssetSnapshot, RejectsBadArguments) {
     const Case cases[] = {{"--level 1", "--out FILE is needed"},
                           {"--screen shop --out /tmp/x.png", "--screen play|home"},
                           {"--level 0 --out /tmp/x.png", "--level 1..150"},
-                          {"--wat", "unknown argument '--wat'"}};
+                          {"--wat", "unknown argument '--wat'"},
+                          {"--screen home --popup oom --out /tmp/x.png", "--popup needs the play screen"},
+                          {"--popup nope --out /tmp/x.png", "--popup nope: expected"}};
     for (const Case& c : cases) {
         SnapRun r = snapshot(c.args);
         EXPECT_EQ(r.status, 2) << c.args;

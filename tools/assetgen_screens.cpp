@@ -440,8 +440,8 @@ void drawOomMoves(cairo_t* cr) {
 
 void drawSettingsPopup(cairo_t* cr) { popupPanel(cr, 580, 720, "Settings"); }
 
-void toggleButton(cairo_t* cr, const IconFn& icon, bool off) {
-    roundButton(cr, 130, tone::orange, icon, off);
+void toggleButton(cairo_t* cr, RGB base, const IconFn& icon, bool off) {
+    roundButton(cr, 130, base, icon, off);
 }
 
 void drawVideoPopup(cairo_t* cr) {
@@ -699,17 +699,17 @@ void addScreenPictures(std::vector<Asset>& out) {
     // Settings.
     add("PA_Setting_Popup.png", 580, 720, "settings: panel", "settings", drawSettingsPopup);
     add("PA_Setting_Music_On.png", 130, 130, "settings: music on", "settings",
-        [=](cairo_t* cr) { toggleButton(cr, note, false); });
+        [=](cairo_t* cr) { toggleButton(cr, rgb255(150, 90, 230), note, false); });
     add("PA_Setting_Music_Off.png", 130, 130, "settings: music off", "settings",
-        [=](cairo_t* cr) { toggleButton(cr, note, true); });
+        [=](cairo_t* cr) { toggleButton(cr, rgb255(150, 90, 230), note, true); });
     add("PA_Setting_Sfx_On.png", 130, 130, "settings: sound effects on", "settings",
-        [=](cairo_t* cr) { toggleButton(cr, speaker, false); });
+        [=](cairo_t* cr) { toggleButton(cr, rgb255(90, 190, 60), speaker, false); });
     add("PA_Setting_Sfx_Off.png", 130, 130, "settings: sound effects off", "settings",
-        [=](cairo_t* cr) { toggleButton(cr, speaker, true); });
+        [=](cairo_t* cr) { toggleButton(cr, rgb255(90, 190, 60), speaker, true); });
     add("PA_Setting_Vibrate_On.png", 130, 130, "settings: vibration on", "settings",
-        [=](cairo_t* cr) { toggleButton(cr, phone, false); });
+        [=](cairo_t* cr) { toggleButton(cr, rgb255(30, 186, 196), phone, false); });
     add("PA_Setting_Vibrate_Off.png", 130, 130, "settings: vibration off", "settings",
-        [=](cairo_t* cr) { toggleButton(cr, phone, true); });
+        [=](cairo_t* cr) { toggleButton(cr, rgb255(30, 186, 196), phone, true); });
     add("PA_Setting_Btn_Store.png", 380, 100, "settings: shop button", "settings", [](cairo_t* cr) {
         iconTextButton(cr, 380, 100, rgb255(236, 72, 150), "Shop",
                        [](cairo_t* c, double x, double y) { bagIcon(c, x, y, 46, kWhite); });

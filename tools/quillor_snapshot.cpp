@@ -27,7 +27,7 @@
 namespace {
 
 const char* kHelp =
-    "usage: quillor-snapshot [--screen play|home] [--level N] [--seconds S] --out FILE.png\n"
+    "usage: quillor-snapshot [--screen play|home] [--level N] [--popup NAME] [--seconds S] --out FILE.png\n"
     "\n"
     "Runs one screen of the game headless (portrait 640 x 1136) for S seconds (default 2)\n"
     "and draws every visible sprite, bar, label and colour layer of its node tree into FILE.\n"
@@ -35,8 +35,11 @@ const char* kHelp =
     "  --screen NAME  play (default) or home\n"
     "  --level N      the level to open on the play screen (default 1)\n"
     "  --coins N      coin balance shown (default 250)\n"
+    "  --popup NAME   on the play screen, then open a popup: complete, oom, settings,\n"
+    "                 freecoins, videoerror, rateus (drawn 1.5 s after it opens)\n"
     "  --seconds S    time to run before the picture is taken (default 2)\n"
     "  --out FILE     the PNG to write\n"
+    "  --tree         also print the node tree (class, tag, picture, position, scale, opacity)\n"
     "  --help         this text\n";
 
 constexpr double kW = 640, kH = 1136;
@@ -192,8 +195,23 @@ void collect(const eng::Node* n, double alpha, std::vector<Item>& out) {
         if (k->getLocalZOrder() >= 0) collect(k, a, out);
 }
 
+void printTree(const eng::Node* n, int depth) {
+    std::string what;
+    if (auto* s = dynamic_cast<const eng::Sprite*>(n)) what = s->getTextureFile();
+    if (auto* l = dynamic_cast<const eng::Label*>(n)) what = "\"" + l->getString() + "\"";
+    eng::Vec2 w = n->getWorldPosition();
+    std::printf("%*s%s tag=%d z=%d gz=%.0f %s at (%.0f, %.0f) scale %.2f opacity %d%s\n", depth * 2, "",
+                n->className().c_str(), n->getTag(), n->getLocalZOrder(), n->getGlobalZOrder(), what.c_str(), w.x, w.y, n->getScaleX(),
+                n->getOpacity(), n->isVisible() ? "" : " hidden");
+    for (const eng::Node* k : n->getChildren()) printTree(k, depth + 1);
+}
+
 void draw(Painter& p, const Item& it) {
     const eng::Node* n = it.node;
+    // A node shrunk to nothing (a popup before it pops in) draws nothing; handing cairo its
+    // singular matrix would stop every later drawing.
+    eng::Affine t = n->nodeToWorldTransform();
+    if (std::fabs(t.a * t.d - t.b * t.c) < 1e-6f || it.alpha <= 0) return;
     if (auto* bar = dynamic_cast<const eng::ProgressBar*>(n)) {
         eng::Rect r = bar->visibleRect();
         if (bar->getSprite()) p.drawPicture(bar, bar->getSprite()->getTextureFile(), it.alpha, &r);
@@ -218,7 +236,8 @@ void draw(Painter& p, const Item& it) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string screen = "play", out;
+    std::string screen = "play", out, popup;
+    bool tree = false;
     int level = 1, coins = 250;
     double seconds = 2;
     for (int i = 1; i < argc; ++i) {
@@ -238,6 +257,8 @@ int main(int argc, char** argv) {
         else if (a == "--coins") coins = std::atoi(value().c_str());
         else if (a == "--seconds") seconds = std::atof(value().c_str());
         else if (a == "--out") out = value();
+        else if (a == "--popup") popup = value();
+        else if (a == "--tree") tree = true;
         else {
             std::fprintf(stderr, "quillor-snapshot: unknown argument '%s' (see --help)\n", a.c_str());
             return 2;
@@ -262,12 +283,35 @@ int main(int argc, char** argv) {
     eng::store().setIntegerForKey("Coin_Count", coins);
     engine.director().runWithScene(screen == "home" ? Main_Screen::createScene() : Play_Area_Demo::createScene());
     for (int f = 0; f < static_cast<int>(seconds * 60); ++f) engine.director().stepFrame();
+    if (!popup.empty()) {
+        Play_Area_Demo* play = nullptr;
+        if (eng::Scene* sc = engine.director().getRunningScene())
+            for (eng::Node* n : sc->getChildren())
+                if (auto* p = dynamic_cast<Play_Area_Demo*>(n)) play = p;
+        if (!play || screen != "play") {
+            std::fprintf(stderr, "quillor-snapshot: --popup needs the play screen\n");
+            return 2;
+        }
+        if (popup == "complete") play->Level_Complated_Popup();
+        else if (popup == "oom") play->Create_Out_Of_Move_Popup();
+        else if (popup == "settings") play->Setting_Panel();
+        else if (popup == "freecoins") play->Create_Free_Coin();
+        else if (popup == "videoerror") play->Create_Video_Error();
+        else if (popup == "rateus") play->Create_Rate_Us();
+        else {
+            std::fprintf(stderr, "quillor-snapshot: --popup %s: expected complete, oom, settings, freecoins, videoerror or rateus\n",
+                         popup.c_str());
+            return 2;
+        }
+        for (int f = 0; f < 90; ++f) engine.director().stepFrame();
+    }
 
     eng::Scene* scene = engine.director().getRunningScene();
     if (!scene) {
         std::fprintf(stderr, "quillor-snapshot: no scene is running after %.1f s\n", seconds);
         return 1;
     }
+    if (tree) printTree(scene, 0);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(kW), static_cast<int>(kH));
     {
         Painter painter;
