@@ -3,6 +3,8 @@
 // the board pictures keep the size rules the slide scan relies on at every level's scale.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -267,7 +269,7 @@ namespace {
 
 // Decodes an MP3 with lame (the encoder the generator uses) and returns its 16-bit samples.
 std::vector<int16_t> decodeMp3(const std::string& name) {
-    std::string wav = testing::TempDir() + "/decoded_" + name + ".wav";
+    std::string wav = testing::TempDir() + "/" + std::to_string(::getpid()) + "_decoded_" + name + ".wav";
     std::string cmd = "lame --quiet --decode '" + pathOf(name) + "' '" + wav + "'";
     if (std::system(cmd.c_str()) != 0) return {};
     std::string bytes = readAll(wav);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Test cases run as parallel processes: every scratch file carries the process id.
+std::string uniqueName(const std::string& base) { return std::to_string(::getpid()) + "_" + base; }
 
 const fs::path kAssets = QUILLOR_ASSETS_DIR;
 
@@ -30,8 +34,8 @@ struct ToolRun {
 
 ToolRun generator(const std::string& args) {
     const fs::path exe = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / "quillor-assets";
-    const fs::path outFile = fs::path(testing::TempDir()) / "assetgen.out";
-    const fs::path errFile = fs::path(testing::TempDir()) / "assetgen.err";
+    const fs::path outFile = fs::path(testing::TempDir()) / uniqueName("assetgen.out");
+    const fs::path errFile = fs::path(testing::TempDir()) / uniqueName("assetgen.err");
     int st = std::system((exe.string() + " " + args + " >" + outFile.string() + " 2>" + errFile.string()).c_str());
     return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, readFile(outFile), readFile(errFile)};
 }
@@ -46,7 +50,7 @@ TEST(AssetRepro, CommittedAssetsAreWhatTheGeneratorMakes) {
 TEST(AssetRepro, CheckNamesEachStaleOrMissingFile) {
     // A scratch copy of a few files with one picture damaged, one particle file edited and one
     // sound missing; the untouched files must pass.
-    fs::path dir = fs::path(testing::TempDir()) / "assets_stale";
+    fs::path dir = fs::path(testing::TempDir()) / uniqueName("assets_stale");
     fs::remove_all(dir);
     fs::create_directories(dir);
     const char* names[] = {"PA_Box_1.png", "PA_Key.png", "Color_Partical.plist", "full_particle.plist",
@@ -71,6 +75,7 @@ TEST(AssetRepro, CheckNamesEachStaleOrMissingFile) {
     EXPECT_NE(r.out.find("3 file(s) differ"), std::string::npos) << r.out;
     for (const char* fine : {"PA_Box_1.png", "full_particle.plist", "POETSENONE.ttf"})
         EXPECT_EQ(r.out.find(fine), std::string::npos) << fine << " was reported: " << r.out;
+    fs::remove_all(dir);
 }
 
 TEST(AssetRepro, CommandLineErrorsAreClear) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Test cases run as parallel processes: every scratch file carries the process id.
+std::string uniqueName(const std::string& base) { return std::to_string(::getpid()) + "_" + base; }
+
 struct SnapRun {
     int status;
     std::string err;
@@ -23,7 +27,7 @@ struct SnapRun {
 
 SnapRun snapshot(const std::string& args) {
     const fs::path exe = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / "quillor-snapshot";
-    const fs::path errFile = fs::path(testing::TempDir()) / "snapshot.err";
+    const fs::path errFile = fs::path(testing::TempDir()) / uniqueName("snapshot.err");
     int st = std::system((exe.string() + " " + args + " >/dev/null 2>" + errFile.string()).c_str());
     std::ifstream in(errFile);
     std::ostringstream ss;
@@ -48,7 +52,7 @@ TEST(AssetSnapshot, ScreensDrawWithEveryPictureFound) {
                           {"--level 2 --seconds 0.5 --popup videoerror", "videoerror.png"},
                           {"--level 2 --seconds 0.5 --popup rateus", "rateus.png"}};
     for (const Case& c : cases) {
-        fs::path out = fs::path(testing::TempDir()) / c.file;
+        fs::path out = fs::path(testing::TempDir()) / uniqueName(c.file);
         fs::remove(out);
         SnapRun r = snapshot(std::string(c.args) + " --out '" + out.string() + "'");
         EXPECT_EQ(r.status, 0) << c.args << ": " << r.err;
@@ -59,6 +63,7 @@ TEST(AssetSnapshot, ScreensDrawWithEveryPictureFound) {
         EXPECT_TRUE(ok) << c.args;
         EXPECT_EQ(s.width, 640);
         EXPECT_EQ(s.height, 1136);
+        fs::remove(out);
     }
 }
 
