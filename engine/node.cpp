@@ -412,11 +412,8 @@ void Sprite::setTexture(const std::string& file) {
     bool ok = false;
     Size s = pictureSize(file, &ok);
     loaded_ = ok;
-    if (!ok) {
-        logPrint(LogPriority::Warn, "engine", "sprite: cannot load picture '%s'", file.c_str());
-        s = {};
-    }
-    setContentSize(s);
+    // pictureSize has already logged the problem, once per file: animations ask every frame.
+    setContentSize(ok ? s : Size{});
 }
 
 // --- ProgressBar ----------------------------------------------------------------------------------

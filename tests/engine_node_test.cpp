@@ -380,3 +380,16 @@ TEST(DrawList, WorldTransformsAndOpacitiesMatchTheNodesOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, AMissingPictureIsReportedOnceNotEveryFrame) {
+    clearLog();
+    Sprite* s = Sprite::create();
+    for (int i = 0; i < 50; ++i) s->setTexture("Missing_Frame.png");
+    int lines = 0;
+    for (const LogLine& l : logLines()) lines += l.text.find("Missing_Frame.png") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+}
+
+}  // namespace
