@@ -44,8 +44,9 @@ void writeSurface(cairo_surface_t* s, const std::string& path) {
         throw std::runtime_error(path + ": cannot be written");
 }
 
-void sheetForGroup(const std::string& group, const std::vector<SheetItem>& items, const std::string& dir) {
-    const double maxW = 1500, pad = 10, label = 16;
+void sheetForGroup(const std::string& group, const std::vector<SheetItem>& items, const std::string& dir,
+                   double maxW = 1500) {
+    const double pad = 10, label = 16;
     // Flow layout: rows of pictures, each with its name underneath.
     struct Place {
         double x, y;
@@ -285,6 +286,10 @@ void drawContactSheets(const std::vector<SheetItem>& items, const std::string& d
         byName[it.asset->name] = it.png;
     }
     for (const auto& [group, list] : groups) sheetForGroup(group, list, dir);
+    // Everything on one page as well, group after group.
+    std::vector<SheetItem> all;
+    for (const auto& [group, list] : groups) all.insert(all.end(), list.begin(), list.end());
+    sheetForGroup("all", all, dir, 2400);
     if (byName.count("PA_Bg_1.png") && byName.size() > 500) {
         boardPreview(byName, dir);
         homePreview(byName, dir);
