@@ -53,6 +53,12 @@ TEST(SimScript, ErrorsNameTheLineAndReason) {
     }
 }
 
+TEST(SimScript, ScriptRunInPiecesKnowsTheGameLaunched) {
+    EXPECT_TRUE(sim::parseScript("restart\ntap-block 1", true).ok());
+    EXPECT_FALSE(sim::parseScript("screen 640 1136", true).ok());
+    EXPECT_FALSE(sim::parseScript("launch", true).ok());
+}
+
 TEST(SimScript, PathLookup) {
     json state = json::parse(R"({"store": {"Coin_Count": {"type": "int", "value": 40}},
         "host_calls": [{"method": "initInterstitial"}, {"method": "initBanner"}, {"method": "initReward"}],

@@ -54,7 +54,7 @@ extern "C" JNIEXPORT jint JNICALL Java_org_quillor_game_QuillorGlue_run(JNIEnv* 
         g_message = "the game was not started";
         return 2;
     }
-    sim::ParseResult parsed = sim::parseScript(host::fromJava(env, script));
+    sim::ParseResult parsed = sim::parseScript(host::fromJava(env, script), g_sim->launched());
     if (!parsed.ok()) {
         g_message = parsed.error;
         return 2;

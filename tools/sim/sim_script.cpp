@@ -179,12 +179,11 @@ bool splitWords(const std::string& line, std::vector<Word>& words, std::string& 
     return true;
 }
 
-ParseResult parseScript(const std::string& text) {
+ParseResult parseScript(const std::string& text, bool launched) {
     ParseResult r;
     std::istringstream in(text);
     std::string line;
     int number = 0;
-    bool launched = false;
     auto fail = [&r, &number](const std::string& why) {
         r.error = "line " + std::to_string(number) + ": " + why;
         r.commands.clear();

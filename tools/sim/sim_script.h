@@ -34,7 +34,8 @@ struct ParseResult {
 // Splits one line into words; false (with a reason) for an unclosed quote.
 bool splitWords(const std::string& line, std::vector<Word>& words, std::string& why);
 
-ParseResult parseScript(const std::string& text);
+// `launched` tells whether the game has already launched (a script run in pieces).
+ParseResult parseScript(const std::string& text, bool launched = false);
 
 // An `expect` VALUE: a JSON number, true, false, null or a double-quoted string.
 std::optional<nlohmann::json> parseExpectValue(const Word& w);
