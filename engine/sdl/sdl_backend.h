@@ -1,0 +1,114 @@
+// The desktop backend: a real window and renderer (SDL2), pictures (SDL2_image), labels
+// (SDL2_ttf), sound (SDL2_mixer). Mouse as touch, Escape / Backspace as the back key, closing
+// the window as quit. Only the desktop program and its tests see this header; game code
+// reaches the backend through engine/backend.h alone.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/backend.h"
+#include "engine/input.h"
+
+struct SDL_Renderer;
+struct SDL_Window;
+struct SDL_Texture;
+
+namespace eng {
+
+class Node;
+
+struct SdlOptions {
+    std::string title = "Quillor";
+    // The device frame the game is told about, in points. The window starts at `window`
+    // pixels (when zero: the frame, shrunk to fit the screen) and shows the frame letterboxed.
+    Size frame{450, 800};
+    Size window{0, 0};
+    bool resizable = true;
+    bool hidden = false;   // no window on screen (tests that only read pixels back)
+    bool vsync = true;
+    bool audio = true;     // false: never open the audio device (mute)
+};
+
+// Where the frame sits inside the window: frame points times `scale`, plus `offset`, give
+// window pixels. The frame keeps its shape when the window is resized (bars fill the rest).
+struct FrameFit {
+    float scale = 1;
+    Vec2 offset;
+};
+FrameFit fitFrame(Size frame, Size windowPixels);
+// A window pixel back to a frame point, and a frame point to a window pixel.
+Vec2 windowToFrame(const FrameFit& fit, Vec2 windowPixel);
+Vec2 frameToWindow(const FrameFit& fit, Vec2 framePoint);
+
+// An 8-bit RGBA picture of the window, rows from the top.
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    Color4B at(int x, int y) const;  // a transparent black outside the picture
+};
+
+class SdlBackend : public Backend {
+public:
+    // Opens the window and the renderer; on failure `ok()` is false and `error()` says why.
+    // Sound that cannot start (no device) leaves the backend silent, never failed.
+    explicit SdlBackend(SdlOptions options = {});
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+    bool ok() const;
+    const std::string& error() const;
+    bool hasAudio() const;  // an audio device is open
+    const char* name() const override { return "sdl"; }
+
+    Size windowSize() const override;  // the frame
+    void musicPlay(const std::string& path, bool loop) override;
+    void musicStop() override;
+    void musicSetVolume(float volume) override;
+    void effectPlay(unsigned id, const std::string& path, bool loop, float gain) override;
+    void effectStop(unsigned id) override;
+    void effectsSetVolume(float volume) override;
+    void audioEnd() override;
+    void vibrate(float seconds) override;
+    // Prints the URL, then hands it to xdg-open as one argument (no shell) when xdg-open is on
+    // the PATH; false when there is nothing to open it with.
+    bool openURL(const std::string& url) override;
+    void pollEvents(Engine& engine) override;
+    void present(Engine& engine) override;
+    void pace(double seconds) override;
+    bool quitRequested() const override;
+    void requestQuit();
+
+    // --- for the desktop program --------------------------------------------------------------
+    // A tree drawn above the scene and the fade (the desktop host's ads), in world space.
+    void setOverlay(Node* overlay);
+    // Sees each touch before the game; returning true keeps it from the game.
+    void setTouchFilter(std::function<bool(TouchPhase, Vec2 world)> filter);
+    // Told of every event handed to the game, with the frame that will deliver it.
+    struct Event { uint64_t frame; bool isKey; TouchPhase phase; Vec2 world; KeyCode key; };
+    void setEventObserver(std::function<void(const Event&)> observer);
+    // Called after each frame is drawn and before it is shown (screenshots, timed exits).
+    void setFrameHook(std::function<void(Engine&)> hook);
+    // Keeps a copy of every drawn frame (before it is shown) for lastFrame().
+    void setCapture(bool capture);
+    const Pixels& lastFrame() const;
+    bool savePNG(const Pixels& pixels, const std::string& path, std::string* why) const;
+    // Draws stats: the texture runs (geometry submissions) and quads of the last frame.
+    size_t lastBatchCount() const;
+    size_t lastQuadCount() const;
+
+    // The renderer and window, for a benchmark's plain loop that draws without the engine.
+    SDL_Renderer* renderer() const;
+    SDL_Window* window() const;
+    // The cached texture of a picture file (full path), as the engine draws it; null if unusable.
+    SDL_Texture* texture(const std::string& path);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace eng

@@ -1,0 +1,88 @@
+// Private state of the desktop backend, shared by its window, drawing and sound sources.
+// Depends on SDL2 and its image, font and mixer libraries.
+#pragma once
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/node.h"
+#include "engine/sdl/sdl_backend.h"
+
+namespace eng {
+
+
+struct LabelTexture {
+    std::string text, font;
+    float fontSize = 0;
+    int outline = 0, pointSize = 0;
+    Color4B fill, outlineColor;
+    TextAlign align = TextAlign::Center;
+    SDL_Texture* texture = nullptr;
+    uint64_t lastUsed = 0;
+};
+
+struct SdlBackend::Impl {
+    SdlOptions options;
+    std::string error;
+    bool ok = false, quit = false, videoUp = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+
+    // Input: the mouse as one touch, and who owns the touch in progress.
+    bool mouseDown = false, filterOwnsTouch = false;
+    std::function<bool(TouchPhase, Vec2)> touchFilter;
+    std::function<void(const Event&)> observer;
+    Node* overlay = nullptr;
+
+    // Drawing: caches and the batch being filled.
+    std::unordered_map<std::string, SDL_Texture*> textures;  // by the name the node uses
+    std::map<std::string, TTF_Font*> fonts;                  // by path, size and outline
+    std::unordered_map<const Label*, LabelTexture> labels;
+    std::vector<Node*> order;
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    SDL_Texture* batchTexture = nullptr;
+    SDL_BlendMode batchBlend = SDL_BLENDMODE_BLEND;
+    size_t batches = 0, quads = 0, lastBatches = 0, lastQuads = 0;
+    uint64_t frame = 0;
+    int outW = 0, outH = 0;  // the window in pixels, this frame
+    bool capture = false;
+    Pixels lastFrame;
+    std::function<void(Engine&)> frameHook;
+
+    // Pacing.
+    uint64_t nextFrameAt = 0;
+
+    // Sound.
+    bool audio = false;
+    Mix_Music* music = nullptr;
+    std::string musicPath;
+    std::map<std::string, Mix_Chunk*> chunks;
+    std::map<unsigned, int> channelOf;  // effect id -> mixer channel
+    std::vector<unsigned> idOnChannel;  // mixer channel -> effect id (0 none)
+    std::vector<float> gainOnChannel;
+    float effectsVolume = 1, musicVolume = 1;
+
+    // Children started by openURL, reaped without waiting.
+    std::vector<pid_t> children;
+
+    void openAudio();
+    void closeAudio();
+    void drawFrame(Engine& engine);
+    SDL_Texture* textureFor(const std::string& name, bool byFullPath);
+    TTF_Font* fontFor(const std::string& path, int pointSize, int outline);
+    SDL_Texture* labelTexture(const Label& label, float pixelsPerUnit);
+    void flush();
+    void quad(SDL_Texture* texture, SDL_BlendMode blend, const Affine& toPixels, const Rect& local,
+              float u0, float v0, float u1, float v1, SDL_Color color);
+    void releaseDrawing();
+};
+
+}  // namespace eng
