@@ -9,7 +9,7 @@
 
 eng::Scene* SplaceScreen::createScene() {
     auto* scene = eng::Scene::create();
-    if (auto* layer = SplaceScreen::create()) scene->addChild(layer);
+    if (auto* layer = SplaceScreen::create()) scene->addChild(layer, 0, kScreenLayerTag);
     return scene;
 }
 

@@ -52,6 +52,10 @@ std::string makerAppsPageURL();
 constexpr float kDesignWidth = 640.0f;
 constexpr float kDesignHeight = 1136.0f;
 
+// Every screen's main layer carries this tag under its scene, so tools can reach a screen's
+// buttons by a chain of tags ("1/101" is the home screen's play button).
+constexpr int kScreenLayerTag = 1;
+
 // Screen ratios sx, sy: screenSize over the design canvas per axis.
 float screenRatioX();
 float screenRatioY();

@@ -10,6 +10,11 @@
 #include "effects/GameHelper.h"
 #include "engine/engine.h"
 
+// Tags of the top panel and its settings button under the play layer, so tools and tests can
+// reach them ("1/301/302" from the scene).
+inline constexpr int kTagUpperPanel = 301;
+inline constexpr int kTagUpperSetting = 302;
+
 class Play_Area_Demo : public eng::Layer {
 public:
     // Hard limits of one level: squares, blocks, machines and robots each.

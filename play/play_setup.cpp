@@ -34,7 +34,7 @@ eng::Label* hudLabel(const std::string& text, float size) {
 
 eng::Scene* Play_Area_Demo::createScene() {
     eng::Scene* scene = eng::Scene::create();
-    if (Play_Area_Demo* layer = create()) scene->addChild(layer);
+    if (Play_Area_Demo* layer = create()) scene->addChild(layer, 0, kScreenLayerTag);
     return scene;
 }
 
@@ -102,10 +102,10 @@ bool Play_Area_Demo::init() {
     Upper_Panel = eng::Sprite::create("PA_Upper_Panel.png");
     eng::Vec2 panelAt = viewPoint(320, 1074);
     Upper_Panel->setPosition(panelAt.x, panelAt.y - LongdeviceScaleYDiff);
-    addChild(Upper_Panel);
+    addChild(Upper_Panel, 0, kTagUpperPanel);
     Upper_Setting_Button = eng::Sprite::create("PA_Upper_Setting.png");
     Upper_Setting_Button->setPosition(561, 63);
-    Upper_Panel->addChild(Upper_Setting_Button);
+    Upper_Panel->addChild(Upper_Setting_Button, 0, kTagUpperSetting);
     Upper_Coin_Icon = eng::Sprite::create("PA_Upper_Coin.png");
     Upper_Coin_Icon->setPosition(80, 59);
     Upper_Panel->addChild(Upper_Coin_Icon);

@@ -24,7 +24,7 @@ void popIn(eng::Node* node, float delay) {
 
 eng::Scene* Main_Screen::createScene() {
     auto* scene = eng::Scene::create();
-    if (auto* layer = Main_Screen::create()) scene->addChild(layer);
+    if (auto* layer = Main_Screen::create()) scene->addChild(layer, 0, kScreenLayerTag);
     return scene;
 }
 
