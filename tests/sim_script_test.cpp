@@ -26,6 +26,8 @@ TEST(SimScript, ErrorsNameTheLineAndReason) {
         {"tap 10", "line 1: `tap` takes 2 argument(s), given 1"},
         {"advance soon", "line 1: `advance` argument 1: `soon` is not a number"},
         {"frames 0", "line 1: `frames` argument 1: `0` is not a whole number from 1"},
+        {"advance -2", "line 1: `advance` argument 1: `-2` is not a number of seconds from 0"},
+        {"seed -1", "line 1: `seed` argument 1: `-1` is not a whole number from 0"},
         {"store int Coin_Count many", "line 1: `many` is not a 32-bit integer"},
         {"store int Coin_Count 99999999999", "line 1: `99999999999` is not a 32-bit integer"},
         {"store list K V", "line 1: `store` argument 1: `list` is not int, bool, float or string"},

@@ -30,7 +30,7 @@ bool parseInteger(const std::string& s, long long& out) {
 }
 
 // Argument kinds the parser checks.
-enum class Kind { Number, Int, Count, Word, Bool, OnOff, HostAnswer, StoreType, Phase, Dir, Key, Op, Value, Path };
+enum class Kind { Number, Seconds, Int, Count, Word, Bool, OnOff, HostAnswer, StoreType, Phase, Dir, Key, Op, Value, Path };
 
 struct Shape {
     std::vector<Kind> args;
@@ -46,7 +46,7 @@ const std::map<std::string, Shape>& shapes() {
         {"host", {{Kind::Word, Kind::HostAnswer}}},
         {"setting", {{Kind::Word, Kind::OnOff}}},
         {"launch", {{}}},
-        {"advance", {{Kind::Number}}},
+        {"advance", {{Kind::Seconds}}},
         {"frames", {{Kind::Count}}},
         {"touch", {{Kind::Phase, Kind::Number, Kind::Number}}},
         {"tap", {{Kind::Number, Kind::Number}}},
@@ -73,7 +73,9 @@ std::string checkArg(Kind kind, const Word& w) {
     long long n;
     switch (kind) {
     case Kind::Number: return parseDouble(s, d) ? "" : "`" + s + "` is not a number";
-    case Kind::Int: return parseInteger(s, n) ? "" : "`" + s + "` is not an integer";
+    case Kind::Seconds:
+        return parseDouble(s, d) && d >= 0 && d <= 1e9 ? "" : "`" + s + "` is not a number of seconds from 0";
+    case Kind::Int: return parseInteger(s, n) && n >= 0 ? "" : "`" + s + "` is not a whole number from 0";
     case Kind::Count:
         return parseInteger(s, n) && n >= 1 && n <= 1000000000 ? "" : "`" + s + "` is not a whole number from 1";
     case Kind::Word: return s.empty() ? "empty word" : "";
