@@ -115,6 +115,30 @@ TEST_F(RealBoard, OutOfMovesOpensAQuarterSecondAfterTheLevelTest) {
     EXPECT_FALSE(open(6471));
 }
 
+TEST_F(RealBoard, SettingsWaitForAPendingLevelEnd) {
+    Play_Area_Demo* p = startLevel(2, 20);
+    p->Total_Moves = 1;
+    swipe(2, rules::kUp);
+    // Touches return when the block reaches its cutter (0.25 s); the level test is due at 0.65 s.
+    sinceSwipe(0.3);
+    ASSERT_TRUE(p->Touch_Listener->isEnabled());
+    ASSERT_TRUE(p->Level_End_Pending());
+    tapNode(p->Upper_Setting_Button);
+    EXPECT_FALSE(open(6476)) << "settings would open under the out-of-moves popup";
+    advance(1.0);
+    EXPECT_TRUE(open(6478));
+    EXPECT_FALSE(open(6476));
+}
+
+TEST_F(RealBoard, SettingsOpenOnceNoLevelEndIsPending) {
+    Play_Area_Demo* p = startLevel(2, 20);
+    swipe(2, rules::kUp);
+    advance(1.0);
+    ASSERT_FALSE(p->Level_End_Pending());
+    tapNode(p->Upper_Setting_Button);
+    EXPECT_TRUE(open(6476));
+}
+
 TEST_F(RealBoard, CoinLabelRefreshAfterTheShopAndItsScale) {
     Play_Area_Demo* p = startLevel(2, 20, 40);
     eng::Label* label = p->Coin_Label;
