@@ -48,6 +48,8 @@ void addFont(std::vector<Asset>& out);              // the shipped font and its 
 
 // PNG bytes of a drawn picture (deterministic for a given cairo/zlib build).
 std::string renderPng(const Asset& a);
+// Decodes PNG bytes into a cairo image surface (check its status; the caller destroys it).
+cairo_surface_t* decodePngSurface(const std::string& png);
 // Decodes PNG bytes into premultiplied ARGB rows; empty on failure.
 std::vector<unsigned char> decodePngPixels(const std::string& png, int* w, int* h);
 std::string readFileBytes(const std::string& path, bool* ok);

@@ -77,9 +77,13 @@ std::string renderPng(const Asset& a) {
     return out;
 }
 
-std::vector<unsigned char> decodePngPixels(const std::string& png, int* w, int* h) {
+cairo_surface_t* decodePngSurface(const std::string& png) {
     ReadCursor cur{&png, 0};
-    cairo_surface_t* s = cairo_image_surface_create_from_png_stream(readFromString, &cur);
+    return cairo_image_surface_create_from_png_stream(readFromString, &cur);
+}
+
+std::vector<unsigned char> decodePngPixels(const std::string& png, int* w, int* h) {
+    cairo_surface_t* s = decodePngSurface(png);
     std::vector<unsigned char> px;
     if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
         *w = cairo_image_surface_get_width(s);

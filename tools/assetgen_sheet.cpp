@@ -2,7 +2,6 @@
 // their PNG bytes, so the sheets show exactly what was written.
 #include "tools/assetgen_sheet.h"
 
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
@@ -13,22 +12,7 @@ namespace assetgen {
 
 namespace {
 
-struct ReadCursor {
-    const std::string* bytes;
-    size_t pos;
-};
-cairo_status_t readFromString(void* closure, unsigned char* data, unsigned int length) {
-    auto* c = static_cast<ReadCursor*>(closure);
-    if (c->pos + length > c->bytes->size()) return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(data, c->bytes->data() + c->pos, length);
-    c->pos += length;
-    return CAIRO_STATUS_SUCCESS;
-}
-
-cairo_surface_t* decode(const std::string& png) {
-    ReadCursor cur{&png, 0};
-    return cairo_image_surface_create_from_png_stream(readFromString, &cur);
-}
+cairo_surface_t* decode(const std::string& png) { return decodePngSurface(png); }
 
 void checker(cairo_t* cr, double w, double h) {
     cairo_set_source_rgb(cr, 0.82, 0.84, 0.88);
