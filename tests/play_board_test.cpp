@@ -456,13 +456,14 @@ TEST_F(PlaySceneTest, KeyFlightEndsOnTheHeadChainedBlock) {
         int source, from;
         float delay;
     };
-    for (Case c : {Case{2, 10, 0.1f}, Case{1, 5, 0.05f}, Case{2, 11, 1.0f}}) {
+    for (Case c : {Case{2, 10, 0.1f}, Case{1, 5, 0.05f}, Case{2, 11, 1.0f}, Case{3, 10, 0.1f}}) {
         SCOPED_TRACE(eng::format("source %d from %d delay %.2f", c.source, c.from, c.delay));
         Play_Area_Demo* play = open(9, 9);
         ASSERT_TRUE(play && play->Level_Usable());
         const eng::Vec2 target = play->Box_Sprite[2]->getPosition();
-        const eng::Vec2 start = c.source == 2 ? play->Box_Sprite[c.from - 1]->getPosition()
-                                              : play->Machine_Sprite[c.from - 1]->getPosition();
+        const eng::Vec2 start = c.source == 2   ? play->Box_Sprite[c.from - 1]->getPosition()
+                                : c.source == 1 ? play->Machine_Sprite[c.from - 1]->getPosition()
+                                                : eng::Vec2{};  // any other source: the layer origin
         play->Key_Move_Effets(c.from, l.chains[0], c.delay, c.source);
         eng::Sprite* key = flyingKey(play);
         ASSERT_NE(key, nullptr);
@@ -491,6 +492,25 @@ TEST_F(PlaySceneTest, KeyFlightEndsOnTheHeadChainedBlock) {
         EXPECT_LT(key->getPositionX(), 10000);
         EXPECT_EQ(key->getParent(), play->Board_Layer) << "the key is parked, not removed";
     }
+}
+
+TEST_F(PlaySceneTest, KeyFlightToOrFromANumberOutsideTheBoardReadsNothingOutside) {
+    TestLevel l = largeLevel();
+    l.locks = true;
+    l.chains = {3};
+    l.chainCounts = {1};
+    l.keys = {10};
+    writeLevels({{9, l}});
+    Play_Area_Demo* play = open(9, 9);
+    ASSERT_TRUE(play->Level_Usable());
+    for (int to : {0, 18, 100, -1}) {
+        play->Key_Move_Effets(10, to, 0.1f, 2);
+        EXPECT_EQ(flyingKey(play), nullptr) << "no flight to block " << to;
+    }
+    // A start outside the board starts at the layer origin and still lands on the chained block.
+    play->Key_Move_Effets(40, 3, 0.1f, 1);
+    ASSERT_NE(flyingKey(play), nullptr);
+    EXPECT_EQ(flyingKey(play)->getPosition(), (eng::Vec2{}));
 }
 
 // Robot i is placed by the size of machine i, whatever machine it starts at: that only works
