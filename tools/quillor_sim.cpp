@@ -38,6 +38,7 @@ At any time:
   background | foreground        the app leaves / comes back
   restart                        a new process: launch again, the store kept
   level N [D]                    store Count_Level N, Display_Level D; start the play scene
+  moves N                        set the running play scene's moves left (0..999)
   dump                           print the state as one JSON line
   expect PATH OP VALUE           compare a state value (== != < <= > >=); failure exits 1
 )";

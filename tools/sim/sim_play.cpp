@@ -72,10 +72,27 @@ json playState(const eng::Node* mainLayer) {
         {"Total_Roboat", p->Total_Roboat}, {"Selected_Box", p->Selected_Box}, {"Hint_State", p->Hint_State},
         {"Keys_Collected", p->Keys_Collected}, {"Is_Flipped", p->Is_Flipped}, {"Jelly_Bomb_Mode", p->Jelly_Bomb_Mode},
         {"Box_Eater_Mode", p->Box_Eater_Mode}, {"Raw_Sweep_Active", p->Raw_Sweep_Active},
+        // A booster is armed while the first info bubble carries the 254 marker.
+        {"Booster_Armed", p->Booster_Info_Popup[0] && p->Booster_Info_Popup[0]->getOpacity() == 254},
+        {"Tutorial", p->Bomb_Tutorial_Focus   ? json("bomb")
+                     : p->Eater_Tutorial_Focus ? json("eater")
+                                               : json(nullptr)},
+        {"Hint_Hand_Visible", p->Hint_Hand && p->Hint_Hand->isVisible()},
         {"Board_Ready", p->Board_Ready}, {"Level_Usable", p->Level_Is_Usable},
         {"labels", {{"coin", label(p->Coin_Label)}, {"level", label(p->Level_Label)}, {"moves", label(p->Move_Label)}}},
         {"blocks", blocks}, {"machines", machines}, {"robots", robots}, {"boosters", boosters},
     };
+}
+
+bool setPlayMoves(long long moves, std::string& why) {
+    Play_Area_Demo* play = runningPlay();
+    if (!play) {
+        why = "`moves` needs the play scene running";
+        return false;
+    }
+    play->Total_Moves = static_cast<int>(moves);
+    if (play->Move_Label) play->Move_Label->setString(std::to_string(moves));
+    return true;
 }
 
 const eng::Node* playObjectNode(bool machine, long long n, std::string& why) {

@@ -13,6 +13,8 @@ namespace sim {
 nlohmann::json playState(const eng::Node* mainLayer);
 // Block (or machine) N's picture in the running play scene, or null with the reason.
 const eng::Node* playObjectNode(bool machine, long long n, std::string& why);
+// Sets the running play scene's move budget (and its label); false with the reason otherwise.
+bool setPlayMoves(long long moves, std::string& why);
 // A fresh play scene for the stored level.
 eng::Scene* createPlayScene();
 

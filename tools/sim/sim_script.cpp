@@ -30,7 +30,7 @@ bool parseInteger(const std::string& s, long long& out) {
 }
 
 // Argument kinds the parser checks.
-enum class Kind { Number, Seconds, Int, Count, Word, Bool, OnOff, HostAnswer, StoreType, Phase, Dir, Key, Op, Value, Path };
+enum class Kind { Number, Seconds, Int, Count, Moves, Word, Bool, OnOff, HostAnswer, StoreType, Phase, Dir, Key, Op, Value, Path };
 
 struct Shape {
     std::vector<Kind> args;
@@ -61,6 +61,7 @@ const std::map<std::string, Shape>& shapes() {
         {"foreground", {{}}},
         {"restart", {{}}},
         {"level", {{Kind::Count, Kind::Count}, 1}},
+        {"moves", {{Kind::Moves}}},
         {"dump", {{}}},
         {"expect", {{Kind::Path, Kind::Op, Kind::Value}}},
     };
@@ -76,6 +77,8 @@ std::string checkArg(Kind kind, const Word& w) {
     case Kind::Seconds:
         return parseDouble(s, d) && d >= 0 && d <= 1e9 ? "" : "`" + s + "` is not a number of seconds from 0";
     case Kind::Int: return parseInteger(s, n) && n >= 0 ? "" : "`" + s + "` is not a whole number from 0";
+    case Kind::Moves:
+        return parseInteger(s, n) && n >= 0 && n <= 999 ? "" : "`" + s + "` is not a move count from 0 to 999";
     case Kind::Count:
         return parseInteger(s, n) && n >= 1 && n <= 1000000000 ? "" : "`" + s + "` is not a whole number from 1";
     case Kind::Word: return s.empty() ? "empty word" : "";
@@ -230,7 +233,7 @@ ParseResult parseScript(const std::string& text, bool launched) {
                             c.name == "setting";
         if (beforeLaunch && launched) return fail("`" + c.name + "` must come before `launch`");
         bool needsLaunch = c.name == "background" || c.name == "foreground" || c.name == "restart" ||
-                           c.name == "level" || c.name.rfind("tap-", 0) == 0 || c.name == "swipe-block";
+                           c.name == "level" || c.name == "moves" || c.name.rfind("tap-", 0) == 0 || c.name == "swipe-block";
         if (needsLaunch && !launched) return fail("`" + c.name + "` needs a `launch` first");
         if (c.name == "launch" && launched) return fail("`launch` runs once; use `restart` to launch again");
         if (c.name == "launch") launched = true;

@@ -83,6 +83,23 @@ void collectPopups(const eng::Node* node, std::vector<int>& found, int depth) {
     }
 }
 
+// The texts of every label inside a popup, in tree order.
+void collectLabels(const eng::Node* node, json& out) {
+    for (const eng::Node* child : node->getChildren()) {
+        if (const auto* l = dynamic_cast<const eng::Label*>(child)) out.push_back(l->getString());
+        collectLabels(child, out);
+    }
+}
+
+const eng::Node* findTagged(const eng::Node* node, int tag, int depth) {
+    for (const eng::Node* child : node->getChildren()) {
+        if (child->getTag() == tag) return child;
+        if (depth > 0)
+            if (const eng::Node* found = findTagged(child, tag, depth - 1)) return found;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 nlohmann::json Simulator::state() const {
@@ -106,6 +123,12 @@ nlohmann::json Simulator::state() const {
         for (const auto* l : e.input().keyListenersOf(layer)) keysOn = keysOn || l->isEnabled();
     }
     if (scene) collectPopups(scene, popups, 2);
+    json popupLabels = json::object();
+    for (int tag : popups) {
+        json texts = json::array();
+        if (const eng::Node* popup = findTagged(scene, tag, 2)) collectLabels(popup, texts);
+        popupLabels[std::to_string(tag)] = texts;
+    }
 
     return {
         {"time", e.director().getTotalSeconds()},
@@ -120,6 +143,7 @@ nlohmann::json Simulator::state() const {
         {"touch_enabled", touchOn},
         {"keypad_enabled", keysOn},
         {"popups", popups},
+        {"popup_labels", popupLabels},
         {"play", playState(layer)},
         {"paused", e.director().isPaused()},
     };

@@ -103,8 +103,16 @@ std::string Simulator::tapNode(const std::string& path, eng::Vec2& at) const {
     std::stringstream tags(path);
     std::string tag;
     std::string walked = "scene";
+    bool first = true;
     while (std::getline(tags, tag, '/')) {
         const eng::Node* child = node->getChildByTag(std::stoi(tag));
+        // The screen's popups hang under its main layer: a path may start there.
+        if (!child && first && !node->getChildren().empty()) {
+            node = node->getChildren().front();
+            walked += "/" + node->className();
+            child = node->getChildByTag(std::stoi(tag));
+        }
+        first = false;
         if (!child) return "no child tagged " + tag + " under " + walked;
         walked += "/" + tag;
         node = child;
@@ -235,6 +243,9 @@ bool Simulator::step(const Command& c, std::ostream& out, Outcome& outcome) {
         eng::Scene* play = createPlayScene();
         if (!play) return scriptError("no play scene could be made");
         engine_->director().replaceScene(play);
+    } else if (n == "moves") {
+        std::string why;
+        if (!setPlayMoves(c.integer(0), why)) return scriptError(why);
     } else if (n == "dump") {
         out << state().dump() << "\n";
         out.flush();
