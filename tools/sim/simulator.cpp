@@ -103,16 +103,8 @@ std::string Simulator::tapNode(const std::string& path, eng::Vec2& at) const {
     std::stringstream tags(path);
     std::string tag;
     std::string walked = "scene";
-    bool first = true;
     while (std::getline(tags, tag, '/')) {
         const eng::Node* child = node->getChildByTag(std::stoi(tag));
-        // The screen's popups hang under its main layer: a path may start there.
-        if (!child && first && !node->getChildren().empty()) {
-            node = node->getChildren().front();
-            walked += "/" + node->className();
-            child = node->getChildByTag(std::stoi(tag));
-        }
-        first = false;
         if (!child) return "no child tagged " + tag + " under " + walked;
         walked += "/" + tag;
         node = child;
