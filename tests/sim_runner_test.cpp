@@ -50,6 +50,7 @@ TEST(SimRunner, RuntimeErrorsNameTheLine) {
     struct Case { const char* script; const char* error; };
     const Case cases[] = {
         {"launch\ntap-node 424242", "line 2: no child tagged 424242 under scene"},
+        {"launch\ntap-node 99999999999", "line 2: no child tagged 99999999999 under scene"},
         {"launch\ntap-machine 1", "line 2: `tap-machine` needs the play scene running"},
     };
     for (const Case& c : cases) {

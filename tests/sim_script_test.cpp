@@ -30,6 +30,7 @@ TEST(SimScript, ErrorsNameTheLineAndReason) {
         {"seed -1", "line 1: `seed` argument 1: `-1` is not a whole number from 0"},
         {"store int Coin_Count many", "line 1: `many` is not a 32-bit integer"},
         {"store int Coin_Count 99999999999", "line 1: `99999999999` is not a 32-bit integer"},
+        {"store float AdScale 1e300", "line 1: `1e300` is not a float"},
         {"store list K V", "line 1: `store` argument 1: `list` is not int, bool, float or string"},
         {"host showRewardAd maybe", "line 1: `host` argument 2: `maybe` is not true, false or missing"},
         {"setting volume on", "line 1: unknown setting `volume`"},

@@ -2,6 +2,7 @@
 #include "tools/sim/sim_script.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -106,7 +107,7 @@ std::string checkStoreValue(const std::string& type, const std::string& value) {
     if (type == "int" && !(parseInteger(value, n) && n >= INT32_MIN && n <= INT32_MAX))
         return "`" + value + "` is not a 32-bit integer";
     if (type == "bool" && value != "true" && value != "false") return "`" + value + "` is not true or false";
-    if (type == "float" && !parseDouble(value, d)) return "`" + value + "` is not a number";
+    if (type == "float" && !(parseDouble(value, d) && std::fabs(d) <= FLT_MAX)) return "`" + value + "` is not a float";
     return "";
 }
 

@@ -3,7 +3,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <thread>
@@ -104,7 +106,8 @@ std::string Simulator::tapNode(const std::string& path, eng::Vec2& at) const {
     std::string tag;
     std::string walked = "scene";
     while (std::getline(tags, tag, '/')) {
-        const eng::Node* child = node->getChildByTag(std::stoi(tag));
+        long long wanted = std::strtoll(tag.c_str(), nullptr, 10);
+        const eng::Node* child = wanted >= INT32_MIN && wanted <= INT32_MAX ? node->getChildByTag(static_cast<int>(wanted)) : nullptr;
         if (!child) return "no child tagged " + tag + " under " + walked;
         walked += "/" + tag;
         node = child;
