@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/node.h"
+#include "tests/xvfb.h"
 
 namespace fs = std::filesystem;
 
@@ -82,5 +83,30 @@ TEST(AssetSnapshot, RejectsBadArguments) {
         SnapRun r = snapshot(c.args);
         EXPECT_EQ(r.status, 2) << c.args;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << " said: " << r.err;
+    }
+}
+
+TEST(AssetSnapshot, DesktopRendererDrawsTheShippedArtUnderXvfb) {
+    Xvfb xvfb;
+    ASSERT_TRUE(xvfb.ok) << xvfb.error;
+    struct Case {
+        const char* args;
+        const char* file;
+    };
+    const Case cases[] = {{"--sdl --level 1 --seconds 1.5", "sdl_play.png"},
+                          {"--sdl --level 2 --seconds 0.5 --popup complete", "sdl_complete.png"}};
+    for (const Case& c : cases) {
+        fs::path out = fs::path(testing::TempDir()) / uniqueName(c.file);
+        SnapRun r = snapshot(std::string(c.args) + " --out '" + out.string() + "'");
+        EXPECT_EQ(r.status, 0) << c.args << ": " << r.err;
+        EXPECT_NE(r.err.find("(desktop renderer)"), std::string::npos) << r.err;
+        for (const char* fault : {"not found", "cannot load", "unreadable"})
+            EXPECT_EQ(r.err.find(fault), std::string::npos) << c.args << ": " << r.err;
+        bool ok = false;
+        eng::Size s = eng::pictureSize(out.string(), &ok);
+        EXPECT_TRUE(ok) << c.args;
+        EXPECT_EQ(s.width, 640);
+        EXPECT_EQ(s.height, 1136);
+        fs::remove(out);
     }
 }

@@ -23,6 +23,9 @@
 #include "engine/particles.h"
 #include "play/Play_Area_Demo.h"
 #include "screens/Main_Screen.h"
+#ifdef QUILLOR_SNAPSHOT_SDL
+#include "engine/sdl/sdl_backend.h"
+#endif
 
 namespace {
 
@@ -40,6 +43,8 @@ const char* kHelp =
     "  --seconds S    time to run before the picture is taken (default 2)\n"
     "  --out FILE     the PNG to write\n"
     "  --tree         also print the node tree (class, tag, picture, position, scale, opacity)\n"
+    "  --sdl          draw with the desktop backend's renderer instead (needs a display, such\n"
+    "                 as Xvfb): the picture the game window shows\n"
     "  --help         this text\n";
 
 constexpr double kW = 640, kH = 1136;
@@ -237,7 +242,7 @@ void draw(Painter& p, const Item& it) {
 
 int main(int argc, char** argv) {
     std::string screen = "play", out, popup;
-    bool tree = false;
+    bool tree = false, sdl = false;
     int level = 1, coins = 250;
     double seconds = 2;
     for (int i = 1; i < argc; ++i) {
@@ -259,6 +264,7 @@ int main(int argc, char** argv) {
         else if (a == "--out") out = value();
         else if (a == "--popup") popup = value();
         else if (a == "--tree") tree = true;
+        else if (a == "--sdl") sdl = true;
         else {
             std::fprintf(stderr, "quillor-snapshot: unknown argument '%s' (see --help)\n", a.c_str());
             return 2;
@@ -273,8 +279,33 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    eng::Engine engine(nullptr, nullptr);
+    std::unique_ptr<eng::Backend> backend;
+#ifdef QUILLOR_SNAPSHOT_SDL
+    eng::SdlBackend* sdlBackend = nullptr;
+    if (sdl) {
+        eng::SdlOptions o;
+        o.frame = {640, 1136};
+        o.window = {640, 1136};
+        o.vsync = false;
+        o.audio = false;
+        o.resizable = false;
+        sdlBackend = new eng::SdlBackend(o);
+        backend.reset(sdlBackend);
+        if (!sdlBackend->ok()) {
+            std::fprintf(stderr, "quillor-snapshot: --sdl: %s\n", sdlBackend->error().c_str());
+            return 1;
+        }
+        sdlBackend->setCapture(true);
+    }
+#else
+    if (sdl) {
+        std::fprintf(stderr, "quillor-snapshot: --sdl: this build has no desktop backend\n");
+        return 1;
+    }
+#endif
+    eng::Engine engine(std::move(backend), nullptr);
     engine.files().addSearchPath(QUILLOR_ASSETS_DIR);
+    engine.director().setDesignResolutionSize(640, 1136, eng::ResolutionPolicy::FixedWidth);
     resetGlobals();
     Apply_Screen_Adaptation(Compute_Screen_Adaptation({640, 1136}));
     eng::store().setBoolForKey("isGameLaunchFirstTime", true);
@@ -312,6 +343,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (tree) printTree(scene, 0);
+#ifdef QUILLOR_SNAPSHOT_SDL
+    if (sdlBackend) {
+        engine.director().stepFrame();
+        std::string why;
+        if (!sdlBackend->savePNG(sdlBackend->lastFrame(), out, &why)) {
+            std::fprintf(stderr, "quillor-snapshot: %s: %s\n", out.c_str(), why.c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "quillor-snapshot: wrote %s (desktop renderer)\n", out.c_str());
+        return 0;
+    }
+#endif
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(kW), static_cast<int>(kH));
     {
         Painter painter;
