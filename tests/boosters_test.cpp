@@ -239,3 +239,28 @@ TEST_F(BoosterTest, LevelOneSwipeBeforeTheHandExists) {
     EXPECT_EQ(p->Hint_Hand->getOpacity(), 254);
     EXPECT_TRUE(p->Hint_Hand->isVisible());
 }
+
+TEST_F(BoosterTest, LevelTenTutorialEndsWithTheFirstCutterAndForgetsItsNodes) {
+    Play_Area_Demo* p = startLevel(1, 10, 0);
+    EXPECT_EQ(coins(), 200);  // the entry gift pays the first Box Eater
+    ASSERT_NE(p->Eater_Tutorial_Focus, nullptr);
+    EXPECT_EQ(p->Board_Layer->getChildByTag(7778), p->Eater_Tutorial_Focus);
+    untilTouchable();
+    tapNode(p->Booster_Button[0]);  // the other booster does not answer during the tutorial
+    EXPECT_FALSE(p->Jelly_Bomb_Mode);
+    tapNode(p->Booster_Button[1]);
+    EXPECT_EQ(p->Eater_Tutorial_Focus, nullptr);
+    EXPECT_EQ(p->Eater_Tutorial_Ring, nullptr);
+    ASSERT_TRUE(p->Box_Eater_Mode);
+    ASSERT_NE(p->Eater_Tutorial_Dimmer, nullptr);
+    EXPECT_TRUE(p->Eater_Tutorial_Dimmer->isVisible());
+    EXPECT_TRUE(p->isScheduled("Machine_Scale_Effetcs"));  // the machines pulse in turn
+    tapBlock(p, 1);  // blocks are not pickable while the cutter waits for a machine
+    EXPECT_EQ(p->Selected_Box, 0);
+    EXPECT_TRUE(p->Box_Eater_Mode);
+    tapNode(p->Machine_Sprite[machineOnSide(p, 1) - 1]);
+    EXPECT_FALSE(p->isScheduled("Machine_Scale_Effetcs"));
+    EXPECT_EQ(p->Eater_Tutorial_Dimmer, nullptr);
+    EXPECT_EQ(p->Board_Layer->getChildByTag(6565), nullptr);
+    EXPECT_EQ(coins(), 0);
+}
