@@ -1,0 +1,216 @@
+// quillor-demo: the game played headless from a fresh start, told as it happens. It launches the
+// whole game in the simulator, waits out the splash, presses play, and clears the first levels
+// with the solver's shortest plans, printing one line per event and a summary at the end.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "tools/levels/board.h"
+#include "tools/levels/level_source.h"
+#include "tools/levels/solver.h"
+#include "tools/sim/sim_script.h"
+#include "tools/sim/simulator.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: quillor-demo [--levels N] [--assets DIR] [--level-sources DIR] [--seed N]\n"
+    "\n"
+    "Plays Quillor headless from a fresh store: launch, splash, home, then levels 1..N with the\n"
+    "solver's shortest plans, one line per event, and a summary. Default N is 5.\n";
+
+const char* kDirectionName[] = {"", "up", "right", "down", "left"};
+
+class Demo {
+public:
+    Demo(sim::Options options) : sim_(std::move(options)) {}
+
+    // Runs script lines; false (with the reason printed) when the game refused them.
+    bool run(const std::string& lines) {
+        sim::ParseResult parsed = sim::parseScript(lines, sim_.launched());
+        if (!parsed.ok()) return fail(parsed.error);
+        std::ostringstream ignored;
+        for (const sim::Command& c : parsed.commands) {
+            sim::Outcome outcome;
+            if (!sim_.step(c, ignored, outcome)) return fail(outcome.message);
+        }
+        return true;
+    }
+    nlohmann::json state() const { return sim_.state(); }
+    int stored(const char* key) const {
+        const nlohmann::json s = state();
+        return s["store"].contains(key) ? s["store"][key]["value"].get<int>() : 0;
+    }
+    // Advances in small steps, reporting scene changes, until `done` holds or `limit` seconds.
+    template <typename Done>
+    bool waitFor(Done done, double limit) {
+        for (double t = 0; t <= limit; t += 0.1) {
+            if (done(state())) return true;
+            if (!run("advance 0.1")) return false;
+            noteScene();
+        }
+        return done(state());
+    }
+    void noteScene() {
+        nlohmann::json scene = state()["scene"];
+        std::string name = scene.is_string() ? scene.get<std::string>() : "";
+        if (name.empty() || name == scene_) return;
+        static const std::map<std::string, std::string> kWords = {
+            {"SplaceScreen", "splash screen"}, {"Main_Screen", "home screen"}, {"Play_Area_Demo", "play scene"}};
+        auto it = kWords.find(name);
+        say("screen: " + (it == kWords.end() ? name : it->second));
+        scene_ = name;
+    }
+    void say(const std::string& line) {
+        std::printf("%7.2fs  %s\n", state()["time"].get<double>(), line.c_str());
+        std::fflush(stdout);
+    }
+    bool fail(const std::string& why) {
+        std::fprintf(stderr, "quillor-demo: %s\n", why.c_str());
+        return false;
+    }
+
+private:
+    sim::Simulator sim_;
+    std::string scene_;
+};
+
+bool hasPopup(const nlohmann::json& s, int tag) {
+    for (const auto& p : s["popups"])
+        if (p == tag) return true;
+    return false;
+}
+
+bool inputReady(const nlohmann::json& s) {
+    if (!s["touch_enabled"].get<bool>() || s["play"].is_null()) return false;
+    return !s["play"]["Board_Ready"].is_boolean() || s["play"]["Board_Ready"].get<bool>();
+}
+
+int blocksLeft(const nlohmann::json& s) {
+    int left = 0;
+    for (const auto& b : s["play"]["blocks"]) left += b["opacity"].get<int>() != 0;
+    return left;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int levelsWanted = 5;
+    long long seed = 1;
+    sim::Options options;
+    options.assetsDir = QUILLOR_ASSETS_DIR;
+    std::string sourcesDir = std::string(QUILLOR_SOURCE_DIR) + "/levels";
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "quillor-demo: %s needs a value\n%s", name, kUsage);
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "-h" || a == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--levels") {
+            levelsWanted = std::atoi(value("--levels"));
+            if (levelsWanted < 1) {
+                std::fprintf(stderr, "quillor-demo: --levels wants a number from 1, not %s\n", argv[i]);
+                return 2;
+            }
+        } else if (a == "--assets") {
+            options.assetsDir = value("--assets");
+        } else if (a == "--level-sources") {
+            sourcesDir = value("--level-sources");
+        } else if (a == "--seed") {
+            seed = std::atoll(value("--seed"));
+        } else {
+            std::fprintf(stderr, "quillor-demo: unknown option %s\n%s", a.c_str(), kUsage);
+            return 2;
+        }
+    }
+
+    const auto wallStart = std::chrono::steady_clock::now();
+    Demo demo(options);
+    std::printf("Quillor, played headless: a fresh install, the first %d level%s solved by the solver.\n\n",
+                levelsWanted, levelsWanted == 1 ? "" : "s");
+    if (!demo.run("seed " + std::to_string(seed) + "\nhost internetConnected true\nlaunch")) return 1;
+    demo.noteScene();
+    if (!demo.waitFor([](const nlohmann::json& s) { return s["scene"] == "Main_Screen"; }, 8)) return 1;
+    demo.say("coins " + std::to_string(demo.stored("Coin_Count")) + ", level " +
+             std::to_string(demo.stored("Display_Level")) + " next");
+    demo.run("advance 1.5");
+    demo.say("tap: play");
+    if (!demo.run("tap-node 1/101")) return 1;
+
+    int won = 0, swipes = 0, coinsAtStart = demo.stored("Coin_Count");
+    for (int n = 0; n < levelsWanted; ++n) {
+        if (!demo.waitFor([](const nlohmann::json& s) { return s["scene"] == "Play_Area_Demo" && inputReady(s); }, 6)) {
+            demo.say("the play scene did not open; stopping");
+            break;
+        }
+        const int level = demo.stored("Count_Level");
+        char name[64];
+        std::snprintf(name, sizeof name, "/level_%03d.txt", level);
+        std::ifstream in(sourcesDir + name);
+        std::stringstream text;
+        text << in.rdbuf();
+        levels::ParseResult source = levels::parseLevelSource(text.str(), sourcesDir + name);
+        if (!in || !source.level) {
+            demo.say("no readable source for level " + std::to_string(level) + " in " + sourcesDir + "; stopping");
+            break;
+        }
+        levels::Board board(*source.level);
+        levels::Solution plan = levels::solve(board, board.initial());
+        const nlohmann::json start = demo.state();
+        demo.say("level " + std::to_string(demo.stored("Display_Level")) + ": " + std::to_string(board.columns()) +
+                 " x " + std::to_string(board.rows()) + " board, " + std::to_string(board.blockCount()) +
+                 " blocks, " + std::to_string(start["play"]["Total_Moves"].get<int>()) + " moves; the solver needs " +
+                 std::to_string(plan.moves()) + (plan.optimal ? " (shortest)" : ""));
+        if (!plan.solved) {
+            demo.say("the solver found no plan; stopping");
+            break;
+        }
+        bool lost = false;
+        for (const levels::Move& m : plan.plan) {
+            int before = blocksLeft(demo.state());
+            if (!demo.run("swipe-block " + std::to_string(m.block) + " " + kDirectionName[m.direction])) return 1;
+            ++swipes;
+            demo.waitFor([](const nlohmann::json& s) { return inputReady(s) || hasPopup(s, 6471) || hasPopup(s, 6478); }, 6);
+            nlohmann::json s = demo.state();
+            int after = blocksLeft(s);
+            std::string what = after < before ? "cut" : "slides";
+            demo.say("  swipe block " + std::to_string(m.block) + " " + kDirectionName[m.direction] + ": " + what +
+                     "; " + std::to_string(after) + " left, " + std::to_string(s["play"]["Total_Moves"].get<int>()) +
+                     " moves left");
+            if (hasPopup(s, 6478)) {
+                lost = true;
+                break;
+            }
+        }
+        if (lost || !demo.waitFor([](const nlohmann::json& s) { return hasPopup(s, 6471); }, 6)) {
+            demo.say("level not won; stopping");
+            break;
+        }
+        ++won;
+        demo.say("level won: coins " + std::to_string(demo.stored("Coin_Count")) + ", next level " +
+                 std::to_string(demo.stored("Display_Level")));
+        demo.run("advance 1.0");
+        demo.say("tap: continue");
+        if (!demo.run("tap-node 1/6471/102")) return 1;
+        demo.waitFor([](const nlohmann::json& s) { return s["scene"].is_null(); }, 3);
+    }
+
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    const nlohmann::json end = demo.state();
+    std::printf("\nSummary: %d of %d level%s won with %d swipes; coins %d -> %d; %.1f s of game time in %.2f s.\n",
+                won, levelsWanted, levelsWanted == 1 ? "" : "s", swipes, coinsAtStart, demo.stored("Coin_Count"),
+                end["time"].get<double>(), wall);
+    std::printf("To play in a window, run tools/play.sh on a desktop.\n");
+    return won == levelsWanted ? 0 : 1;
+}
