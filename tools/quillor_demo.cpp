@@ -86,10 +86,8 @@ bool hasPopup(const nlohmann::json& s, int tag) {
     return false;
 }
 
-bool inputReady(const nlohmann::json& s) {
-    if (!s["touch_enabled"].get<bool>() || s["play"].is_null()) return false;
-    return !s["play"]["Board_Ready"].is_boolean() || s["play"]["Board_Ready"].get<bool>();
-}
+// The play scene takes touches again: a slide and its cut are over.
+bool inputReady(const nlohmann::json& s) { return !s["play"].is_null() && s["touch_enabled"].get<bool>(); }
 
 int blocksLeft(const nlohmann::json& s) {
     int left = 0;
