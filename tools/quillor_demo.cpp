@@ -152,6 +152,7 @@ int main(int argc, char** argv) {
             demo.say("the play scene did not open; stopping");
             break;
         }
+        demo.run("advance 1.5");  // the board's entry animation ignores touches
         const int level = demo.stored("Count_Level");
         char name[64];
         std::snprintf(name, sizeof name, "/level_%03d.txt", level);
@@ -179,6 +180,7 @@ int main(int argc, char** argv) {
             int before = blocksLeft(demo.state());
             if (!demo.run("swipe-block " + std::to_string(m.block) + " " + kDirectionName[m.direction])) return 1;
             ++swipes;
+            demo.run("frames 4");  // the swipe's touches arrive over the next frames
             demo.waitFor([](const nlohmann::json& s) { return inputReady(s) || hasPopup(s, 6471) || hasPopup(s, 6478); }, 6);
             nlohmann::json s = demo.state();
             int after = blocksLeft(s);
