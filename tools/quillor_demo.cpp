@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tools/levels/board.h"
 #include "tools/levels/level_source.h"
@@ -176,18 +177,34 @@ int main(int argc, char** argv) {
             break;
         }
         bool lost = false;
-        for (const levels::Move& m : plan.plan) {
-            int before = blocksLeft(demo.state());
+        // The plan's swipes in order; one the game refuses for now (the first level's guide
+        // shows one block at a time) waits behind the others.
+        std::vector<levels::Move> todo = plan.plan;
+        for (size_t refused = 0; !todo.empty() && refused < todo.size();) {
+            const levels::Move m = todo.front();
+            const nlohmann::json before = demo.state();
+            const int left = blocksLeft(before);
+            const int moves = before["play"]["Total_Moves"].get<int>();
             if (!demo.run("swipe-block " + std::to_string(m.block) + " " + kDirectionName[m.direction])) return 1;
-            ++swipes;
             demo.run("frames 4");  // the swipe's touches arrive over the next frames
-            demo.waitFor([](const nlohmann::json& s) { return inputReady(s) || hasPopup(s, 6471) || hasPopup(s, 6478); }, 6);
+            if (demo.state()["play"]["Total_Moves"].get<int>() == moves) {
+                todo.push_back(m);
+                todo.erase(todo.begin());
+                ++refused;
+                continue;
+            }
+            refused = 0;
+            todo.erase(todo.begin());
+            ++swipes;
+            demo.waitFor([left](const nlohmann::json& s) {
+                return blocksLeft(s) < left || hasPopup(s, 6471) || hasPopup(s, 6478);
+            }, 2.5);
+            demo.run("advance 0.3");
             nlohmann::json s = demo.state();
-            int after = blocksLeft(s);
-            std::string what = after < before ? "cut" : "slides";
-            demo.say("  swipe block " + std::to_string(m.block) + " " + kDirectionName[m.direction] + ": " + what +
-                     "; " + std::to_string(after) + " left, " + std::to_string(s["play"]["Total_Moves"].get<int>()) +
-                     " moves left");
+            const int after = blocksLeft(s);
+            demo.say("  swipe block " + std::to_string(m.block) + " " + kDirectionName[m.direction] + ": " +
+                     (after < left ? "cut" : "slides") + "; " + std::to_string(after) + " left, " +
+                     std::to_string(s["play"]["Total_Moves"].get<int>()) + " moves left");
             if (hasPopup(s, 6478)) {
                 lost = true;
                 break;
