@@ -180,7 +180,13 @@ int main(int argc, char** argv) {
         // The plan's swipes in order; one the game refuses for now (the first level's guide
         // shows one block at a time) waits behind the others.
         std::vector<levels::Move> todo = plan.plan;
-        for (size_t refused = 0; !todo.empty() && refused < todo.size();) {
+        int stalls = 0;
+        for (size_t refused = 0; !todo.empty() && stalls < 10;) {
+            if (refused == todo.size()) {  // nothing taken just now: give the board a moment
+                demo.run("advance 0.5");
+                refused = 0;
+                ++stalls;
+            }
             const levels::Move m = todo.front();
             const nlohmann::json before = demo.state();
             const int left = blocksLeft(before);
