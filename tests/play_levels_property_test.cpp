@@ -14,6 +14,13 @@ namespace {
 using eng::Rect;
 using eng::Vec2;
 
+// The game shows a level mirrored only on its second round: "Count_Level" runs 1..137 once and
+// then 50..137 again while "Display_Level" keeps counting into the mirrored range (138..225).
+std::vector<int> displaysOf(int level) {
+    if (level >= 50) return {20, level + 88};
+    return {20};
+}
+
 std::vector<int> shippedLevels() {
     std::vector<int> levels;
     for (int n = 1; n <= 150; ++n)
@@ -128,7 +135,7 @@ TEST_F(LevelsProperty, DummiesClearTheirOwnBlockAtTheFirstStep) {
 TEST_F(LevelsProperty, EveryRobotStartsAtItsMachineAndWalks) {
     int robots = 0;
     for (int level : levels) {
-        for (int display : {20, 150}) {
+        for (int display : displaysOf(level)) {
             Play_Area_Demo* p = startLevel(level, display);
             ASSERT_NE(p, nullptr) << "level " << level;
             std::vector<Vec2> before;
@@ -144,7 +151,7 @@ TEST_F(LevelsProperty, EveryRobotStartsAtItsMachineAndWalks) {
             for (int i = 0; i < p->Total_Roboat; ++i) {
                 ++robots;
                 EXPECT_FALSE(p->Roboat_Sprite[i]->getPosition().nearlyEquals(before[i], 1))
-                    << "level " << level << (display == 150 ? " mirrored" : "") << ", robot " << i + 1 << " never walks";
+                    << "level " << level << (p->Is_Flipped ? " mirrored" : "") << ", robot " << i + 1 << " never walks";
             }
         }
     }
@@ -155,11 +162,11 @@ TEST_F(LevelsProperty, RandomSwipesKeepEveryBoardWhole) {
     eng::Random pick(20261223);
     int swipes = 0;
     for (int level : levels) {
-        // Once as shown, once mirrored (the display number decides the mirroring).
-        for (int display : {20, 150}) {
+        // Once as shown and, on the levels of the second round, once mirrored.
+        for (int display : displaysOf(level)) {
             Play_Area_Demo* p = startLevel(level, display);
             ASSERT_NE(p, nullptr) << "level " << level;
-            ASSERT_EQ(p->Is_Flipped, display == 150) << "level " << level;
+            ASSERT_EQ(p->Is_Flipped, display != 20) << "level " << level;
             p->Total_Moves = 1000;  // play on without the out-of-moves popup
             settle();
             const Rect area = boardArea();
@@ -174,7 +181,7 @@ TEST_F(LevelsProperty, RandomSwipesKeepEveryBoardWhole) {
                 const int d = vertical ? (pick.next() % 2 ? rules::kUp : rules::kDown)
                                        : (pick.next() % 2 ? rules::kRight : rules::kLeft);
                 const Vec2 from = p->Box_Sprite[n - 1]->getPosition();
-                const std::string where = "level " + std::to_string(level) + (display == 150 ? " mirrored" : "") +
+                const std::string where = "level " + std::to_string(level) + (p->Is_Flipped ? " mirrored" : "") +
                                           ", move " + std::to_string(move + 1) + " (block " + std::to_string(n) +
                                           " dir " + std::to_string(d) + ")";
                 const int movesBefore = p->Total_Moves;
