@@ -63,6 +63,7 @@ struct SdlTest : ::testing::Test {
         o.frame = {320, 568};
         if (o.window.width == 0) o.window = {320, 568};
         o.vsync = false;
+        o.audio = false;
         backend = new eng::SdlBackend(o);
         ASSERT_TRUE(backend->ok()) << backend->error();
         engine = std::make_unique<eng::Engine>(std::unique_ptr<eng::Backend>(backend), nullptr);
@@ -234,14 +235,22 @@ TEST_F(SdlTest, MouseIsTouchInDesignUnitsAndEscapeOrBackspaceIsTheBackKey) {
     };
     mouse(SDL_MOUSEMOTION, 10, 10);  // no button down: not a touch
     mouse(SDL_MOUSEBUTTONDOWN, 50, 68);
-    mouse(SDL_MOUSEMOTION, 60, 78);
+    mouse(SDL_MOUSEMOTION, 55, 70);
+    mouse(SDL_MOUSEMOTION, 60, 78);  // merged with the move before: only the last one counts
     mouse(SDL_MOUSEBUTTONUP, 60, 78);
     key(SDLK_ESCAPE);
     key(SDLK_BACKSPACE);
     key(SDLK_a);
-    draw();
+    // One event a frame, handed over in the order they came.
+    std::vector<uint64_t> handedAt;
+    backend->setEventObserver([&](const eng::SdlBackend::Event& e) { handedAt.push_back(e.frame); });
+    uint64_t first = engine->director().getFrameCount();
+    for (int i = 0; i < 7; ++i) draw();
     std::vector<std::string> want{"began 100,1000", "moved 120,980", "ended 120,980", "back", "back", "other"};
     EXPECT_EQ(got, want);
+    std::vector<uint64_t> frames;
+    for (uint64_t f = first; f < first + 6; ++f) frames.push_back(f);
+    EXPECT_EQ(handedAt, frames);
 
     // A touch the filter takes never reaches the game, up to its end.
     got.clear();

@@ -136,6 +136,7 @@ void SdlBackend::requestQuit() { impl_->quit = true; }
 void SdlBackend::setOverlay(Node* overlay) { impl_->overlay = overlay; }
 void SdlBackend::setTouchFilter(std::function<bool(TouchPhase, Vec2)> f) { impl_->touchFilter = std::move(f); }
 void SdlBackend::setEventObserver(std::function<void(const Event&)> o) { impl_->observer = std::move(o); }
+void SdlBackend::setInputSource(std::function<void(Engine&)> s) { impl_->inputSource = std::move(s); }
 void SdlBackend::setFrameHook(std::function<void(Engine&)> hook) { impl_->frameHook = std::move(hook); }
 void SdlBackend::setCapture(bool capture) { impl_->capture = capture; }
 const Pixels& SdlBackend::lastFrame() const { return impl_->lastFrame; }
@@ -180,6 +181,7 @@ void SdlBackend::pollEvents(Engine& engine) {
         if (::waitpid(m.children[i], nullptr, WNOHANG) != 0) m.children.erase(m.children.begin() + static_cast<long>(i));
         else ++i;
     }
+    if (m.inputSource) m.inputSource(engine);
     if (!m.window) return;
     Director& director = engine.director();
     auto toWorld = [&](int x, int y) {
@@ -200,8 +202,11 @@ void SdlBackend::pollEvents(Engine& engine) {
             return;
         }
         if (m.filterOwnsTouch) return;
-        engine.input().queueTouch(phase, 0, world);
-        if (m.observer) m.observer({director.getFrameCount(), false, phase, world, KeyCode::Other});
+        if (phase == TouchPhase::Moved && !m.pending.empty() && !m.pending.back().isKey &&
+            m.pending.back().phase == TouchPhase::Moved)
+            m.pending.back().world = world;
+        else
+            m.pending.push_back({0, false, phase, world, KeyCode::Other});
     };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -233,31 +238,27 @@ void SdlBackend::pollEvents(Engine& engine) {
                 if (e.key.repeat) break;
                 SDL_Keycode k = e.key.keysym.sym;
                 KeyCode code = (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK) ? KeyCode::Back : KeyCode::Other;
-                engine.input().queueKeyRelease(code);
-                if (m.observer) m.observer({director.getFrameCount(), true, TouchPhase::Ended, {}, code});
+                m.pending.push_back({0, true, TouchPhase::Ended, {}, code});
                 break;
             }
             default:
                 break;
         }
     }
+    if (m.pending.empty()) return;
+    Event next = m.pending.front();
+    m.pending.pop_front();
+    next.frame = director.getFrameCount();
+    if (next.isKey) engine.input().queueKeyRelease(next.key);
+    else engine.input().queueTouch(next.phase, 0, next.world);
+    if (m.observer) m.observer(next);
 }
 
 void SdlBackend::present(Engine& engine) {
     Impl& m = *impl_;
     if (!m.renderer) return;
     m.drawFrame(engine);
-    if (m.capture) {
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(m.renderer, &w, &h);
-        m.lastFrame.width = w;
-        m.lastFrame.height = h;
-        m.lastFrame.rgba.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
-        if (SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, m.lastFrame.rgba.data(), w * 4) != 0) {
-            logPrint(LogPriority::Warn, "sdl", "cannot read the frame back: %s", SDL_GetError());
-            m.lastFrame = {};
-        }
-    }
+    if (m.capture && !captureFrame(m.lastFrame)) m.lastFrame = {};
     if (m.frameHook) m.frameHook(engine);
     SDL_RenderPresent(m.renderer);
 }
@@ -266,6 +267,7 @@ void SdlBackend::present(Engine& engine) {
 // schedule restarts from now instead of running frames back to back to catch up.
 void SdlBackend::pace(double seconds) {
     Impl& m = *impl_;
+    if (!m.options.pace) return;
     const uint64_t freq = SDL_GetPerformanceFrequency();
     const uint64_t step = static_cast<uint64_t>(seconds * static_cast<double>(freq));
     uint64_t now = SDL_GetPerformanceCounter();
@@ -275,6 +277,23 @@ void SdlBackend::pace(double seconds) {
         if (waitMs > 0) SDL_Delay(static_cast<Uint32>(waitMs));
     }
     m.nextFrameAt += step;
+}
+
+bool SdlBackend::captureFrame(Pixels& out) {
+    Impl& m = *impl_;
+    if (!m.renderer) return false;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(m.renderer, &w, &h);
+    out.width = w;
+    out.height = h;
+    out.rgba.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+    // The clip rectangle would limit what is read: lift it for the read.
+    SDL_RenderSetClipRect(m.renderer, nullptr);
+    if (SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, out.rgba.data(), w * 4) != 0) {
+        logPrint(LogPriority::Warn, "sdl", "cannot read the frame back: %s", SDL_GetError());
+        return false;
+    }
+    return true;
 }
 
 bool SdlBackend::savePNG(const Pixels& p, const std::string& path, std::string* why) const {

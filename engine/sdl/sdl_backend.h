@@ -29,6 +29,7 @@ struct SdlOptions {
     bool resizable = true;
     bool hidden = false;   // no window on screen (tests that only read pixels back)
     bool vsync = true;
+    bool pace = true;      // false: no waiting between frames (tests draw as fast as they can)
     bool audio = true;     // false: never open the audio device (mute)
 };
 
@@ -86,7 +87,12 @@ public:
     void setOverlay(Node* overlay);
     // Sees each touch before the game; returning true keeps it from the game.
     void setTouchFilter(std::function<bool(TouchPhase, Vec2 world)> filter);
-    // Told of every event handed to the game, with the frame that will deliver it.
+    // Called at the start of every frame's input, before the window's own events (a replayed
+    // script queues its input here).
+    void setInputSource(std::function<void(Engine&)> source);
+    // Told of every event handed to the game, with the frame count when it was handed (it is
+    // delivered in the next frame). The game gets at most one window event a frame, moves
+    // merged, so a session replays frame for frame in the simulator.
     struct Event { uint64_t frame; bool isKey; TouchPhase phase; Vec2 world; KeyCode key; };
     void setEventObserver(std::function<void(const Event&)> observer);
     // Called after each frame is drawn and before it is shown (screenshots, timed exits).
@@ -94,6 +100,8 @@ public:
     // Keeps a copy of every drawn frame (before it is shown) for lastFrame().
     void setCapture(bool capture);
     const Pixels& lastFrame() const;
+    // Reads the frame drawn so far (call from the frame hook); false when it cannot.
+    bool captureFrame(Pixels& out);
     bool savePNG(const Pixels& pixels, const std::string& path, std::string* why) const;
     // Draws stats: the texture runs (geometry submissions) and quads of the last frame.
     size_t lastBatchCount() const;

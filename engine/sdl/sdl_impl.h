@@ -7,6 +7,7 @@
 #include <SDL_ttf.h>
 #include <sys/types.h>
 
+#include <deque>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -39,6 +40,8 @@ struct SdlBackend::Impl {
     bool mouseDown = false, filterOwnsTouch = false;
     std::function<bool(TouchPhase, Vec2)> touchFilter;
     std::function<void(const Event&)> observer;
+    std::function<void(Engine&)> inputSource;
+    std::deque<Event> pending;  // window events waiting for their frame
     Node* overlay = nullptr;
 
     // Drawing: caches and the batch being filled.

@@ -79,7 +79,7 @@ CallResult DesktopHost::callStatic(const std::string& cls, const std::string& na
     }
     if (name == "initReward") {
         // The video is "loaded" at once when online: the game learns it can offer one.
-        if (online) deliver("ISRewardAdsAvalable", {true});
+        if (online) post("ISRewardAdsAvalable", {true});
         return done;
     }
     if (name == "Is_Banner_Visible") return yes(banner_);
@@ -88,7 +88,7 @@ CallResult DesktopHost::callStatic(const std::string& cls, const std::string& na
             banner_ = true;
             layout();
         } else if (name == "ShowBannerAdShow") {
-            deliver("bannerAdNotShow", {});
+            post("bannerAdNotShow", {});
         }
         return name == "ShowBannerAdShow" ? yes(online) : done;
     }
@@ -101,7 +101,7 @@ CallResult DesktopHost::callStatic(const std::string& cls, const std::string& na
         bool shown = online && showing_ == Showing::Nothing;
         if (shown) show(Showing::Rewarded);
         if (name == "showRewardAd") return yes(shown);
-        if (!shown) deliver("rewardAdShowFailed", {int32_t{2}});  // the network reports its failure
+        if (!shown) post("rewardAdShowFailed", {int32_t{2}});  // the network reports its failure
         return done;
     }
     if (name == "addAnalyticsData1") {
@@ -111,6 +111,11 @@ CallResult DesktopHost::callStatic(const std::string& cls, const std::string& na
         return done;
     }
     return done;  // loads and the activity call: nothing to do on a desktop
+}
+
+void DesktopHost::post(const std::string& name, const std::vector<Value>& args) {
+    if (observer_) observer_(name, args);
+    deliver(name, args);
 }
 
 eng::Rect DesktopHost::closeButton() const {
@@ -132,12 +137,12 @@ void DesktopHost::finish(bool watched) {
     framesShown_ = 0;
     layout();
     if (was == Showing::Interstitial) {
-        deliver("fulladClose", {});
+        post("fulladClose", {});
     } else if (was == Showing::Rewarded) {
-        if (watched) deliver("rewardAdShowDone", {});
-        else deliver("rewardAdShowFailed", {int32_t{2}});
+        if (watched) post("rewardAdShowDone", {});
+        else post("rewardAdShowFailed", {int32_t{2}});
         // The next video loads at once.
-        if (!options_.offline) deliver("ISRewardAdsAvalable", {true});
+        if (!options_.offline) post("ISRewardAdsAvalable", {true});
     }
 }
 

@@ -39,6 +39,11 @@ public:
     // Height of the black strip the banner sits in, in world units (the game's own rule).
     void setBannerHeight(std::function<float()> height) { bannerHeight_ = std::move(height); }
 
+    // Told of every native callback this host makes, before it is delivered (session records).
+    void setCallbackObserver(std::function<void(const std::string&, const std::vector<Value>&)> o) {
+        observer_ = std::move(o);
+    }
+
     enum class Showing { Nothing, Interstitial, Rewarded };
     Showing showing() const { return showing_; }
     bool bannerShown() const { return banner_; }
@@ -53,6 +58,8 @@ private:
     void layout();
     void show(Showing what);
     void finish(bool watched);
+    void post(const std::string& name, const std::vector<Value>& args);
+    std::function<void(const std::string&, const std::vector<Value>&)> observer_;
     DesktopHostOptions options_;
     std::function<void()> onExit_;
     std::function<float()> bannerHeight_;
