@@ -143,6 +143,9 @@ public:
     eng::Layer* Open_Popup_Layer(int tag, int z);      // null when that tag is open already
     eng::Sprite* Add_Popup_Sprite(eng::Layer* layer, const std::string& picture, float x, float y, int tag = -1);
     eng::Sprite* Add_Dimmer(eng::Layer* layer);
+    // A popup's own coin counter: the coin icon at (x, y) with the balance label on it.
+    eng::Sprite* Add_Coin_Counter(eng::Layer* layer, float x, float y, int balance, float size, int outline,
+                                  bool narrowWhenWide, eng::Label** label);
     static eng::Label* Make_Label(const std::string& text, float size);
     static void Pop_In(eng::Node* node, float t, eng::Action* then = nullptr);
     static void Fade_Scale_In(eng::Node* node);

@@ -10,7 +10,6 @@
 
 namespace {
 constexpr eng::Color4B kLevelOutline{0, 55, 117, 255};
-constexpr eng::Color4B kCoinOutline{0, 1, 65, 255};
 }  // namespace
 
 void Play_Area_Demo::Level_Complated_Popup() {
@@ -51,14 +50,7 @@ void Play_Area_Demo::Level_Complated_Popup() {
 
     Complete_Coin_Button = Add_Popup_Sprite(layer, "PA_Complated_Btn_Coin.png", 320, 390, outcome::kButtonVideo);
     Complete_Continue_Button = Add_Popup_Sprite(layer, "PA_Complated_Btn_Continue.png", 320, 248, outcome::kButtonContinue);
-    Complete_Coin_Icon = Add_Popup_Sprite(layer, "PA_Upper_Coin.png", 521, 1084, outcome::kCoinIcon);
-    Complete_Coin_Label = Make_Label(eng::format("%d", oldCoins), 29);
-    Complete_Coin_Label->enableOutline(kCoinOutline, 2);
-    Complete_Coin_Label->setPosition(Complete_Coin_Icon->getContentSize().width * 0.64f,
-                                     Complete_Coin_Icon->getContentSize().height * 0.5f);
-    if (outcome::labelTooWide(Complete_Coin_Label->getContentSize().width))
-        Complete_Coin_Label->setScale(outcome::kNarrowLabelScale);
-    Complete_Coin_Icon->addChild(Complete_Coin_Label, 0, outcome::kCoinIconLabel);
+    Complete_Coin_Icon = Add_Coin_Counter(layer, 521, 1084, oldCoins, 29, 2, true, &Complete_Coin_Label);
 
     Pop_In(rays, 0.2f, eng::callFunc([rays] { rays->runAction(eng::repeatForever(eng::rotateBy(12, -720))); }));
     Pop_In(banner, 0.25f);

@@ -24,14 +24,8 @@ void Play_Area_Demo::Create_Out_Of_Move_Popup() {
     layer->addChild(message);
     Out_Of_Move_Coin_Button = Add_Popup_Sprite(layer, "PA_OOM_Coin.png", 326, 438, outcome::kButtonCoins);
     Out_Of_Move_Video_Button = Add_Popup_Sprite(layer, "PA_OOM_Continue.png", 326, 320, outcome::kButtonVideo);
-    Out_Of_Move_Coin_Icon = Add_Popup_Sprite(layer, "PA_Upper_Coin.png", 100, 1084, outcome::kCoinIcon);
-    Out_Of_Move_Coin_Label = Make_Label(eng::format("%d", NativeBridge::GetUserDefaultInt("Coin_Count")), 29);
-    Out_Of_Move_Coin_Label->enableOutline({0, 1, 65, 255}, 2);
-    Out_Of_Move_Coin_Label->setPosition(Out_Of_Move_Coin_Icon->getContentSize().width * 0.64f,
-                                        Out_Of_Move_Coin_Icon->getContentSize().height * 0.5f);
-    if (outcome::labelTooWide(Out_Of_Move_Coin_Label->getContentSize().width))
-        Out_Of_Move_Coin_Label->setScale(outcome::kNarrowLabelScale);
-    Out_Of_Move_Coin_Icon->addChild(Out_Of_Move_Coin_Label, 0, outcome::kCoinIconLabel);
+    Out_Of_Move_Coin_Icon = Add_Coin_Counter(layer, 100, 1084, NativeBridge::GetUserDefaultInt("Coin_Count"), 29, 2, true,
+                                             &Out_Of_Move_Coin_Label);
 
     Pop_In(panel, 0.2f);
     Pop_In(Out_Of_Move_Close_Button, 0.25f);

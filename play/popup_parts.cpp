@@ -45,6 +45,18 @@ eng::Sprite* Play_Area_Demo::Add_Dimmer(eng::Layer* layer) {
     return dimmer;
 }
 
+eng::Sprite* Play_Area_Demo::Add_Coin_Counter(eng::Layer* layer, float x, float y, int balance, float size,
+                                              int outline, bool narrowWhenWide, eng::Label** label) {
+    eng::Sprite* icon = Add_Popup_Sprite(layer, "PA_Upper_Coin.png", x, y, outcome::kCoinIcon);
+    eng::Label* text = Make_Label(eng::format("%d", balance), size);
+    text->enableOutline({0, 1, 65, 255}, outline);
+    text->setPosition(icon->getContentSize().width * 0.64f, icon->getContentSize().height * 0.5f);
+    if (narrowWhenWide && outcome::labelTooWide(text->getContentSize().width)) text->setScale(outcome::kNarrowLabelScale);
+    icon->addChild(text, 0, outcome::kCoinIconLabel);
+    *label = text;
+    return icon;
+}
+
 eng::Label* Play_Area_Demo::Make_Label(const std::string& text, float size) {
     return eng::Label::createWithTTF(text, "POETSENONE.ttf", size);
 }

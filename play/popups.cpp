@@ -32,12 +32,8 @@ void Play_Area_Demo::Create_Free_Coin() {
     layer->addChild(Free_Coin_Amount_Label);
     Free_Coin_Video_Button = Add_Popup_Sprite(layer, "PA_Video_Btn.png", 320, 391, outcome::kButtonVideo);
     Free_Coin_Close_Button = Add_Popup_Sprite(layer, "PA_Popup_Common_Close.png", 554, 818, outcome::kButtonClose);
-    Free_Coin_Coin_Icon = Add_Popup_Sprite(layer, "PA_Upper_Coin.png", 521, 1084, outcome::kCoinIcon);
-    Free_Coin_Coin_Label = Make_Label(eng::format("%d", NativeBridge::GetUserDefaultInt("Coin_Count")), 30);
-    Free_Coin_Coin_Label->enableOutline(kCoinOutline, 3);
-    Free_Coin_Coin_Label->setPosition(Free_Coin_Coin_Icon->getContentSize().width * 0.64f,
-                                      Free_Coin_Coin_Icon->getContentSize().height * 0.5f);
-    Free_Coin_Coin_Icon->addChild(Free_Coin_Coin_Label, 0, outcome::kCoinIconLabel);
+    Free_Coin_Coin_Icon = Add_Coin_Counter(layer, 521, 1084, NativeBridge::GetUserDefaultInt("Coin_Count"), 30, 3, false,
+                                           &Free_Coin_Coin_Label);
 
     Fade_Scale_In(Free_Coin_Panel);
     Pop_In(Free_Coin_Amount_Label, 0.3f);
