@@ -40,10 +40,15 @@ json playState(const eng::Node* mainLayer) {
     json blocks = json::array();
     for (int k = 0; k < std::min(p->Total_Box, Play_Area_Demo::kMaxObjects); ++k) {
         const eng::Node* s = p->Box_Sprite[k];
+        // Chains still drawn on the block (chain sprites are kept by block number), and its key.
+        int chains = 0;
+        if (k + 1 < Play_Area_Demo::kMaxObjects)
+            for (const eng::Sprite* c : p->Chain_Sprite[k + 1]) chains += c && c->isVisible();
         blocks.push_back({{"n", k + 1}, {"tag", s ? s->getTag() : -1}, {"color", at(p->Box_Color, k)},
                           {"length", at(p->Box_Is_Single, k)}, {"axis", at(p->Box_Up_Down, k)},
                           {"opacity", s ? s->getOpacity() : 0}, {"pos", inBoard(s)}, {"dummy", inBoard(p->Box_Dummy[k])},
-                          {"z", s ? s->getLocalZOrder() : 0}});
+                          {"z", s ? s->getLocalZOrder() : 0}, {"chains", chains},
+                          {"key", p->Key_Icon_Sprite[k] && p->Key_Icon_Sprite[k]->isVisible()}});
     }
     json machines = json::array();
     for (int k = 0; k < std::min(p->Total_Machine, Play_Area_Demo::kMaxObjects); ++k) {
@@ -55,8 +60,8 @@ json playState(const eng::Node* mainLayer) {
     }
     json robots = json::array();
     for (int k = 0; k < std::min(p->Total_Roboat, Play_Area_Demo::kMaxObjects); ++k) {
-        json side = nullptr;
-        if (static_cast<size_t>(k) < p->Roboat_Machine_Value.size()) side = machineSideOf(p->Machine_Split_Count, p->Roboat_Machine_Value[k]);
+        // A robot's machine value is the board side it walks on.
+        json side = at(p->Roboat_Machine_Value, k);
         robots.push_back({{"n", k + 1}, {"side", side}, {"pos", inBoard(p->Roboat_Sprite[k])},
                           {"dummy", inBoard(p->Roboat_Dummy[k])}});
     }
@@ -79,6 +84,9 @@ json playState(const eng::Node* mainLayer) {
                                                : json(nullptr)},
         {"Hint_Hand_Visible", p->Hint_Hand && p->Hint_Hand->isVisible()},
         {"Board_Ready", p->Board_Ready}, {"Level_Usable", p->Level_Is_Usable},
+        {"Swipe_Direction", p->Swipe_Direction}, {"Slide_Duration", p->Slide_Duration},
+        {"Roboat_Step", json::array({p->Roboat_Step[0], p->Roboat_Step[1], p->Roboat_Step[2], p->Roboat_Step[3]})},
+        {"Level_End_Pending", p->Level_End_Pending()},
         {"labels", {{"coin", label(p->Coin_Label)}, {"level", label(p->Level_Label)}, {"moves", label(p->Move_Label)}}},
         {"blocks", blocks}, {"machines", machines}, {"robots", robots}, {"boosters", boosters},
     };
