@@ -408,9 +408,10 @@ void drawRays(cairo_t* cr) {
 }
 
 void drawReward(cairo_t* cr) {
-    starShape(cr, 80, 92, 52);
-    starShape(cr, 280, 92, 52);
-    starShape(cr, 180, 70, 66);
+    // Kept in the upper part: the level panel below overlaps the picture's lowest rows.
+    starShape(cr, 80, 76, 52);
+    starShape(cr, 280, 76, 52);
+    starShape(cr, 180, 58, 64);
 }
 
 void cardPanel(cairo_t* cr, double w, double h, RGB c) {
