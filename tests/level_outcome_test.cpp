@@ -67,14 +67,23 @@ TEST_F(LevelCompleteTest, RateUsOrInterstitialAfterTheLevel) {
 }
 
 TEST_F(LevelCompleteTest, TapsWaitForTheDelayOnTheBackground) {
-    Play_Area_Demo* p = complete(2);
-    p->set_touch_on();  // only the background's delay stands in the way now
-    tapNode(p->Complete_Continue_Button);
-    EXPECT_EQ(effectCount("Coin_Go_Effets.mp3"), 0);
-    advance(0.3);
-    tapNode(p->Complete_Continue_Button);
-    advance(0.35);
-    EXPECT_EQ(effectCount("Coin_Go_Effets.mp3"), 1);
+    // Level 2 waits 0.3 s for its interstitial, level 5 0.35 s for the rate-us prompt.
+    struct Row { int display; double delay; int topButton; };
+    for (Row r : {Row{2, 0.3, kButtonContinue}, Row{5, 0.35, kButtonClose}}) {
+        Play_Area_Demo* p = complete(r.display);
+        p->set_touch_on();  // only the background's delay stands in the way now
+        const int presses = effectCount("button_common.mp3");
+        advance(r.delay - 3.0 / 60);
+        tapNode(p->Complete_Continue_Button);  // lands inside the delay
+        EXPECT_EQ(effectCount("button_common.mp3"), presses) << r.display;
+        advance(2.0 / 60);
+        EXPECT_FALSE(p->Background_Sprite->isRunningActions()) << r.display;
+        p->set_touch_on();
+        const int top = r.display == 5 ? kTagRateUs : kTagLevelComplete;
+        tapNode(popupButton(top, r.topButton));
+        EXPECT_EQ(effectCount("button_common.mp3"), presses + 1) << r.display;
+        advance(2.5);
+    }
 }
 
 TEST_F(LevelCompleteTest, ContinueFliesTheCoinsThenStartsTheNextLevel) {
