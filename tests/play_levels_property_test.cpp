@@ -113,16 +113,29 @@ TEST_F(LevelsProperty, DummiesClearTheirOwnBlockAtTheFirstStep) {
     for (int level : levels) {
         Play_Area_Demo* p = startLevel(level, 20);
         ASSERT_NE(p, nullptr) << "level " << level;
+        // What stands in a cell reaches this far from the cell's centre along a line of travel.
+        float cellHalf = 0;
+        for (int m = 1; m <= p->Total_Machine; ++m) {
+            const eng::Size s = p->Machine_Sprite[m - 1]->getBoundingBox().size;
+            cellHalf = std::max(cellHalf, 0.5f * std::max(s.width, s.height));
+        }
         for (int n = 1; n <= p->Total_Box; ++n) {
             const int axis = p->Box_Up_Down[n - 1];
             const rules::SizeParams size = rules::sizeParams(p->Box_Is_Single[n - 1], p->Square_Scale);
             const Rect own = p->Box_Sprite[n - 1]->getBoundingBox();
             const Rect dummy = p->Box_Dummy[n - 1]->getBoundingBox();
             const Vec2 start = p->Box_Dummy[n - 1]->getPosition();
+            const bool vertical = axis == rules::kVertical;
+            const float ownAlong = vertical ? own.size.height : own.size.width;
+            const float along = vertical ? dummy.size.height : dummy.size.width;
+            const float across = vertical ? dummy.size.width : dummy.size.height;
+            const float pitch = rules::slidePitch(vertical ? rules::kUp : rules::kRight, screenSize, p->Box_Diff);
+            EXPECT_TRUE(rules::dummyFitsPitch(along, across, pitch, 0.5f * ownAlong - size.frontOffset, cellHalf))
+                << "level " << level << ", block " << n << ": dummy " << along << " x " << across << ", pitch " << pitch;
             for (int d : {rules::kUp, rules::kRight, rules::kDown, rules::kLeft}) {
-                if (rules::isVerticalDirection(d) != (axis == rules::kVertical)) continue;
+                if (rules::isVerticalDirection(d) != vertical) continue;
                 const Vec2 u = rules::directionUnit(d);
-                const Vec2 step = u * (static_cast<float>(size.frontOffset) + rules::slidePitch(d, screenSize, p->Box_Diff));
+                const Vec2 step = u * (static_cast<float>(size.frontOffset) + pitch);
                 const Rect moved{dummy.minX() + step.x, dummy.minY() + step.y, dummy.size.width, dummy.size.height};
                 EXPECT_FALSE(own.intersectsRect(moved)) << "level " << level << ", block " << n << ", direction " << d
                                                         << ": the dummy meets its own block one pitch out";
