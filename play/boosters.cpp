@@ -10,7 +10,8 @@
 #include "play/outcome_rules.h"
 
 namespace {
-constexpr int kArmedMarker = 254;
+// Opacity 254 marks a locked booster button, and on the first info bubble an armed booster.
+constexpr int kMarkedOpacity = 254;
 constexpr int kTagBombDimmer = 6465, kTagEaterDimmer = 6565, kTagBombFocus = 7777, kTagEaterFocus = 7778;
 
 bool contains(eng::Node* node, eng::Vec2 p) { return node && node->getBoundingBox().containsPoint(p); }
@@ -53,7 +54,7 @@ void Play_Area_Demo::Booster_Touch(eng::Vec2 world) {
         Setting_Panel();
         return;
     }
-    const bool idle = Booster_Info_Popup[0] && Booster_Info_Popup[0]->getOpacity() != kArmedMarker;
+    const bool idle = Booster_Info_Popup[0] && Booster_Info_Popup[0]->getOpacity() != kMarkedOpacity;
     for (int k = 0; k < 2; ++k) {
         if (idle && contains(Booster_Button[k], p) && !Booster_Button[k]->isRunningActions()) {
             Booster_Button_Rule(k);
@@ -76,7 +77,7 @@ void Play_Area_Demo::Booster_Touch(eng::Vec2 world) {
 void Play_Area_Demo::Booster_Button_Rule(int k) {
     eng::Sprite* button = Booster_Button[k];
     Press_Button(button);
-    const bool locked = button->getOpacity() == kArmedMarker;
+    const bool locked = button->getOpacity() == kMarkedOpacity;
     switch (outcome::boosterPress(locked, NativeBridge::GetUserDefaultInt("Coin_Count"), Booster_Price[k])) {
     case outcome::BoosterPress::Locked: {
         const float sy = screenRatioY();
@@ -136,7 +137,7 @@ void Play_Area_Demo::Tutorial_Purchase(int k) {
 
 void Play_Area_Demo::Display_Popup_In(int k) {
     if (!Booster_Info_Popup[0] || !Booster_Info_Popup[1] || k < 1 || k > 2) return;
-    Booster_Info_Popup[0]->setOpacity(kArmedMarker);
+    Booster_Info_Popup[0]->setOpacity(kMarkedOpacity);
     for (eng::Sprite* bubble : Booster_Info_Popup) {
         bubble->stopAllActions();
         bubble->setScale(0);
