@@ -144,7 +144,7 @@ size_t SdlBackend::lastBatchCount() const { return impl_->lastBatches; }
 size_t SdlBackend::lastQuadCount() const { return impl_->lastQuads; }
 SDL_Renderer* SdlBackend::renderer() const { return impl_->renderer; }
 SDL_Window* SdlBackend::window() const { return impl_->window; }
-SDL_Texture* SdlBackend::texture(const std::string& path) { return impl_->textureFor(path, true); }
+SDL_Texture* SdlBackend::texture(const std::string& path) { return impl_->textureFor(path, false); }
 
 // A desktop has no vibration motor.
 void SdlBackend::vibrate(float) {}

@@ -110,7 +110,8 @@ public:
     // The renderer and window, for a benchmark's plain loop that draws without the engine.
     SDL_Renderer* renderer() const;
     SDL_Window* window() const;
-    // The cached texture of a picture file (full path), as the engine draws it; null if unusable.
+    // The cached texture the engine draws for a picture (named as a sprite names it, found
+    // through the search paths); null if unusable.
     SDL_Texture* texture(const std::string& path);
 
     struct Impl;
