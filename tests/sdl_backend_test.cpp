@@ -262,6 +262,20 @@ TEST_F(SdlTest, MouseIsTouchInDesignUnitsAndEscapeOrBackspaceIsTheBackKey) {
     EXPECT_TRUE(got.empty());
     EXPECT_EQ(filtered, 2);
 
+    // Minimising the window sends the app to the background; restoring it brings it back.
+    auto windowEvent = [&](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = id;
+        e.window.event = what;
+        SDL_PushEvent(&e);
+        draw();
+    };
+    windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    EXPECT_TRUE(engine->isInBackground());
+    windowEvent(SDL_WINDOWEVENT_RESTORED);
+    EXPECT_FALSE(engine->isInBackground());
+
     EXPECT_FALSE(backend->quitRequested());
     SDL_Event quit{};
     quit.type = SDL_QUIT;
@@ -377,6 +391,33 @@ TEST_F(SdlTest, UrlsGoToXdgOpenAsOneArgumentOnlyWhenItExists) {
     }
     EXPECT_EQ(got, "1|" + url + "|");
     EXPECT_NE(::access((tempDir() + "/pwned").c_str(), F_OK), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SdlTest, ParticlesAreDrawnAroundTheirEmitterAndNowhereElse) {
+    open();
+    eng::Scene* s = scene({0, 0, 0, 255});
+    engine->director().runWithScene(s);
+    eng::ParticleSystem* burst = eng::ParticleSystem::create("Color_Partical.plist");
+    ASSERT_GT(burst->def().maxParticles, 0);
+    burst->setPosition(320, 568);
+    s->addChild(burst);
+    for (int i = 0; i < 3; ++i) draw();
+    ASSERT_GT(burst->particleCount(), 0u);
+    const eng::Pixels& p = draw();
+    // Lit pixels near the emitter (pixel 160, 284), none in the far corners.
+    int nearLit = 0, farLit = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            bool lit = !near(p.at(x, y), {0, 0, 0, 255}, 30);
+            bool close = std::abs(x - 160) < 100 && std::abs(y - 284) < 100;
+            (close ? nearLit : farLit) += lit;
+        }
+    EXPECT_GT(nearLit, 20);
+    EXPECT_EQ(farLit, 0);
 }
 
 }  // namespace
