@@ -471,13 +471,14 @@ TEST_F(PlaySceneTest, KeyFlightEndsOnTheHeadChainedBlock) {
         EXPECT_EQ(key->getPosition(), start);
         EXPECT_FLOAT_EQ(key->getScale(), 0);
 
-        const double wait = std::max(0.0, c.delay - 0.1);
+        const double wait = std::max(0.0f, c.delay - 0.1f);
         if (wait > 0) {
             advance(wait - 1.0 / 60);
             EXPECT_FLOAT_EQ(key->getScale(), 0) << "still waiting";
         }
-        // Follow the flight frame by frame: the last place before it leaves the board is the
-        // chained block, reached 0.75 s after the key starts growing.
+        // Follow the flight frame by frame. The key is parked in the very frame its 0.5 s
+        // (30-frame) move ends, so the last place seen on the board is 29/30 of the way: the
+        // end point that place implies is the chained block.
         eng::Vec2 last = key->getPosition();
         int frames = 0;
         while (key->getPositionX() < 9000 && frames < 200) {
@@ -485,9 +486,10 @@ TEST_F(PlaySceneTest, KeyFlightEndsOnTheHeadChainedBlock) {
             eng::director().stepFrame();
             ++frames;
         }
-        EXPECT_NEAR(last.x, target.x, 0.01f);
-        EXPECT_NEAR(last.y, target.y, 0.01f);
-        EXPECT_NEAR((wait > 0 ? wait - 1.0 / 60 : 0) + frames / 60.0, wait + 0.75, 1.5 / 60);
+        const eng::Vec2 end = start + (last - start) * (30.0f / 29.0f);
+        EXPECT_NEAR(end.x, target.x, 0.05f);
+        EXPECT_NEAR(end.y, target.y, 0.05f);
+        EXPECT_NEAR((wait > 0 ? wait - 1.0 / 60 : 0) + frames / 60.0, wait + 0.75, 0.5 / 60);
         EXPECT_GE(key->getPositionY(), 9000);
         EXPECT_LT(key->getPositionX(), 10000);
         EXPECT_EQ(key->getParent(), play->Board_Layer) << "the key is parked, not removed";
