@@ -10,6 +10,11 @@
 #include "effects/GameHelper.h"
 #include "engine/engine.h"
 
+namespace rules {
+struct ScanBoard;
+struct ScanProbe;
+}  // namespace rules
+
 // Tags of the top panel and its settings button under the play layer, so tools and tests can
 // reach them ("1/301/302" from the scene).
 inline constexpr int kTagUpperPanel = 301;
@@ -59,6 +64,8 @@ public:
     void onTouchesEnded(const std::vector<eng::Touch>& touches);
     void Check_InterSect(int block);
     float Check_Box_Difference(int hit, int moving, int axis);
+    // What the scan of block n (checked by the caller) in direction d looks at, as plain values.
+    void Fill_Scan(int n, int d, rules::ScanBoard& board, rules::ScanProbe& probe) const;
     // Block and wall stop: slide block n so its dummy's resting place becomes its centre; `other`
     // is the centre of what stopped it, `start` the dummy's place before the swipe.
     void Slide_Box(int n, eng::Vec2 other, eng::Vec2 start);

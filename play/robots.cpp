@@ -59,10 +59,7 @@ void Play_Area_Demo::Roboat_Bump(int r, int n, int direction, float pitch, float
     eng::Vec2 turn = front;  // a robot between machines: the block only nudges forward
     if (guarded) {
         turn = rules::machineFrontPoint(machines[guarded - 1], direction, pitch, standOff);
-        if (rules::isRefund(turn, start)) {
-            ++Total_Moves;
-            Update_Move_Label();
-        }
+        if (rules::isRefund(turn, start)) ++Total_Moves;  // Check_InterSect redraws the label
     }
     dummy->setPosition(start);
     sprite->stopAllActions();

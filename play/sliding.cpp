@@ -92,11 +92,10 @@ void Play_Area_Demo::Check_InterSect(int block) {
         eng::log("Check_InterSect: no block %d on this board (%d blocks)", n, Total_Box);
         return;
     }
-    // 1. The swipe costs a move, even when it later turns out to be refunded.
-    if (Total_Moves >= 1) {
-        --Total_Moves;
-        Update_Move_Label();
-    }
+    // 1. The swipe costs a move, even when it later turns out to be refunded. The label is
+    // redrawn once the outcome is known (nothing is drawn in between).
+    const int movesBefore = Total_Moves;
+    if (Total_Moves >= 1) --Total_Moves;
     const rules::SizeParams size = rules::sizeParams(Box_Is_Single[n - 1], Square_Scale);
 
     // 3. The guided first level moves its hand on after every swipe. The hand appears a second
@@ -110,37 +109,18 @@ void Play_Area_Demo::Check_InterSect(int block) {
     }
 
     const int d = Swipe_Direction;
-    if (d < rules::kUp || d > rules::kLeft) return;
+    if (d < rules::kUp || d > rules::kLeft) {
+        Update_Move_Label();
+        return;
+    }
 
     eng::Sprite* dummy = Box_Dummy[n - 1];
     const float pitch = rules::slidePitch(d, screenSize, Box_Diff);
 
-    // 5-6. Gather the board as plain rectangles and scan. Nothing here allocates.
+    // 5-6. The board as plain rectangles, then the scan.
     rules::ScanBoard board;
-    board.blockCount = std::clamp(Total_Box, 0, kMaxObjects);
-    for (int i = 0; i < board.blockCount; ++i) {
-        const eng::ProgressBar* s = Box_Sprite[i];
-        board.blockBusy[i] = !s || s->isRunningActions();
-        if (s) board.blockBox[i] = s->getBoundingBox();
-    }
-    // A missing sprite is a fault of the board; its box goes where no dummy reaches.
-    const eng::Rect nowhere{-1e9f, -1e9f, 0, 0};
-    board.robotsInScan = Is_Roboat_View;
-    board.robotCount = Is_Roboat_View ? std::clamp(Total_Roboat, 0, kMaxObjects) : 0;
-    for (int i = 0; i < board.robotCount; ++i)
-        board.robotBox[i] = Roboat_Dummy[i] ? Roboat_Dummy[i]->getBoundingBox() : nowhere;
-    board.machineCount = std::clamp(Total_Machine, 0, kMaxObjects);
-    for (int i = 0; i < board.machineCount; ++i)
-        board.machineBox[i] = Machine_Sprite[i] ? Machine_Sprite[i]->getBoundingBox() : nowhere;
-
     rules::ScanProbe probe;
-    probe.start = dummy->getPosition();
-    const eng::Rect dummyBox = dummy->getBoundingBox();
-    probe.boxOffset = dummyBox.origin - probe.start;
-    probe.boxSize = dummyBox.size;
-    probe.direction = d;
-    probe.frontOffset = size.frontOffset;
-    probe.pitch = pitch;
+    Fill_Scan(n, d, board, probe);
     const rules::ScanResult r = rules::scanSlide(board, probe);
     const eng::Vec2 start = probe.start;
 
@@ -178,6 +158,35 @@ void Play_Area_Demo::Check_InterSect(int block) {
         eng::log("Check_InterSect: block %d met nothing within %d cells", n, rules::kScanSteps);
         break;
     }
+    if (Total_Moves != movesBefore) Update_Move_Label();
+}
+
+void Play_Area_Demo::Fill_Scan(int n, int d, rules::ScanBoard& board, rules::ScanProbe& probe) const {
+    // Nothing here allocates: the scan runs on every swipe.
+    board.blockCount = std::clamp(Total_Box, 0, kMaxObjects);
+    for (int i = 0; i < board.blockCount; ++i) {
+        const eng::ProgressBar* s = Box_Sprite[i];
+        board.blockBusy[i] = !s || s->isRunningActions();
+        if (s) board.blockBox[i] = s->getBoundingBox();
+    }
+    // A missing sprite is a fault of the board; its box goes where no dummy reaches.
+    const eng::Rect nowhere{-1e9f, -1e9f, 0, 0};
+    board.robotsInScan = Is_Roboat_View;
+    board.robotCount = Is_Roboat_View ? std::clamp(Total_Roboat, 0, kMaxObjects) : 0;
+    for (int i = 0; i < board.robotCount; ++i)
+        board.robotBox[i] = Roboat_Dummy[i] ? Roboat_Dummy[i]->getBoundingBox() : nowhere;
+    board.machineCount = std::clamp(Total_Machine, 0, kMaxObjects);
+    for (int i = 0; i < board.machineCount; ++i)
+        board.machineBox[i] = Machine_Sprite[i] ? Machine_Sprite[i]->getBoundingBox() : nowhere;
+
+    const eng::Sprite* dummy = Box_Dummy[n - 1];
+    probe.start = dummy->getPosition();
+    const eng::Rect dummyBox = dummy->getBoundingBox();
+    probe.boxOffset = dummyBox.origin - probe.start;
+    probe.boxSize = dummyBox.size;
+    probe.direction = d;
+    probe.frontOffset = rules::sizeParams(Box_Is_Single[n - 1], Square_Scale).frontOffset;
+    probe.pitch = rules::slidePitch(d, screenSize, Box_Diff);
 }
 
 void Play_Area_Demo::Slide_Box(int n, eng::Vec2 other, eng::Vec2 start) {
@@ -194,8 +203,5 @@ void Play_Area_Demo::Slide_Box(int n, eng::Vec2 other, eng::Vec2 start) {
     sprite->runAction(eng::moveTo(Slide_Duration, target));
     set_touch_off(Slide_Duration);
     scheduleOnce([this] { Check_Level_Complated(); }, Slide_Duration, "Check_Level_Complated");
-    if (rules::isRefund(rest, start)) {
-        ++Total_Moves;
-        Update_Move_Label();
-    }
+    if (rules::isRefund(rest, start)) ++Total_Moves;  // the caller redraws the label
 }
