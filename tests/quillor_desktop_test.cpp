@@ -140,9 +140,9 @@ struct DesktopTest : ::testing::Test {
 TEST_F(DesktopTest, ScreensMatchTheirReferencePictures) {
     struct Case { const char* name; bool replay; double after; };
     const Case cases[] = {
-        {"home", false, 6.0},           // after the splash and its fade
-        {"board", true, 1.5},           // level 1, the hand showing the first swipe
-        {"level_complete", true, 6.0},  // the popup after the three guided swipes
+        {"home", false, 6.0},            // after the splash and its fade
+        {"board", true, 8.0},            // level 1 from the play button, the hand showing the way
+        {"level_complete", true, 12.7},  // the popup after the three guided swipes
     };
     bool update = std::getenv("QUILLOR_UPDATE_REFERENCES") != nullptr;
     for (const Case& c : cases) {
@@ -179,7 +179,7 @@ TEST(DesktopReferences, ScreenshotsOfDifferentScreensDoNotMatch) {
 TEST_F(DesktopTest, RecordedSessionReplaysInTheSimulatorToTheSameEnd) {
     std::string rec = path("session.sim"), log = path("session.log");
     std::vector<std::string> args = game("session.store");
-    args.insert(args.end(), {"--mute", "--replay", kWin, "--record", rec, "--screenshot", path("session.png"), "--after", "6"});
+    args.insert(args.end(), {"--mute", "--replay", kWin, "--record", rec, "--screenshot", path("session.png"), "--after", "12.7"});
     Outcome r = run(args, log);
     ASSERT_EQ(r.status, 0) << slurp(log);
     std::string script = slurp(rec);
@@ -188,6 +188,9 @@ TEST_F(DesktopTest, RecordedSessionReplaysInTheSimulatorToTheSameEnd) {
     EXPECT_NE(script.find("touch down"), std::string::npos) << script;
     Outcome sim = run({kSim, "--assets", QUILLOR_ASSETS_DIR, rec}, path("sim.log"));
     EXPECT_EQ(sim.status, 0) << slurp(path("sim.log")) << "\n" << script;
+    // The session the desktop replayed checks itself in the simulator too.
+    Outcome original = run({kSim, "--assets", QUILLOR_ASSETS_DIR, kWin}, path("win.log"));
+    EXPECT_EQ(original.status, 0) << slurp(path("win.log"));
 }
 
 TEST_F(DesktopTest, BackKeyOnHomeExitsAndAClosedWindowEndsWithStatusZero) {
