@@ -2,26 +2,15 @@
 #include "app/SplaceScreen.h"
 
 #include "app/globals.h"
+#include "app/screen_support.h"
 #include "bridge/NativeAdNetwork.h"
 #include "bridge/NativeBridge.h"
 #include "engine/engine.h"
 #include "screens/Main_Screen.h"
 
-eng::Scene* SplaceScreen::createScene() {
-    auto* scene = eng::Scene::create();
-    if (auto* layer = SplaceScreen::create()) scene->addChild(layer, 0, kScreenLayerTag);
-    return scene;
-}
+eng::Scene* SplaceScreen::createScene() { return Create_Screen_Scene<SplaceScreen>(); }
 
-SplaceScreen* SplaceScreen::create() {
-    auto* layer = new SplaceScreen();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+SplaceScreen* SplaceScreen::create() { return Create_Layer<SplaceScreen>(); }
 
 bool SplaceScreen::init() {
     if (!eng::Layer::init()) return false;

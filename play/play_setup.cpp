@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/globals.h"
+#include "app/screen_support.h"
 #include "bridge/NativeAdNetwork.h"
 #include "bridge/NativeBridge.h"
 #include "engine/engine.h"
@@ -32,11 +33,7 @@ eng::Label* hudLabel(const std::string& text, float size) {
 
 }  // namespace
 
-eng::Scene* Play_Area_Demo::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    if (Play_Area_Demo* layer = create()) scene->addChild(layer, 0, kScreenLayerTag);
-    return scene;
-}
+eng::Scene* Play_Area_Demo::createScene() { return Create_Screen_Scene<Play_Area_Demo>(); }
 
 Play_Area_Demo* Play_Area_Demo::create() {
     auto* layer = new Play_Area_Demo();
@@ -59,16 +56,7 @@ bool Play_Area_Demo::init() {
 
     scheduleOnce([this] { enableKeypad(); }, 1.5f, "enableKeypad");
 
-    Key_Listener = eng::KeyListener::create();
-    Key_Listener->onKeyReleased = [this](eng::KeyCode key) { onKeyReleased(key); };
-    eng::input().addKeyListener(Key_Listener, this);
-    Key_Listener->setEnabled(false);
-
-    Touch_Listener = eng::TouchListener::create();
-    Touch_Listener->onTouchesBegan = [this](const std::vector<eng::Touch>& t) { onTouchesBegan(t); };
-    Touch_Listener->onTouchesMoved = [this](const std::vector<eng::Touch>& t) { onTouchesMoved(t); };
-    Touch_Listener->onTouchesEnded = [this](const std::vector<eng::Touch>& t) { onTouchesEnded(t); };
-    eng::input().addTouchListener(Touch_Listener, this);
+    Listen_To_Input(this, Touch_Listener, Key_Listener);
 
     Visible_Size = eng::director().getVisibleSize();
     Advance_Count_Bg();

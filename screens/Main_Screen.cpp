@@ -2,6 +2,7 @@
 #include "screens/Main_Screen.h"
 
 #include "app/globals.h"
+#include "app/screen_support.h"
 #include "bridge/NativeAdNetwork.h"
 #include "bridge/NativeBridge.h"
 #include "effects/GameHelper.h"
@@ -22,21 +23,9 @@ void popIn(eng::Node* node, float delay) {
 }
 }  // namespace
 
-eng::Scene* Main_Screen::createScene() {
-    auto* scene = eng::Scene::create();
-    if (auto* layer = Main_Screen::create()) scene->addChild(layer, 0, kScreenLayerTag);
-    return scene;
-}
+eng::Scene* Main_Screen::createScene() { return Create_Screen_Scene<Main_Screen>(); }
 
-Main_Screen* Main_Screen::create() {
-    auto* layer = new Main_Screen();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+Main_Screen* Main_Screen::create() { return Create_Layer<Main_Screen>(); }
 
 Main_Screen::~Main_Screen() = default;
 
@@ -53,15 +42,7 @@ bool Main_Screen::init() {
     if (!eng::Layer::init()) return false;
 
     scheduleOnce([this] { enableKeypad(); }, 1.5f, "enableKeypad");
-    Key_Listener = eng::KeyListener::create();
-    Key_Listener->onKeyReleased = [this](eng::KeyCode k) { onKeyReleased(k); };
-    Key_Listener->setEnabled(false);
-    eng::input().addKeyListener(Key_Listener, this);
-    Touch_Listener = eng::TouchListener::create();
-    Touch_Listener->onTouchesBegan = [this](const std::vector<eng::Touch>& t) { onTouchesBegan(t); };
-    Touch_Listener->onTouchesMoved = [this](const std::vector<eng::Touch>& t) { onTouchesMoved(t); };
-    Touch_Listener->onTouchesEnded = [this](const std::vector<eng::Touch>& t) { onTouchesEnded(t); };
-    eng::input().addTouchListener(Touch_Listener, this);
+    Listen_To_Input(this, Touch_Listener, Key_Listener);
 
     if (NativeBridge::GetUserDefaultInt("Count_Level") == 138) NativeBridge::SetUserDefaultInt("Count_Level", 50);
     Which_Level = NativeBridge::GetUserDefaultInt("Count_Level");

@@ -2,20 +2,13 @@
 #include "screens/Shop_Screen.h"
 
 #include "app/globals.h"
+#include "app/screen_support.h"
 #include "bridge/NativeBridge.h"
 #include "effects/GameHelper.h"
 #include "engine/engine.h"
 #include "screens/banner_strip.h"
 
-Shop_Screen* Shop_Screen::create() {
-    auto* layer = new Shop_Screen();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+Shop_Screen* Shop_Screen::create() { return Create_Layer<Shop_Screen>(); }
 
 Shop_Screen::~Shop_Screen() = default;
 
@@ -23,15 +16,7 @@ bool Shop_Screen::init() {
     if (!eng::Layer::init()) return false;
 
     scheduleOnce([this] { enableKeypad(); }, 1.5f, "enableKeypad");
-    Key_Listener = eng::KeyListener::create();
-    Key_Listener->onKeyReleased = [this](eng::KeyCode k) { onKeyReleased(k); };
-    Key_Listener->setEnabled(false);
-    eng::input().addKeyListener(Key_Listener, this);
-    Touch_Listener = eng::TouchListener::create();
-    Touch_Listener->onTouchesBegan = [this](const std::vector<eng::Touch>& t) { onTouchesBegan(t); };
-    Touch_Listener->onTouchesMoved = [this](const std::vector<eng::Touch>& t) { onTouchesMoved(t); };
-    Touch_Listener->onTouchesEnded = [this](const std::vector<eng::Touch>& t) { onTouchesEnded(t); };
-    eng::input().addTouchListener(Touch_Listener, this);
+    Listen_To_Input(this, Touch_Listener, Key_Listener);
 
     Background = eng::Sprite::create("PA_Shop_Bg.png");
     Background->setPosition(viewPoint(320, 568));

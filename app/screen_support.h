@@ -1,0 +1,41 @@
+// What every screen layer does the same way: create-and-init under the engine's reference
+// counting, a scene holding the screen's main layer, and its touch and key listeners wired to
+// the layer's own handlers (the key listener starts disabled; enableKeypad turns it on).
+#pragma once
+#include <vector>
+
+#include "app/globals.h"
+#include "engine/engine.h"
+
+// Allocates a T, runs its init and hands it to the autorelease pool; null when init fails.
+template <class T>
+T* Create_Layer() {
+    auto* layer = new T();
+    if (!layer->init()) {
+        layer->release();
+        return nullptr;
+    }
+    return eng::autoreleased(layer);
+}
+
+// A new scene with a fresh T as its main layer, tagged kScreenLayerTag.
+template <class T>
+eng::Scene* Create_Screen_Scene() {
+    eng::Scene* scene = eng::Scene::create();
+    if (T* layer = T::create()) scene->addChild(layer, 0, kScreenLayerTag);
+    return scene;
+}
+
+// Registers the layer's onKeyReleased (disabled) and onTouchesBegan/Moved/Ended (enabled).
+template <class T>
+void Listen_To_Input(T* layer, eng::TouchListener*& touch, eng::KeyListener*& keys) {
+    keys = eng::KeyListener::create();
+    keys->onKeyReleased = [layer](eng::KeyCode key) { layer->onKeyReleased(key); };
+    keys->setEnabled(false);
+    eng::input().addKeyListener(keys, layer);
+    touch = eng::TouchListener::create();
+    touch->onTouchesBegan = [layer](const std::vector<eng::Touch>& t) { layer->onTouchesBegan(t); };
+    touch->onTouchesMoved = [layer](const std::vector<eng::Touch>& t) { layer->onTouchesMoved(t); };
+    touch->onTouchesEnded = [layer](const std::vector<eng::Touch>& t) { layer->onTouchesEnded(t); };
+    eng::input().addTouchListener(touch, layer);
+}
