@@ -92,13 +92,13 @@ void Play_Area_Demo::Check_InterSect(int block) {
         eng::log("Check_InterSect: no block %d on this board (%d blocks)", n, Total_Box);
         return;
     }
-    // 1. The swipe costs a move, even when it later turns out to be refunded. The label is
+    // The swipe costs a move, even when it later turns out to be refunded. The label is
     // redrawn once the outcome is known (nothing is drawn in between).
     const int movesBefore = Total_Moves;
     if (Total_Moves >= 1) --Total_Moves;
     const rules::SizeParams size = rules::sizeParams(Box_Is_Single[n - 1], Square_Scale);
 
-    // 3. The guided first level moves its hand on after every swipe. The hand appears a second
+    // The guided first level moves its hand on after every swipe. The hand appears a second
     // after set-up; a swipe before that has no hand to stop, but still moves the steps on.
     if (onGuidedLevel()) {
         if (Hint_Hand) {
@@ -117,7 +117,7 @@ void Play_Area_Demo::Check_InterSect(int block) {
     eng::Sprite* dummy = Box_Dummy[n - 1];
     const float pitch = rules::slidePitch(d, screenSize, Box_Diff);
 
-    // 5-6. The board as plain rectangles, then the scan.
+    // The board as plain rectangles, then the scan.
     rules::ScanBoard board;
     rules::ScanProbe probe;
     Fill_Scan(n, d, board, probe);
