@@ -23,7 +23,9 @@ ScaledAnchor scaledAnchor(double anchorX, double anchorY, eng::Size screen) {
 
 void writeLevelGeometry(const LevelGeometry& g, int boxDiff, eng::Size screen, eng::Vec2* squares,
                         eng::Vec2* boxes, eng::Vec2* machines) {
-    const auto [X, Y] = scaledAnchor(g.anchorX, g.anchorY, screen);
+    // Plain names rather than a structured binding: clang 14 (the fuzz build) cannot capture those.
+    const auto anchor = scaledAnchor(g.anchorX, g.anchorY, screen);
+    const double X = anchor.x, Y = anchor.y;
     const double D = boxDiff;
     auto write = [&](std::span<const LevelOffset> offsets, eng::Vec2* table) {
         const size_t n = std::min(offsets.size(), static_cast<size_t>(kAnchorTableSize - 1));

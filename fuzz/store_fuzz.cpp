@@ -1,0 +1,7 @@
+// libFuzzer entry for fuzz::storeFile (fuzz/fuzz_targets.h); built by the "fuzz" preset, run by tools/fuzz.sh.
+#include "fuzz/fuzz_targets.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::storeFile(data, size);
+    return 0;
+}
