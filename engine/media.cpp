@@ -8,6 +8,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -100,7 +101,17 @@ bool readPngSize(const std::string& path, Size& out, std::string& why) {
     out = Size(static_cast<float>(png_get_image_width(png, info)),
                static_cast<float>(png_get_image_height(png, info)));
     png_destroy_read_struct(&png, &info, nullptr);
+    // A file cut short still has its header; a whole one ends with the IEND chunk. Checking that
+    // costs one seek, where decoding the picture would cost the whole file.
+    static const unsigned char kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    unsigned char tail[12];
+    const bool whole = std::fseek(f, -12, SEEK_END) == 0 && std::fread(tail, 1, 12, f) == 12 &&
+                       std::memcmp(tail, kEnd, 12) == 0;
     std::fclose(f);
+    if (!whole) {
+        why = "damaged PNG: cut short (no end chunk)";
+        return false;
+    }
     return true;
 }
 

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "engine/device.h"
 #include "engine/engine.h"
@@ -13,6 +16,14 @@
 namespace eng {
 
 namespace {
+
+// Effects are made again for every cut and every coin: a bad file is worth one line, not one a burst.
+void reportOnce(const std::string& message) {
+    static std::mutex m;
+    static std::set<std::string> seen;
+    std::lock_guard<std::mutex> lock(m);
+    if (seen.insert(message).second) logPrint(LogPriority::Error, "particles", "%s", message.c_str());
+}
 
 constexpr float kPi = 3.14159265358979323846f;
 constexpr float kSameAsStart = -1;  // finish size / minimum radius that keeps the start value
@@ -149,11 +160,11 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     PlistResult r = files().readPlist(plistFile);
     std::string why;
     if (!r.ok()) {
-        logPrint(LogPriority::Error, "particles", "%s", r.error.c_str());
+        reportOnce(r.error);
     } else if (r.root.getType() != Value::Type::Map) {
-        logPrint(LogPriority::Error, "particles", "%s: the root of the emitter definition is not a dict", plistFile.c_str());
+        reportOnce(plistFile + ": the root of the emitter definition is not a dict");
     } else if (!parseEmitterDef(r.root.asValueMap(), ps->def_, &why)) {
-        logPrint(LogPriority::Error, "particles", "%s: %s", plistFile.c_str(), why.c_str());
+        reportOnce(plistFile + ": " + why);
     } else {
         ps->valid_ = true;
         ps->active_ = true;

@@ -188,7 +188,7 @@ bool Play_Area_Demo::init() {
 bool Play_Area_Demo::Read_Plist_Data() {
     LevelReadResult read = loadLevelData(Which_Level);
     if (!read.ok()) {
-        eng::log("level %d cannot be played: %s", Which_Level, read.error.c_str());
+        eng::logPrint(eng::LogPriority::Error, "quillor", "level %d cannot be played: %s", Which_Level, read.error.c_str());
         Level_Is_Usable = false;
         return false;
     }
@@ -222,7 +222,8 @@ bool Play_Area_Demo::Read_Plist_Data() {
     // The scene's arrays hold at most kMaxObjects of each kind.
     if (Total_Square > kMaxObjects || Total_Box > kMaxObjects || Total_Machine > kMaxObjects ||
         Total_Roboat > kMaxObjects) {
-        eng::log("level %d cannot be played: more than %d objects of a kind", Which_Level, kMaxObjects);
+        eng::logPrint(eng::LogPriority::Error, "quillor", "level %d cannot be played: more than %d objects of a kind",
+                      Which_Level, kMaxObjects);
         Level_Is_Usable = false;
         return false;
     }

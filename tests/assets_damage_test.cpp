@@ -1,0 +1,178 @@
+// The whole game played over a copy of its assets with one file removed or garbled per case: a
+// missing picture, sound, particle file or font, a damaged PNG, a damaged level file. Each run
+// must finish without a crash, the damaged file must be named in one log line, and a damaged level
+// file must lead home with the level named. Every case runs in its own process, since the engine
+// reports each file's problem once per process.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/device.h"
+#include "tools/sim/simulator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Harm { None, Remove, Garble, Cut };
+
+struct Case {
+    const char* name;
+    const char* file;  // in assets/
+    Harm harm;
+    const char* script;  // tests/sim/... played over the damaged copy
+};
+
+// The first session reaches the splash, home, two levels, popups and the shop: nearly every file.
+const char* kSession = "tests/sim/game/first_session.sim";
+
+const Case kCases[] = {
+    {"clean", "", Harm::None, kSession},
+    {"missing_picture", "MS_Shop.png", Harm::Remove, kSession},
+    {"damaged_png", "MS_Upper_Coin_Panel.png", Harm::Garble, kSession},
+    {"cut_png", "MS_Title_Android.png", Harm::Cut, kSession},
+    {"missing_sound", "button_common.mp3", Harm::Remove, kSession},
+    {"missing_particles", "Color_Partical.plist", Harm::Remove, kSession},
+    {"damaged_particles", "Color_Partical.plist", Harm::Garble, kSession},
+    {"cut_particles", "Color_Partical.plist", Harm::Cut, kSession},
+    {"missing_font", "POETSENONE.ttf", Harm::Remove, kSession},
+    {"damaged_font", "POETSENONE.ttf", Harm::Garble, kSession},
+    {"damaged_level_file", "Duv_Level_Data.plist", Harm::Cut, kSession},
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A copy of the assets as links to the shipped files, with the one harmed file made real.
+fs::path damagedCopy(const Case& c) {
+    const fs::path dir = fs::temp_directory_path() / ("quillor_assets_" + std::string(c.name) + "_" +
+                                                      std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const auto& e : fs::directory_iterator(QUILLOR_ASSETS_DIR))
+        fs::create_symlink(e.path(), dir / e.path().filename());
+    if (c.harm == Harm::None) return dir;
+    const fs::path target = dir / c.file;
+    std::string bytes = slurp(fs::path(QUILLOR_ASSETS_DIR) / c.file);
+    fs::remove(target);
+    if (c.harm == Harm::Remove) return dir;
+    if (c.harm == Harm::Cut) bytes.resize(bytes.size() / 3);
+    else
+        for (size_t i = 0; i < bytes.size(); i += 7) bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
+    std::ofstream(target, std::ios::binary) << bytes;
+    return dir;
+}
+
+struct Played {
+    int status = -1;  // the child's exit status, 128+signal when it died
+    int failedExpects = 0, scriptErrors = 0;
+    std::vector<std::string> log;  // Warn and above
+    std::vector<std::string> scenes;
+};
+
+// Child: plays the script over the copy, command by command, going on past failed expects and
+// commands that found nothing to tap: the point is that the game keeps running.
+[[noreturn]] void play(const fs::path& assets, const std::string& script, int fd) {
+    auto say = [&](const std::string& line) {
+        std::string l = line + "\n";
+        ssize_t n = ::write(fd, l.data(), l.size());
+        (void)n;
+    };
+    sim::ParseResult p = sim::parseScript(slurp(fs::path(QUILLOR_SOURCE_DIR) / script));
+    if (!p.ok()) _exit(3);
+    sim::Simulator s({assets.string(), "", nullptr});
+    std::ostringstream sink;
+    std::string lastScene;
+    for (const sim::Command& c : p.commands) {
+        sim::Outcome o;
+        if (!s.step(c, sink, o)) say(o.status == 1 ? "expect" : "error");
+        if (s.launched()) {
+            const nlohmann::json scene = s.state()["scene"];
+            const std::string name = scene.is_string() ? scene.get<std::string>() : "-";
+            if (name != lastScene) say("scene " + (lastScene = name));
+        }
+    }
+    for (const eng::LogLine& l : eng::logLines())
+        if (l.priority >= eng::LogPriority::Warn) say("log " + l.tag + ": " + l.text);
+    _exit(0);
+}
+
+Played runCase(const Case& c) {
+    const fs::path assets = damagedCopy(c);
+    int p[2];
+    if (::pipe(p) != 0) std::abort();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(p[0]);
+        int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        play(assets, c.script, p[1]);
+    }
+    ::close(p[1]);
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(p[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+    ::close(p[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    Played r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line == "expect") ++r.failedExpects;
+        else if (line == "error") ++r.scriptErrors;
+        else if (line.rfind("scene ", 0) == 0) r.scenes.push_back(line.substr(6));
+        else if (line.rfind("log ", 0) == 0) r.log.push_back(line.substr(4));
+    }
+    fs::remove_all(assets);
+    return r;
+}
+
+class DamagedAssets : public ::testing::TestWithParam<Case> {};
+
+TEST_P(DamagedAssets, GameKeepsRunningAndNamesTheFileOnce) {
+    const Case& c = GetParam();
+    Played r = runCase(c);
+    std::string all;
+    for (const std::string& l : r.log) all += "  " + l + "\n";
+    ASSERT_EQ(r.status, 0) << "the game died\n" << all;
+    if (c.harm == Harm::None) {
+        EXPECT_TRUE(r.log.empty()) << all;
+        EXPECT_EQ(r.failedExpects + r.scriptErrors, 0);
+        return;
+    }
+    int naming = 0;
+    for (const std::string& l : r.log) naming += l.find(c.file) != std::string::npos;
+    EXPECT_EQ(naming, 1) << "one log line naming " << c.file << "\n" << all;
+    EXPECT_EQ(r.log.size(), 1u) << all;
+    if (std::string(c.file) == "Duv_Level_Data.plist") {
+        // The play button leads back home, and the line says which level could not be played.
+        EXPECT_NE(all.find("level 1 cannot be played"), std::string::npos) << all;
+        auto play = std::find(r.scenes.begin(), r.scenes.end(), "Play_Area_Demo");
+        EXPECT_EQ(play, r.scenes.end()) << "a play scene was shown on a damaged level file";
+        ASSERT_GE(r.scenes.size(), 3u);
+        EXPECT_EQ(r.scenes[1], "Main_Screen");
+        EXPECT_EQ(r.scenes[3], "Main_Screen") << "home again after the level failed";
+    } else {
+        // A missing or damaged look or sound changes nothing the script checks.
+        EXPECT_EQ(r.failedExpects + r.scriptErrors, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedAssets, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
