@@ -1,0 +1,99 @@
+// level_generator: makes the level sources the curve asks for (tools/levels/level_plan.cpp)
+// with the solver-driven generator, and writes them to levels/ as ordinary sources. A source
+// that exists is a designer's and is left alone unless --force names its level.
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tools/levels/level_plan.h"
+
+namespace {
+
+void usage(FILE* to) {
+    std::fprintf(to,
+                 "usage: level_generator [--levels DIR] [--force] [--seed N] [--list] [LEVEL...]\n"
+                 "\n"
+                 "Generates the planned levels (all, or the numbers given) whose sources are\n"
+                 "missing from DIR (default: the source tree's levels/) and writes them there.\n"
+                 "\n"
+                 "  --force    also replace existing sources of the levels given\n"
+                 "  --seed N   vary the seeds of the plan (default 0: the plan's own)\n"
+                 "  --list     print the plan and exit\n"
+                 "  --help     this text\n"
+                 "\n"
+                 "Exit status: 0 every wanted level written, 1 some could not be made, 2 bad usage.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string dir = std::string(QUILLOR_SOURCE_DIR) + "/levels";
+    bool force = false, list = false;
+    uint64_t seedShift = 0;
+    std::vector<int> wanted;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            usage(stdout);
+            return 0;
+        } else if (a == "--levels" && i + 1 < argc) {
+            dir = argv[++i];
+        } else if (a == "--force") {
+            force = true;
+        } else if (a == "--list") {
+            list = true;
+        } else if (a == "--seed" && i + 1 < argc) {
+            seedShift = std::stoull(argv[++i]);
+        } else if (!a.empty() && std::isdigit(static_cast<unsigned char>(a[0]))) {
+            wanted.push_back(std::atoi(a.c_str()));
+        } else {
+            std::fprintf(stderr, "level_generator: unknown argument \"%s\"\n", a.c_str());
+            usage(stderr);
+            return 2;
+        }
+    }
+    if (force && wanted.empty()) {
+        std::fprintf(stderr, "level_generator: --force needs the level numbers to replace\n");
+        return 2;
+    }
+    std::vector<levels::LevelWish> plan = levels::levelPlan();
+    if (list) {
+        for (const levels::LevelWish& w : plan)
+            std::printf("%3d  %dx%d  %2d blocks  colours %d  two-colour %d  chains %d  robots %d  extra %d..%d  slack %d  %s\n",
+                        w.level, w.columns, w.rows, w.blocks, w.colours, w.twoColourMachines, w.chains, w.robots,
+                        w.minExtra, w.maxExtra, w.slack, w.title.c_str());
+        return 0;
+    }
+    int failed = 0, written = 0;
+    const auto started = std::chrono::steady_clock::now();
+    for (levels::LevelWish w : plan) {
+        if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), w.level) == wanted.end()) continue;
+        char name[32];
+        std::snprintf(name, sizeof name, "level_%03d.txt", w.level);
+        const std::filesystem::path path = std::filesystem::path(dir) / name;
+        if (std::filesystem::exists(path) && !force) continue;
+        w.seed += seedShift;
+        const auto t0 = std::chrono::steady_clock::now();
+        std::fprintf(stderr, "level %3d: %dx%d, %d blocks ... ", w.level, w.columns, w.rows, w.blocks);
+        levels::GenerateResult r = levels::generateLevel(w);
+        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (!r.level) {
+            ++failed;
+            std::fprintf(stderr, "FAILED after %.1f s: %s\n", secs, r.failure.c_str());
+            for (const auto& [why, count] : r.rejected) std::fprintf(stderr, "      %5d  %s\n", count, why.c_str());
+            continue;
+        }
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << levels::formatLevelSource(*r.level);
+        ++written;
+        std::fprintf(stderr, "fewest %d of budget %d, %d of %d first swipes win, %d boards, %.1f s\n",
+                     r.report.best.moves(), r.level->moves, r.report.winningFirstMoves, r.report.firstMoves, r.tried, secs);
+    }
+    const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::fprintf(stderr, "%d written, %d failed, %.1f s\n", written, failed, total);
+    return failed ? 1 : 0;
+}

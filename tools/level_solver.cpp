@@ -1,0 +1,98 @@
+// level_solver: solves level sources on the cell model and reports, per level, the fewest
+// swipes, how many first swipes still win within the budget, and the budget's slack.
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/levels/solver.h"
+
+namespace {
+
+void usage(FILE* to) {
+    std::fprintf(to,
+                 "usage: level_solver [--levels DIR] [--plan] [--nodes N] [LEVEL...]\n"
+                 "\n"
+                 "Solves the levels (all of DIR, default the source tree's levels/, or the numbers\n"
+                 "given) and prints one line per level: size, blocks, budget, fewest swipes,\n"
+                 "winning first swipes of all first swipes, slack, states searched and time.\n"
+                 "\n"
+                 "  --plan      also print each plan as block:direction steps\n"
+                 "  --nodes N   give up a level after N states (default 40000000)\n"
+                 "  --help      this text\n"
+                 "\n"
+                 "Exit status: 0 every level winnable within its budget, 1 otherwise, 2 bad usage.\n");
+}
+
+const char* directionWord(int d) {
+    switch (d) {
+        case levels::kUp: return "up";
+        case levels::kRight: return "right";
+        case levels::kDown: return "down";
+        case levels::kLeft: return "left";
+        default: return "?";
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string dir = std::string(QUILLOR_SOURCE_DIR) + "/levels";
+    bool plans = false;
+    levels::SolveLimits limits;
+    std::vector<int> wanted;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            usage(stdout);
+            return 0;
+        } else if (a == "--levels" && i + 1 < argc) {
+            dir = argv[++i];
+        } else if (a == "--plan") {
+            plans = true;
+        } else if (a == "--nodes" && i + 1 < argc) {
+            limits.maxNodes = std::stoull(argv[++i]);
+        } else if (!a.empty() && std::isdigit(static_cast<unsigned char>(a[0]))) {
+            wanted.push_back(std::atoi(a.c_str()));
+        } else {
+            std::fprintf(stderr, "level_solver: unknown argument \"%s\"\n", a.c_str());
+            usage(stderr);
+            return 2;
+        }
+    }
+    levels::LevelSet set = levels::loadLevelDirectory(dir);
+    for (const auto& e : set.errors) std::fprintf(stderr, "%s\n", e.text().c_str());
+    if (!set.errors.empty()) return 1;
+
+    const auto started = std::chrono::steady_clock::now();
+    int failures = 0, count = 0;
+    std::printf("level  size  blocks  budget  fewest  winning-first  slack     states   seconds\n");
+    for (const levels::LevelSource& lv : set.levels) {
+        if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), lv.level) == wanted.end()) continue;
+        ++count;
+        const auto t0 = std::chrono::steady_clock::now();
+        levels::LevelReport r = levels::analyseLevel(lv, limits);
+        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const bool ok = r.best.solved && r.best.moves() <= lv.moves;
+        if (!ok) ++failures;
+        char fewest[32];
+        if (r.best.solved) std::snprintf(fewest, sizeof fewest, "%d%s", r.best.moves(), r.best.optimal ? "" : "+");
+        else std::snprintf(fewest, sizeof fewest, "%s>=%d", r.best.unsolvable ? "none" : "?", r.best.lowerBound);
+        std::printf("%5d  %dx%d  %6zu  %6d  %6s  %6d of %-4d  %5d  %9llu  %8.3f%s\n", lv.level, lv.columns, lv.rows,
+                    lv.blocks.size(), lv.moves, fewest, r.winningFirstMoves, r.firstMoves,
+                    r.best.solved ? r.slack() : 0, static_cast<unsigned long long>(r.best.nodes), secs,
+                    ok ? "" : "  NOT WINNABLE WITHIN BUDGET");
+        if (plans && r.best.solved) {
+            std::printf("       plan:");
+            for (const levels::Move& m : r.best.plan) std::printf(" %d:%s", m.block, directionWord(m.direction));
+            std::printf("\n");
+        }
+        std::fflush(stdout);
+    }
+    const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::fprintf(stderr, "%d levels in %.2f s, %d not winnable within budget\n", count, total, failures);
+    return failures ? 1 : 0;
+}
