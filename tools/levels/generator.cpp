@@ -295,7 +295,11 @@ struct Judged {
     int score() const { return extra * 100 - cuttableAtStart; }
 };
 
-Judged judge(const LevelSource& lv, const SolveLimits& limits) {
+// Plans longer than one swipe per block plus `maxExtra` are not searched: such a board is no
+// use, and proving that a board has no short plan is cheap while proving it has none is not.
+Judged judge(const LevelSource& lv, const SolveLimits& limitsIn, int maxExtra) {
+    SolveLimits limits = limitsIn;
+    limits.maxMoves = static_cast<int>(lv.blocks.size()) + maxExtra;
     Judged j;
     if (auto problems = checkLevelSource(lv); !problems.empty()) {
         j.why = "rule: " + problems.front().reason.substr(0, 40);
@@ -308,7 +312,7 @@ Judged judge(const LevelSource& lv, const SolveLimits& limits) {
     }
     Solution s = solve(board, board.initial(), limits);
     if (!s.solved || !s.optimal) {
-        j.why = s.unsolvable ? "unsolvable" : "search cut off";
+        j.why = s.unsolvable ? "no plan short enough" : "search cut off";
         return j;
     }
     j.sound = true;
@@ -348,7 +352,7 @@ GenerateResult generateLevel(const LevelWish& wishIn, const SolveLimits& limits)
                 ++result.rejected["placement"];
                 continue;
             }
-            now = judge(current, quick);
+            now = judge(current, quick, w.maxExtra);
             if (!now.sound) ++result.rejected[now.why];
         }
         if (!now.sound) continue;
@@ -357,7 +361,7 @@ GenerateResult generateLevel(const LevelWish& wishIn, const SolveLimits& limits)
             LevelSource next = current;
             maker.mutate(next);
             ++boards;
-            Judged j = judge(next, quick);
+            Judged j = judge(next, quick, w.maxExtra);
             if (!j.sound) {
                 ++result.rejected[j.why];
                 continue;
