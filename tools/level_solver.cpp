@@ -21,6 +21,7 @@ void usage(FILE* to) {
                  "winning first swipes of all first swipes, slack, states searched and time.\n"
                  "\n"
                  "  --plan      also print each plan as block:direction steps\n"
+                 "  --markdown  print the curve as a Markdown table (for levels/README.md)\n"
                  "  --nodes N   give up a level after N states (default 40000000)\n"
                  "  --help      this text\n"
                  "\n"
@@ -41,7 +42,7 @@ const char* directionWord(int d) {
 
 int main(int argc, char** argv) {
     std::string dir = std::string(QUILLOR_SOURCE_DIR) + "/levels";
-    bool plans = false;
+    bool plans = false, markdown = false;
     levels::SolveLimits limits;
     std::vector<int> wanted;
     for (int i = 1; i < argc; ++i) {
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
             dir = argv[++i];
         } else if (a == "--plan") {
             plans = true;
+        } else if (a == "--markdown") {
+            markdown = true;
         } else if (a == "--nodes" && i + 1 < argc) {
             limits.maxNodes = std::stoull(argv[++i]);
         } else if (!a.empty() && std::isdigit(static_cast<unsigned char>(a[0]))) {
@@ -69,7 +72,11 @@ int main(int argc, char** argv) {
 
     const auto started = std::chrono::steady_clock::now();
     int failures = 0, count = 0;
-    std::printf("level  size  blocks  budget  fewest  winning-first  slack     states   seconds\n");
+    if (markdown)
+        std::printf("| level | size | blocks | mechanics | budget | fewest | slack | first swipes that win |\n"
+                    "|---:|:---:|---:|---|---:|---:|---:|---:|\n");
+    else
+        std::printf("level  size  blocks  budget  fewest  winning-first  slack     states   seconds\n");
     for (const levels::LevelSource& lv : set.levels) {
         if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), lv.level) == wanted.end()) continue;
         ++count;
@@ -78,6 +85,24 @@ int main(int argc, char** argv) {
         const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const bool ok = r.best.solved && r.best.moves() <= lv.moves;
         if (!ok) ++failures;
+        if (markdown) {
+            std::string mechanics;
+            auto add = [&](const char* m) { mechanics += (mechanics.empty() ? "" : ", ") + std::string(m); };
+            bool twos = false, threes = false, pairs = false;
+            for (const auto& b : lv.blocks) twos |= b.length == 2, threes |= b.length == 3;
+            for (const auto& m : lv.machines) pairs |= m.second != 0;
+            if (twos) add("2-cell");
+            if (threes) add("3-cell");
+            if (pairs) add("two-colour cutters");
+            if (const int c = lv.chainedBlock() ? lv.blocks[lv.chainedBlock() - 1].chains : 0)
+                add((std::to_string(c) + (c == 1 ? " chain" : " chains")).c_str());
+            if (!lv.robots.empty()) add((std::to_string(lv.robots.size()) + (lv.robots.size() == 1 ? " robot" : " robots")).c_str());
+            if (mechanics.empty()) mechanics = "singles";
+            std::printf("| %d | %d x %d | %zu | %s | %d | %d%s | %d | %d of %d |\n", lv.level, lv.columns, lv.rows,
+                        lv.blocks.size(), mechanics.c_str(), lv.moves, r.best.moves(), r.best.optimal ? "" : "+",
+                        r.best.solved ? r.slack() : 0, r.winningFirstMoves, r.firstMoves);
+            continue;
+        }
         char fewest[32];
         if (r.best.solved) std::snprintf(fewest, sizeof fewest, "%d%s", r.best.moves(), r.best.optimal ? "" : "+");
         else std::snprintf(fewest, sizeof fewest, "%s>=%d", r.best.unsolvable ? "none" : "?", r.best.lowerBound);

@@ -3,6 +3,7 @@
 #include "tools/levels/generator.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -330,7 +331,7 @@ GenerateResult generateLevel(const LevelWish& wishIn, const SolveLimits& limits)
     GenerateResult result;
     Rng rng(w.seed * 0x100000001B3ull + static_cast<uint64_t>(w.level));
     SolveLimits quick = limits;
-    quick.maxNodes = std::min<uint64_t>(limits.maxNodes, 1'000'000);
+    quick.maxNodes = std::min<uint64_t>(limits.maxNodes, 300'000);
     Maker maker{w, rng, {1, 2, 3, 4, 5, 6}};
     for (int i = 5; i > 0; --i) std::swap(maker.palette[i], maker.palette[rng.below(i + 1)]);
     maker.palette.resize(std::clamp(w.colours, 1, 6));
@@ -342,7 +343,11 @@ GenerateResult generateLevel(const LevelWish& wishIn, const SolveLimits& limits)
     };
     std::vector<Kept> kept;
     int boards = 0;
-    for (int restart = 0; restart < w.attempts && static_cast<int>(kept.size()) < w.candidates; ++restart) {
+    const auto started = std::chrono::steady_clock::now();
+    auto late = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() > w.seconds;
+    };
+    for (int restart = 0; restart < w.attempts && static_cast<int>(kept.size()) < w.candidates && !late(); ++restart) {
         // A sound random start...
         LevelSource current;
         Judged now;
@@ -357,7 +362,7 @@ GenerateResult generateLevel(const LevelWish& wishIn, const SolveLimits& limits)
         }
         if (!now.sound) continue;
         // ...then climb towards the wished number of extra swipes, one change at a time.
-        for (int step = 0; step < w.climbSteps && now.extra < w.maxExtra; ++step) {
+        for (int step = 0; step < w.climbSteps && now.extra < w.maxExtra && !late(); ++step) {
             LevelSource next = current;
             maker.mutate(next);
             ++boards;

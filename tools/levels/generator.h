@@ -54,6 +54,7 @@ struct LevelWish {
     int candidates = 4;               // sound candidates to choose the best of
     int attempts = 40;                // random starts at most
     int climbSteps = 300;             // changes tried per start
+    double seconds = 45;              // stop looking for more candidates after this long
 };
 
 struct GenerateResult {
