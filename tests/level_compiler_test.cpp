@@ -17,6 +17,7 @@
 #include "play/FPLevels1.h"
 #include "play/level_data.h"
 #include "tools/levels/level_source.h"
+#include "tools/levels/solver.h"
 
 namespace {
 
@@ -72,12 +73,11 @@ TEST(ShippedLevels, EveryLevelReadsBackThroughTheGameReader) {
 }
 
 // The game mirrors each anchor table within that table's own x range. Blocks land on their
-// mirrored squares only when their range is centred on the grid; every level that is ever shown
-// mirrored must be built that way.
-TEST(ShippedLevels, MirroredLevelsMirrorOntoTheirOwnGrid) {
+// mirrored squares only when their range is centred on the grid. Levels 50..137 are shown
+// mirrored in play; every shipped level is built so that it could be.
+TEST(ShippedLevels, EveryLevelMirrorsOntoItsOwnGrid) {
     resetGlobals();
     for (const levels::LevelSource& lv : shipped().levels) {
-        if (!levels::levelIsMirrored(lv.level)) continue;
         SCOPED_TRACE(lv.file);
         const LevelGeometry* g = findLevelGeometry(lv.level);
         ASSERT_NE(g, nullptr);
@@ -263,15 +263,17 @@ TEST(LevelCompilerRules, WrittenSourceParsesBackToTheSameLevel) {
     }
 }
 
-// The tool itself, run as a program.
-int runTool(const std::string& args, std::string* err) {
-    const std::string exe = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() /
-                            "tools" / "level_compiler";
-    const std::string errFile = testing::TempDir() + "/level_compiler.err";
-    const int status = std::system((exe + " " + args + " >/dev/null 2>" + errFile).c_str());
+// The tools themselves, run as programs; standard output goes to `out` when given.
+int runNamedTool(const std::string& tool, const std::string& args, std::string* err, std::string* out = nullptr) {
+    const std::string exe = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / tool;
+    const std::string errFile = testing::TempDir() + "/" + tool + ".err";
+    const std::string outFile = testing::TempDir() + "/" + tool + ".out";
+    const int status = std::system((exe + " " + args + " >" + outFile + " 2>" + errFile).c_str());
     *err = readFile(errFile);
+    if (out) *out = readFile(outFile);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+int runTool(const std::string& args, std::string* err) { return runNamedTool("level_compiler", args, err); }
 
 TEST(LevelCompilerTool, HelpCheckAndRejection) {
     std::string err;
@@ -294,6 +296,47 @@ TEST(LevelCompilerTool, HelpCheckAndRejection) {
     std::ofstream(out + ".plist", std::ios::app) << " ";
     EXPECT_EQ(runTool("--levels " + dir + " --plist " + out + ".plist --table " + out + ".cpp --check", &err), 1);
     EXPECT_NE(err.find("not what levels/ makes"), std::string::npos);
+}
+
+TEST(LevelSolverTool, ReportsEachLevelAndFailsAnUnwinnableBudget) {
+    std::string err, out;
+    EXPECT_EQ(runNamedTool("level_solver", "--help", &err), 0);
+    EXPECT_EQ(runNamedTool("level_solver", "--bogus", &err), 2);
+    const std::string dir = testing::TempDir() + "/solver_levels";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/level_004.txt") << kGoodSource;
+    ASSERT_EQ(runNamedTool("level_solver", "--levels " + dir + " --plan", &err, &out), 0) << err;
+    EXPECT_NE(out.find("plan:"), std::string::npos) << out;
+    EXPECT_NE(err.find("1 levels"), std::string::npos) << err;
+    // The same board with one move too few.
+    levels::ParseResult p = levels::parseLevelSource(kGoodSource, "level_004.txt");
+    ASSERT_TRUE(p.level);
+    levels::Board board(*p.level);
+    const int fewest = levels::solve(board, board.initial()).moves();
+    std::ofstream(dir + "/level_004.txt", std::ios::trunc)
+        << edit(kGoodSource, "moves 9", "moves " + std::to_string(fewest - 1));
+    EXPECT_EQ(runNamedTool("level_solver", "--levels " + dir, &err, &out), 1);
+    EXPECT_NE(out.find("NOT WINNABLE WITHIN BUDGET"), std::string::npos) << out;
+}
+
+TEST(LevelGeneratorTool, WritesMissingLevelsAndLeavesSourcesAlone) {
+    std::string err, out;
+    EXPECT_EQ(runNamedTool("level_generator", "--help", &err), 0);
+    EXPECT_EQ(runNamedTool("level_generator", "--list", &err, &out), 0);
+    EXPECT_NE(out.find("137"), std::string::npos);
+    EXPECT_EQ(runNamedTool("level_generator", "--force", &err), 2) << "--force needs level numbers";
+    const std::string dir = testing::TempDir() + "/generated_levels";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    ASSERT_EQ(runNamedTool("level_generator", "--levels " + dir + " 3", &err), 0) << err;
+    const std::string made = readFile(dir + "/level_003.txt");
+    levels::ParseResult p = levels::parseLevelSource(made, "level_003.txt");
+    ASSERT_TRUE(p.level) << made;
+    EXPECT_TRUE(levels::checkLevelSource(*p.level).empty());
+    std::ofstream(dir + "/level_003.txt", std::ios::app) << "# edited by hand\n";
+    ASSERT_EQ(runNamedTool("level_generator", "--levels " + dir + " 3", &err), 0);
+    EXPECT_NE(readFile(dir + "/level_003.txt").find("# edited by hand"), std::string::npos);
 }
 
 }  // namespace

@@ -42,6 +42,37 @@ TEST(LevelGeometryTable, FirstLevelsAreExactlyAsDesigned) {
                   "level 2 slot");
 }
 
+TEST(LevelGeometryTable, LevelNineAndTheFixedRows) {
+    const LevelGeometry* nine = findLevelGeometry(9);
+    ASSERT_NE(nine, nullptr);
+    EXPECT_EQ(nine->anchorX, 445);
+    EXPECT_EQ(nine->anchorY, 868);
+    EXPECT_EQ(nine->columns, 4);
+    EXPECT_EQ(nine->rows, 7);
+    EXPECT_EQ(nine->machines.size(), 22u);
+    expectOffsets(nine->boxes,
+                  {{0, 0}, {-1, -0.5}, {-2.5, 0}, {0, -1}, {-2, -1.5}, {-3, -1}, {0, -2.5}, {-1, -2}, {-3, -2.5},
+                   {-1.5, -3}, {0, -4}, {-1.5, -4}, {-3, -4.5}, {-0.5, -5}, {-2, -5.5}, {-0.5, -6}, {-3, -6}},
+                  "level 9 block");
+    struct Row {
+        int level;
+        double x, y;
+        int columns, rows;
+        size_t blocks, slots;
+    };
+    for (Row r : {Row{4, 420, 668, 3, 3, 6, 12}, Row{5, 470, 718, 4, 4, 10, 16}, Row{13, 490, 818, 6, 7, 21, 26},
+                  Row{17, 490, 878, 6, 9, 24, 30}, Row{50, 465, 853, 5, 7, 22, 24}, Row{150, 475, 740, 5, 6, 15, 22}}) {
+        const LevelGeometry* g = findLevelGeometry(r.level);
+        ASSERT_NE(g, nullptr) << "level " << r.level;
+        EXPECT_EQ(g->anchorX, r.x) << "level " << r.level;
+        EXPECT_EQ(g->anchorY, r.y) << "level " << r.level;
+        EXPECT_EQ(g->columns, r.columns) << "level " << r.level;
+        EXPECT_EQ(g->rows, r.rows) << "level " << r.level;
+        EXPECT_EQ(g->boxes.size(), r.blocks) << "level " << r.level;
+        EXPECT_EQ(g->machines.size(), r.slots) << "level " << r.level;
+    }
+}
+
 // Every level: squares run right to left along rows, top to bottom; slots ring the grid side by
 // side; blocks sit on whole or half pitches inside it; anchors inside the design window.
 TEST(LevelGeometryTable, EveryLevelFollowsTheRingRule) {
@@ -147,6 +178,76 @@ TEST_F(WriteLevelGeometry, EvaluatesInDoublesThenStoresFloats) {
     ASSERT_NE(static_cast<float>(Y - 0.5 * 77), floatY);
     EXPECT_EQ(Box_Point[1].x, static_cast<float>(X - 2.5 * 77));
     EXPECT_EQ(Box_Point[1].y, static_cast<float>(Y - 0.5 * 77));
+}
+
+}  // namespace
+
+// The geometry layer in a running engine, reading "Box_Diff" from a level file on the search path.
+#include <filesystem>
+#include <fstream>
+
+#include "engine/engine.h"
+#include "engine/files.h"
+#include "engine/headless/headless_backend.h"
+
+namespace {
+
+class GeometryLayer : public testing::Test {
+protected:
+    eng::HeadlessBackend* backend = new eng::HeadlessBackend();
+    eng::Engine engine{std::unique_ptr<eng::Backend>(backend), nullptr};
+    std::string dir = testing::TempDir() + "/geometry_layer";
+
+    void SetUp() override {
+        resetGlobals();
+        screenSize = {640, 1136};
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        engine.files().addSearchPath(dir, true);
+    }
+    void TearDown() override { resetGlobals(); }
+
+    void writeLevelFile(std::vector<std::pair<int, int>> levelsAndPitch) {
+        eng::ValueMap root;
+        for (auto [level, pitch] : levelsAndPitch) {
+            eng::ValueMap d;
+            d["Box_Diff"] = pitch;
+            root["Main_Level_" + std::to_string(level)] = d;
+        }
+        std::ofstream(dir + "/Duv_Level_Data.plist") << eng::writePlistXml(root);
+    }
+    void runLayer(int level) {
+        Which_Level = level;
+        FPLevels1* layer = FPLevels1::create();
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(layer->getChildren().size(), 0u) << "it shows nothing";
+    }
+};
+
+TEST_F(GeometryLayer, FillsTheTablesOfTheCurrentLevel) {
+    writeLevelFile({{1, 100}});
+    runLayer(1);
+    EXPECT_EQ(Box_Diff, 100);
+    EXPECT_EQ(Square_Point[4], eng::Vec2(270, 518));
+    EXPECT_EQ(Machine_Point[5], eng::Vec2(370, 418));
+}
+
+TEST_F(GeometryLayer, LevelsWithoutGeometryOrDataLeaveTheTablesAlone) {
+    writeLevelFile({{1, 100}, {140, 90}});
+    runLayer(1);
+    const eng::Vec2 square4 = Square_Point[4], slot5 = Machine_Point[5], block3 = Box_Point[3];
+    runLayer(140);  // data, but no geometry
+    EXPECT_EQ(Box_Diff, 90);
+    EXPECT_EQ(Square_Point[4], square4);
+    EXPECT_EQ(Machine_Point[5], slot5);
+    EXPECT_EQ(Box_Point[3], block3);
+    runLayer(2);  // geometry, but no level entry in this file: unusable, nothing written
+    EXPECT_EQ(Box_Diff, 90);
+    EXPECT_EQ(Square_Point[4], square4);
+    std::filesystem::remove(dir + "/Duv_Level_Data.plist");
+    runLayer(1);  // no file at all
+    EXPECT_EQ(Box_Diff, 90);
+    EXPECT_EQ(Square_Point[4], square4);
 }
 
 }  // namespace

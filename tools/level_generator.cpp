@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
         }
         std::ofstream(path, std::ios::binary | std::ios::trunc) << levels::formatLevelSource(*r.level);
         ++written;
+        if (!r.failure.empty()) std::fprintf(stderr, "(%s) ", r.failure.c_str());
         std::fprintf(stderr, "fewest %d of budget %d, %d of %d first swipes win, %d boards, %.1f s\n",
                      r.report.best.moves(), r.level->moves, r.report.winningFirstMoves, r.report.firstMoves, r.tried, secs);
     }

@@ -306,6 +306,13 @@ Judged judge(const LevelSource& lv, const SolveLimits& limitsIn, int maxExtra) {
         j.why = "rule: " + problems.front().reason.substr(0, 40);
         return j;
     }
+    // Every level mirrors onto its own grid, whether or not the game ever shows it mirrored.
+    double lo = 1e9, hi = -1e9;
+    for (const Offset& o : blockOffsets(lv)) lo = std::min(lo, o.a), hi = std::max(hi, o.a);
+    if (lo + hi != -(lv.columns - 1)) {
+        j.why = "blocks not centred on the grid";
+        return j;
+    }
     Board board(lv);
     if (board.isDeadEnd(board.initial())) {
         j.why = "dead lane";
@@ -342,6 +349,8 @@ GenerateResult generateLevel(const LevelWish& wishIn, const SolveLimits& limits)
         double score;
     };
     std::vector<Kept> kept;
+    std::optional<LevelSource> closest;  // the hardest sound board short of the wish
+    Judged closestJudged;
     int boards = 0;
     const auto started = std::chrono::steady_clock::now();
     auto late = [&] {
@@ -351,7 +360,7 @@ GenerateResult generateLevel(const LevelWish& wishIn, const SolveLimits& limits)
         // A sound random start...
         LevelSource current;
         Judged now;
-        for (int t = 0; t < 200 && !now.sound; ++t) {
+        for (int t = 0; t < 200 && !now.sound && !late(); ++t) {
             ++boards;
             if (!maker.randomBoard(current)) {
                 ++result.rejected["placement"];
@@ -377,6 +386,8 @@ GenerateResult generateLevel(const LevelWish& wishIn, const SolveLimits& limits)
         }
         if (now.extra < w.minExtra) {
             ++result.rejected["extra swipes " + std::to_string(now.extra)];
+            // Kept aside: the hardest board short of the wish, should nothing meet it.
+            if (!closest || now.score() > closestJudged.score()) closest = current, closestJudged = now;
             continue;
         }
         if (w.eaterHelps && blocksOnBusiestLane(current) < 4) {
@@ -404,6 +415,17 @@ GenerateResult generateLevel(const LevelWish& wishIn, const SolveLimits& limits)
         kept.push_back({current, report, now.extra * 1.0 - share * 2.0});
     }
     result.tried = boards;
+    if (kept.empty() && closest && w.acceptEasier) {
+        closest->moves = closestJudged.extra + static_cast<int>(closest->blocks.size()) + w.slack;
+        LevelReport report = analyseLevel(*closest, quick);
+        if (report.best.optimal) {
+            result.level = *closest;
+            result.report = report;
+            result.tried = boards;
+            result.failure = "kept a board with " + std::to_string(closestJudged.extra) + " extra swipes, fewer than wished";
+            return result;
+        }
+    }
     if (kept.empty()) {
         result.failure = "no candidate met the wish in " + std::to_string(boards) + " boards";
         return result;

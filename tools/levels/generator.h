@@ -55,6 +55,7 @@ struct LevelWish {
     int attempts = 40;                // random starts at most
     int climbSteps = 300;             // changes tried per start
     double seconds = 45;              // stop looking for more candidates after this long
+    bool acceptEasier = true;         // nothing met the wish: keep the hardest board found
 };
 
 struct GenerateResult {

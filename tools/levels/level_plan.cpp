@@ -217,13 +217,14 @@ std::vector<LevelWish> levelPlan() {
         std::snprintf(title, sizeof title, "Mixed board %d: %s", n,
                       wave == 7 ? "a breather" : n % 3 == 0 ? "keys, robots and long blocks" :
                       n % 3 == 1 ? "two-colour cutters and long blocks" : "chains and robots");
-        LevelWish w = wish(n, "", c, r, std::min(c * r * (45 + 3 * wave + 5 * stage) / 100, std::min(31, c * r - 3)),
+        LevelWish w = wish(n, "", c, r, std::min(c * r * std::min(58, 42 + 2 * wave + 4 * stage) / 100, 28),
                            4 + (n % 3 != 1) * (stage >= 1));
         w.title = title;
         mix(w, 45 - 5 * stage, 40, 15 + 5 * stage);
         w.twoColourMachines = n % 3 == 1 ? 2 + stage : n % 5 == 0 ? 1 : 0;
         w.chains = (n % 3 == 0 || n % 3 == 2) && wave != 7 ? 1 + (n + stage) % 3 : 0;
         w.robots = n % 3 != 1 && wave % 2 == 0 ? 1 + (wave >= 4) : 0;
+        if (c * r >= 48) w.seconds = 150;  // the largest boards need longer searches
         if (wave == 7) hardness(w, 0, 2, 3);
         else hardness(w, 1 + wave / 3 + stage, 2 + wave / 2 + stage, wave >= 4 ? 1 : 2);
         add(w);

@@ -1,0 +1,256 @@
+// Every shipped level, won in the real game: the solver's plan is played through quillor-sim's
+// runner (swipes on the blocks' pictures, waiting for the board to settle and for robots to
+// leave the target cutter), recorded as a quillor-sim script, and the recorded script replayed
+// from a fresh start must win with exactly the budget's slack left. Levels 50..137 are also won
+// mirrored, at a "Display_Level" that shows them mirrored.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "tools/levels/board.h"
+#include "tools/levels/solver.h"
+#include "tools/sim/simulator.h"
+
+namespace {
+
+using nlohmann::json;
+using namespace levels;
+
+const char* directionWord(int d, bool mirrored) {
+    switch (d) {
+        case kUp: return "up";
+        case kDown: return "down";
+        case kRight: return mirrored ? "left" : "right";
+        case kLeft: return mirrored ? "right" : "left";
+        default: return "?";
+    }
+}
+
+// The display number a level is played at: its own, but past the booster tutorials of 6 and 10
+// (which take every touch until the booster is bought), outside the mirrored bands 138..225
+// and 315..402 unless mirrored, and then in the 138..225 band.
+int displayFor(int level, bool mirrored) {
+    if (mirrored) return level + 88;
+    if (level == 6 || level == 10) return level + 226;
+    if (level >= 138) return level + 100;  // 150 would be shown mirrored
+    return level;
+}
+
+class Replayer {
+public:
+    Replayer() : sim_(sim::Options{QUILLOR_ASSETS_DIR, "", nullptr}) {}
+
+    // Runs one script line and records it.
+    void run(const std::string& line) {
+        // The parser checks a line against the script before it (`level` needs a `launch`).
+        const bool afterLaunch = sim_.launched();
+        sim::ParseResult p = sim::parseScript((afterLaunch ? "launch\n" : "") + line + "\n");
+        ASSERT_TRUE(p.ok()) << line << ": " << p.error;
+        sim::Outcome outcome;
+        std::ostringstream out;
+        for (size_t i = afterLaunch ? 1 : 0; i < p.commands.size(); ++i)
+            ASSERT_TRUE(sim_.step(p.commands[i], out, outcome)) << line << ": " << outcome.message;
+        script_ += line + "\n";
+    }
+    json state() const { return sim_.state(); }
+    const std::string& script() const { return script_; }
+
+    // Frames in small steps until `ready` holds (or `seconds` pass).
+    bool waitFor(const std::function<bool(const json&)>& ready, double seconds) {
+        for (int i = 0; i < seconds * 20; ++i) {
+            if (ready(state())) return true;
+            run("frames 3");
+        }
+        return ready(state());
+    }
+
+private:
+    sim::Simulator sim_;
+    std::string script_;
+};
+
+struct LevelCase {
+    LevelSource source;
+    std::vector<Move> plan;
+};
+
+std::vector<LevelCase> shippedPlans() {
+    std::vector<LevelCase> out;
+    LevelSet set = loadLevelDirectory(std::string(QUILLOR_SOURCE_DIR) + "/levels");
+    EXPECT_TRUE(set.errors.empty()) << (set.errors.empty() ? "" : set.errors.front().text());
+    for (LevelSource& lv : set.levels) {
+        Board board(lv);
+        LevelCase c{lv, {}};
+        if (lv.level == 1) {
+            // The guided level allows blocks 3, 1, 2 in that order, as the hand shows them.
+            c.plan = {{3, kLeft}, {1, kDown}};
+            State s = board.initial();
+            for (const Move& m : c.plan) s = board.apply(s, m)->state;
+            for (int d : {kUp, kDown, kLeft, kRight})
+                if (auto r = board.apply(s, {2, d}); r && r->consumed) {
+                    c.plan.push_back({2, d});
+                    break;
+                }
+        } else {
+            Solution s = solve(board, board.initial());
+            EXPECT_TRUE(s.solved) << lv.file;
+            c.plan = s.plan;
+        }
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+const std::vector<LevelCase>& plans() {
+    static const std::vector<LevelCase> all = shippedPlans();
+    return all;
+}
+
+// The game's blocks where the model has them: a cut block's dummy is parked far away, a block
+// in play has its dummy on the centre of the cells the model gives it.
+void expectBoardAgrees(const json& s, const LevelSource& lv, const Board& board, const State& model, bool mirrored,
+                       const std::string& where) {
+    const double D = lv.pitch;
+    for (int i = 0; i < board.blockCount(); ++i) {
+        const json& dummy = s["play"]["blocks"][i]["dummy"];
+        const double x = dummy[0].get<double>(), y = dummy[1].get<double>();
+        if (model.pos[i] == kGone) {
+            EXPECT_GE(x, 9000) << where << ": block " << i + 1 << " should be cut";
+            continue;
+        }
+        const Board::Block& b = board.block(i);
+        const double half = (b.length - 1) / 2.0;
+        double a = b.axis == kVertical ? -b.lane : -(model.pos[i] + half);
+        const double bb = b.axis == kVertical ? -(model.pos[i] + half) : -b.lane;
+        if (mirrored) a = -(lv.columns - 1) - a;
+        EXPECT_NEAR(x, lv.anchorX + a * D, 0.5) << where << ": block " << i + 1 << " x";
+        EXPECT_NEAR(y, lv.anchorY + bb * D, 0.5) << where << ": block " << i + 1 << " y";
+    }
+}
+
+// Plays a level's plan and returns the recorded script, ending in its expectations.
+std::string playLevel(const LevelCase& c, bool mirrored) {
+    const LevelSource& lv = c.source;
+    const int display = displayFor(lv.level, mirrored);
+    Replayer r;
+    r.run("seed 1");
+    r.run("launch");
+    r.run("advance 0.5");
+    r.run("level " + std::to_string(lv.level) + " " + std::to_string(display));
+    r.run("advance 1.2");
+    if (::testing::Test::HasFatalFailure()) return "";
+    json st = r.state();
+    EXPECT_EQ(st["scene"], "Play_Area_Demo") << lv.file;
+    EXPECT_EQ(st["play"]["Is_Flipped"], mirrored) << lv.file;
+    EXPECT_EQ(st["play"]["Total_Moves"], lv.moves) << lv.file;
+
+    Board board(lv);
+    State model = board.initial();
+    const double pitch = lv.pitch;
+    for (size_t k = 0; k < c.plan.size(); ++k) {
+        const Move m = c.plan[k];
+        auto step = board.apply(model, m);
+        EXPECT_TRUE(step) << lv.file << " move " << k + 1;
+        if (!step) return "";
+        const int machine = step->machine;
+        // Ready: touches on, and no robot by the cutter at the end of this slide. A robot one
+        // pitch away is safe only while it rests (it rests 1 s after each 0.25 s step).
+        const double robotHalf = eng::pictureSize("PA_Roboat_Dummy.png").width / 2;
+        const double dummyHalf = eng::pictureSize("PA_Dummy_1.png").width / 2;  // 28 x 44 and 44 x 28
+        std::vector<int> still(st["play"]["robots"].size(), 0);
+        std::vector<json> last(still.size());
+        bool ready = false;
+        for (int frame = 0; frame < 12 * 60 && !ready; ++frame) {
+            const json s = r.state();
+            bool ok = s["touch_enabled"] == true && !s["play"].is_null();
+            if (ok && lv.level == 1) ok = s["play"]["Hint_State"] == static_cast<int>(k);
+            for (size_t i = 0; i < still.size() && ok; ++i) {
+                const json& rpos = s["play"]["robots"][i]["dummy"];
+                still[i] = rpos == last[i] ? still[i] + 1 : 0;
+                last[i] = rpos;
+                if (machine == 0) continue;
+                // Along the cutter's side: the robot's collision box (scaled) and the block's
+                // dummy must not meet at the cutter, now or in the frames the swipe takes.
+                const json& mj = s["play"]["machines"][machine - 1];
+                const int axis = (mj["side"] == 1 || mj["side"] == 3) ? 0 : 1;
+                const double along = std::fabs(rpos[axis].get<double>() - mj["pos"][axis].get<double>());
+                const double reach = robotHalf * lv.scale + dummyHalf + 2;
+                if (along <= reach || (along <= reach + 0.25 * pitch && (still[i] < 3 || still[i] > 40))) ok = false;
+            }
+            if (ok) ready = true;
+            else r.run("frames 1");
+        }
+        EXPECT_TRUE(ready) << lv.file << ": never ready for move " << k + 1;
+        if (!ready) return "";
+        expectBoardAgrees(r.state(), lv, board, model, mirrored, lv.file + " before move " + std::to_string(k + 1));
+        if (::testing::Test::HasFailure()) return "";
+        r.run("swipe-block " + std::to_string(m.block) + " " + directionWord(m.direction, mirrored));
+        if (std::getenv("QUILLOR_REPLAY_TRACE")) {
+            r.run("advance 0.6");
+            json s = r.state();
+            std::string live;
+            for (const json& b : s["play"]["blocks"]) live += b["opacity"] == 0 ? "." : std::to_string(b["n"].get<int>()) + " ";
+            std::printf("%s move %zu (%d %s): moves %d, live %s\n", lv.file.c_str(), k + 1, m.block,
+                        directionWord(m.direction, mirrored), s["play"]["Total_Moves"].get<int>(), live.c_str());
+            for (const json& rb : s["play"]["robots"]) std::printf("   robot at %s\n", rb["dummy"].dump().c_str());
+        }
+        model = step->state;
+    }
+    r.waitFor([](const json& s) { return s["touch_enabled"] == true; }, 3);
+    expectBoardAgrees(r.state(), lv, board, model, mirrored, lv.file + " at the end");
+    const int left = lv.moves - static_cast<int>(c.plan.size());
+    EXPECT_EQ(r.state()["play"]["Total_Moves"], left) << lv.file << (mirrored ? " mirrored" : "");
+    r.waitFor([](const json& s) {
+        for (const json& tag : s["popups"]) if (tag == 6471) return true;
+        return false;
+    }, 3);
+    const json end = r.state();
+    bool complete = false;
+    for (const json& tag : end["popups"]) complete |= tag == 6471;
+    EXPECT_TRUE(complete) << lv.file << (mirrored ? " mirrored" : "") << ": no level-complete popup; popups "
+                          << end["popups"].dump();
+    std::string script = r.script();
+    script += "expect play.Total_Moves == " + std::to_string(left) + "\n";
+    script += "expect popups.length >= 1\n";
+    return script;
+}
+
+void replayRecorded(const std::string& script, const std::string& name) {
+    sim::ParseResult p = sim::parseScript(script);
+    ASSERT_TRUE(p.ok()) << name << ": " << p.error;
+    sim::Simulator fresh(sim::Options{QUILLOR_ASSETS_DIR, "", nullptr});
+    std::ostringstream out;
+    sim::Outcome o = fresh.run(p.commands, out);
+    EXPECT_EQ(o.status, 0) << name << ": " << o.message;
+    if (const char* dir = std::getenv("QUILLOR_REPLAY_DIR")) std::ofstream(std::string(dir) + "/" + name + ".sim") << script;
+}
+
+// Wins every level (or every mirrored one) and replays each recorded script; the count won.
+int winAll(bool mirrored) {
+    int won = 0;
+    for (const LevelCase& c : plans()) {
+        if (mirrored && !levelIsMirrored(c.source.level)) continue;
+        const std::string script = playLevel(c, mirrored);
+        if (::testing::Test::HasFailure()) break;
+        char name[40];
+        std::snprintf(name, sizeof name, mirrored ? "level_%03d_mirrored" : "level_%03d", c.source.level);
+        replayRecorded(script, name);
+        if (::testing::Test::HasFailure()) break;
+        ++won;
+    }
+    return won;
+}
+
+TEST(LevelReplay, EveryLevelIsWonInTheGameWithItsSlackLeft) {
+    ASSERT_FALSE(plans().empty());
+    std::printf("%d levels won\n", winAll(false));
+}
+
+TEST(LevelReplay, MirroredLevelsAreWonMirrored) {
+    std::printf("%d mirrored levels won\n", winAll(true));
+}
+
+}  // namespace
