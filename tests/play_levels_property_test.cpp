@@ -17,7 +17,7 @@ using eng::Vec2;
 // The game shows a level mirrored only on its second round: "Count_Level" runs 1..137 once and
 // then 50..137 again while "Display_Level" keeps counting into the mirrored range (138..225).
 std::vector<int> displaysOf(int level) {
-    if (level >= 50) return {20, level + 88};
+    if (level >= 50 && level <= 137) return {20, level + 88};
     return {20};
 }
 
