@@ -94,7 +94,17 @@ Kind predict(Play_Area_Demo* p, int n, int d, const std::vector<int>& gone = {})
             const Vec2 rest = rules::machineFrontPoint(p->Machine_Sprite[r.hit - 1]->getPosition(), d, probe.pitch, standOff);
             return rules::isRefund(rest, probe.start) ? Kind::Refund : Kind::Spend;
         }
-        default: return Kind::Spend;  // a robot bounce or an open line: spent, nothing cut
+        case rules::ScanOutcome::Robot: {
+            // A robot standing at a machine bounces the block; one already resting against that
+            // machine gets its move back.
+            std::vector<Vec2> machines;
+            for (int m = 1; m <= p->Total_Machine; ++m) machines.push_back(p->Machine_Sprite[m - 1]->getPosition());
+            const int at = rules::guardedMachine(p->Roboat_Dummy[r.hit - 1]->getPosition(), machines.data(), p->Total_Machine);
+            if (at == 0) return Kind::Spend;
+            const Vec2 rest = rules::machineFrontPoint(machines[at - 1], d, probe.pitch, standOff);
+            return rules::isRefund(rest, probe.start) ? Kind::Refund : Kind::Spend;
+        }
+        default: return Kind::Spend;  // an open line: spent, nothing cut
     }
 }
 
