@@ -164,8 +164,9 @@ TEST_F(DesktopTest, ScreensMatchTheirReferencePictures) {
         }
         Difference d = compare(shot, want);
         ASSERT_TRUE(d.sameSize) << "the screenshot " << shot << " and " << want << " differ in size (or one is missing)";
-        EXPECT_LT(d.meanAbs, 3.0) << shot << " against " << want;
-        EXPECT_LT(d.farFraction, 0.01) << shot << " against " << want;
+        const char* hint = " (a change of look that is meant: tools/update_references.sh)";
+        EXPECT_LT(d.meanAbs, 3.0) << shot << " against " << want << hint;
+        EXPECT_LT(d.farFraction, 0.01) << shot << " against " << want << hint;
     }
 }
 
