@@ -72,7 +72,7 @@ eng::Value levelValue(const TestLevel& l) {
 }
 
 // A 4 x 7 level with 17 blocks (level 9's shape), for keys, chains and robots.
-TestLevel largeLevel() {
+[[maybe_unused]] TestLevel largeLevel() {
     TestLevel l;
     l.squares = 28;
     l.boxes = 17;
@@ -141,7 +141,7 @@ protected:
 };
 
 // Every sprite below `node` shows a real picture.
-void expectPictures(const eng::Node* node, const std::string& where, int* missing) {
+[[maybe_unused]] void expectPictures(const eng::Node* node, const std::string& where, int* missing) {
     if (auto* s = dynamic_cast<const eng::Sprite*>(node)) {
         if (!s->hasTexture()) {
             ++*missing;
