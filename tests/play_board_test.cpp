@@ -28,7 +28,13 @@ TEST_F(PlaySceneTest, HudShowsCoinsLevelAndMoves) {
     ASSERT_NE(strip, nullptr);
     EXPECT_FLOAT_EQ(strip->getGlobalZOrder(), 1);
     EXPECT_FLOAT_EQ(strip->getContentSize().height, 85);
-    EXPECT_EQ(eng::store().getIntegerForKey("Count_Bg"), NativeBridge::GetUserDefaultInt("Count_Bg"));
+}
+
+TEST_F(PlaySceneTest, EachSetUpAdvancesTheBackgroundCounterAndThreeWrapsToOne) {
+    for (int expected : {1, 2, 1, 2, 1}) {
+        ASSERT_TRUE(open(2, 2)->Level_Usable());
+        EXPECT_EQ(eng::store().getIntegerForKey("Count_Bg"), expected);
+    }
 }
 
 TEST_F(PlaySceneTest, WideCoinBalanceIsScaledDown) {
