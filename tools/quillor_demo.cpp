@@ -23,7 +23,7 @@ const char* kUsage =
     "usage: quillor-demo [--levels N] [--assets DIR] [--level-sources DIR] [--seed N]\n"
     "\n"
     "Plays Quillor headless from a fresh store: launch, splash, home, then levels 1..N with the\n"
-    "solver's shortest plans, one line per event, and a summary. Default N is 5.\n";
+    "solver's shortest plans, one line per event, and a summary. Default N is 10.\n";
 
 const char* kDirectionName[] = {"", "up", "right", "down", "left"};
 
@@ -96,10 +96,77 @@ int blocksLeft(const nlohmann::json& s) {
     return left;
 }
 
+// A booster's target and the board it leaves.
+struct Booster {
+    int target = 0;
+    levels::State after;
+};
+
+// Cells of block i (0-based) as (game column from the right, row from the top).
+std::vector<std::pair<int, int>> cellsOf(const levels::Board& board, const levels::State& s, int i) {
+    std::vector<std::pair<int, int>> cells;
+    const levels::Board::Block& b = board.block(i);
+    if (s.pos[i] == levels::kGone) return cells;
+    for (int k = 0; k < b.length; ++k) {
+        if (b.axis == levels::kVertical) cells.push_back({b.lane, s.pos[i] + k});
+        else cells.push_back({s.pos[i] + k, b.lane});
+    }
+    return cells;
+}
+
+int planLength(const levels::Board& board, const levels::State& s) {
+    levels::Solution plan = levels::solve(board, s);
+    return plan.solved ? plan.moves() : 1000;
+}
+
+// The block whose removal leaves the shortest plan.
+Booster bestBomb(const levels::Board& board, const levels::State& from) {
+    Booster best;
+    int bestMoves = 1 << 30;
+    for (int i = 0; i < board.blockCount(); ++i) {
+        if (from.pos[i] == levels::kGone) continue;
+        levels::State s = from;
+        s.pos[i] = levels::kGone;
+        const int moves = planLength(board, s);
+        if (moves < bestMoves) {
+            bestMoves = moves;
+            best = {i + 1, s};
+        }
+    }
+    return best;
+}
+
+// The ring slot whose sweep across its row or column leaves the shortest plan. Slots run along
+// the top (right to left), the right side (top down), the bottom (right to left), the left side.
+Booster bestSweep(const levels::Board& board, const levels::State& from) {
+    const int c = board.columns(), r = board.rows();
+    Booster best;
+    int bestMoves = 1 << 30;
+    for (int m = 1; m <= 2 * c + 2 * r; ++m) {
+        const bool column = m <= c || (m > c + r && m <= 2 * c + r);
+        const int line = m <= c ? m - 1 : m <= c + r ? m - c - 1 : m <= 2 * c + r ? m - c - r - 1 : m - 2 * c - r - 1;
+        levels::State s = from;
+        bool hit = false;
+        for (int i = 0; i < board.blockCount(); ++i)
+            for (auto [col, row] : cellsOf(board, from, i))
+                if ((column && col == line) || (!column && row == line)) {
+                    s.pos[i] = levels::kGone;
+                    hit = true;
+                }
+        if (!hit) continue;
+        const int moves = planLength(board, s);
+        if (moves < bestMoves) {
+            bestMoves = moves;
+            best = {m, s};
+        }
+    }
+    return best;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    int levelsWanted = 5;
+    int levelsWanted = 10;
     long long seed = 1;
     sim::Options options;
     options.assetsDir = QUILLOR_ASSETS_DIR;
@@ -166,7 +233,19 @@ int main(int argc, char** argv) {
             break;
         }
         levels::Board board(*source.level);
-        levels::Solution plan = levels::solve(board, board.initial());
+        levels::State from = board.initial();
+        const std::string tutorial = demo.state()["play"].value("Tutorial", nlohmann::json()).is_string()
+                                         ? demo.state()["play"]["Tutorial"].get<std::string>() : "";
+        if (tutorial == "bomb" || tutorial == "eater") {
+            Booster use = tutorial == "bomb" ? bestBomb(board, from) : bestSweep(board, from);
+            demo.say(std::string("tutorial: the ") + (tutorial == "bomb" ? "Jelly Bomb on block " : "Box Eater from machine ") +
+                     std::to_string(use.target));
+            const char* button = tutorial == "bomb" ? "tap 176 157" : "tap 471 157";
+            const std::string aim = (tutorial == "bomb" ? "tap-block " : "tap-machine ") + std::to_string(use.target);
+            if (!demo.run(std::string(button) + "\n" + aim + "\nadvance 4.5")) return 1;
+            from = use.after;
+        }
+        levels::Solution plan = levels::solve(board, from);
         const nlohmann::json start = demo.state();
         demo.say("level " + std::to_string(demo.stored("Display_Level")) + ": " + std::to_string(board.columns()) +
                  " x " + std::to_string(board.rows()) + " board, " + std::to_string(board.blockCount()) +
@@ -224,9 +303,16 @@ int main(int argc, char** argv) {
         demo.say("level won: coins " + std::to_string(demo.stored("Coin_Count")) + ", next level " +
                  std::to_string(demo.stored("Display_Level")));
         demo.run("advance 1.0");
+        if (hasPopup(demo.state(), 6475)) {
+            demo.say("the rate-us prompt: not now");
+            if (!demo.run("tap-node 1/6475/101\nadvance 0.6")) return 1;
+        }
         demo.say("tap: continue");
         if (!demo.run("tap-node 1/6471/102")) return 1;
-        demo.waitFor([](const nlohmann::json& s) { return s["scene"].is_null(); }, 3);
+        if (!demo.waitFor([](const nlohmann::json& s) { return s["scene"].is_null(); }, 3)) {
+            demo.say("continue did not lead on; stopping");
+            break;
+        }
     }
 
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
