@@ -1,0 +1,191 @@
+// level-replay: proves levels winnable in the game. Each level source is solved on the cell
+// model and its plan played on the whole game headless (tools/replay); the level must end with
+// the level-complete popup and the expected moves left. Optionally writes each run as a
+// quillor-sim script, so a failing level can be watched again with quillor-sim.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tools/levels/level_source.h"
+#include "tools/replay/level_replay.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: level-replay [--levels LIST] [--mirrored | --plain-and-mirrored | --display D]\n"
+    "                    [--shard K/N] [--sources DIR] [--assets DIR] [--write-scripts DIR] [--quiet]\n"
+    "\n"
+    "Solves every level source of DIR (default: the repository's levels/) and plays the plan in\n"
+    "the game, headless. A level passes when the game opens the level-complete popup with the\n"
+    "budget minus the swipes made left. One line per level, then the levels not won.\n"
+    "\n"
+    "  --levels LIST          levels to replay: numbers and ranges, e.g. 1-20,36,150\n"
+    "  --mirrored             only the levels the game also shows mirrored (50..137), each at\n"
+    "                         its mirrored \"Display_Level\" (the level number + 88)\n"
+    "  --plain-and-mirrored   every level, and those again mirrored\n"
+    "  --display D            show the level(s) as \"Display_Level\" D\n"
+    "  --shard K/N            only the K-th of every N replays (1 <= K <= N), so that several\n"
+    "                         runs share the work\n"
+    "  --write-scripts DIR    write each run as DIR/level_NNN.sim (level_NNN_shown_D.sim when\n"
+    "                         shown as another level); replay one with quillor-sim\n"
+    "  --quiet                print only the levels not won and the summary\n"
+    "\n"
+    "Exit status: 0 when every level was won, 1 when some were not, 2 for bad arguments or sources.\n";
+
+[[noreturn]] void usageError(const std::string& why) {
+    std::fprintf(stderr, "level-replay: %s\n%s", why.c_str(), kUsage);
+    std::exit(2);
+}
+
+// "1-20,36,150" -> {1..20, 36, 150}; `named` gets the single numbers, which must have sources
+// (a range may span numbers that have none).
+std::set<int> parseList(const std::string& text, std::set<int>& named) {
+    std::set<int> out;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t comma = text.find(',', at);
+        std::string item = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        char* end = nullptr;
+        long a = std::strtol(item.c_str(), &end, 10), b = a;
+        if (end == item.c_str()) usageError("--levels: `" + item + "` is not a level number or range");
+        if (*end == '-') {
+            const char* second = end + 1;
+            b = std::strtol(second, &end, 10);
+            if (end == second) usageError("--levels: `" + item + "` is not a range");
+        }
+        if (*end != '\0' || a < 1 || b < a || b > 100000) usageError("--levels: `" + item + "` is not a level number or range");
+        for (long n = a; n <= b; ++n) out.insert(static_cast<int>(n));
+        if (a == b) named.insert(static_cast<int>(a));
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string sourcesDir = std::string(QUILLOR_SOURCE_DIR) + "/levels";
+    std::string scriptsDir;
+    replay::Options options;
+    options.assetsDir = QUILLOR_ASSETS_DIR;
+    std::set<int> wanted, named;
+    bool plain = true, mirrored = false, quiet = false;
+    int display = 0, shard = 1, shards = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) usageError(a + " needs a value");
+            return argv[++i];
+        };
+        if (a == "-h" || a == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--levels") {
+            wanted = parseList(value(), named);
+        } else if (a == "--mirrored") {
+            plain = false, mirrored = true;
+        } else if (a == "--plain-and-mirrored") {
+            plain = true, mirrored = true;
+        } else if (a == "--display") {
+            const std::string v = value();
+            display = std::atoi(v.c_str());
+            if (display < 1) usageError("--display wants a level number from 1, not " + v);
+        } else if (a == "--shard") {
+            const std::string v = value();
+            if (std::sscanf(v.c_str(), "%d/%d", &shard, &shards) != 2 || shards < 1 || shard < 1 || shard > shards ||
+                v.find_first_not_of("0123456789/") != std::string::npos)
+                usageError("--shard wants K/N with 1 <= K <= N, not " + v);
+        } else if (a == "--sources") {
+            sourcesDir = value();
+        } else if (a == "--assets") {
+            options.assetsDir = value();
+        } else if (a == "--write-scripts") {
+            scriptsDir = value();
+        } else if (a == "--quiet") {
+            quiet = true;
+        } else {
+            usageError("unknown option " + a);
+        }
+    }
+    if (display > 0 && mirrored) usageError("--display and --mirrored do not go together");
+
+    levels::LevelSet set = levels::loadLevelDirectory(sourcesDir);
+    for (const levels::Diagnostic& d : set.errors) std::fprintf(stderr, "%s\n", d.text().c_str());
+    if (!set.errors.empty()) return 2;
+    if (set.levels.empty()) {
+        std::fprintf(stderr, "level-replay: no level sources in %s\n", sourcesDir.c_str());
+        return 2;
+    }
+    struct Job {
+        const levels::LevelSource* source;
+        int display;
+    };
+    std::vector<Job> jobs;
+    std::set<int> found;
+    for (const levels::LevelSource& l : set.levels) {
+        if (!wanted.empty() && !wanted.count(l.level)) continue;
+        found.insert(l.level);
+        if (plain) jobs.push_back({&l, display > 0 ? display : l.level});
+        if (mirrored && levels::levelIsMirrored(l.level)) jobs.push_back({&l, l.level + 88});
+    }
+    std::vector<Job> mine;
+    for (size_t k = 0; k < jobs.size(); ++k)
+        if (static_cast<int>(k % shards) == shard - 1) mine.push_back(jobs[k]);
+    jobs = mine;
+    for (int n : named)
+        if (!found.count(n)) {
+            std::fprintf(stderr, "level-replay: no source for level %d in %s\n", n, sourcesDir.c_str());
+            return 2;
+        }
+    if (!wanted.empty() && found.empty()) {
+        std::fprintf(stderr, "level-replay: no sources for the levels asked for in %s\n", sourcesDir.c_str());
+        return 2;
+    }
+    if (!scriptsDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(scriptsDir, ec);
+        if (ec) {
+            std::fprintf(stderr, "level-replay: cannot make %s: %s\n", scriptsDir.c_str(), ec.message().c_str());
+            return 2;
+        }
+    }
+
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<std::string> failures;
+    double gameSeconds = 0;
+    for (size_t k = 0; k < jobs.size(); ++k) {
+        const replay::LevelReplay r = replay::replayLevel(*jobs[k].source, jobs[k].display, options);
+        gameSeconds += r.gameSeconds;
+        const std::string line = replay::describe(r);
+        if (!r.won) failures.push_back(line);
+        if (!quiet || !r.won) {
+            std::printf("[%zu/%zu] %s\n", k + 1, jobs.size(), line.c_str());
+            std::fflush(stdout);
+        }
+        if (!scriptsDir.empty()) {
+            char name[64];
+            if (r.display == r.level) std::snprintf(name, sizeof name, "/level_%03d.sim", r.level);
+            else std::snprintf(name, sizeof name, "/level_%03d_shown_%d.sim", r.level, r.display);
+            std::ofstream out(scriptsDir + name);
+            out << r.script;
+            if (!out) {
+                std::fprintf(stderr, "level-replay: cannot write %s%s\n", scriptsDir.c_str(), name);
+                return 2;
+            }
+        }
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("%zu of %zu replays won in the game (%.0f s of game time in %.1f s)\n", jobs.size() - failures.size(),
+                jobs.size(), gameSeconds, wall);
+    if (!failures.empty()) {
+        std::printf("not won:\n");
+        for (const std::string& f : failures) std::printf("  %s\n", f.c_str());
+    }
+    return failures.empty() ? 0 : 1;
+}

@@ -1,0 +1,496 @@
+// The level replay: the solver's plan played on the game through sim::Simulator, waiting as a
+// player would (board at rest, robots away from the lane's end, the first level's guide), each
+// swipe compared with the cell model, every command recorded as a quillor-sim script.
+#include "tools/replay/level_replay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <sstream>
+
+#include "app/globals.h"
+#include "engine/engine.h"
+#include "play/Play_Area_Demo.h"
+#include "play/outcome_rules.h"
+#include "play/rules.h"
+#include "tools/sim/sim_script.h"
+#include "tools/sim/simulator.h"
+
+namespace replay {
+
+namespace {
+
+constexpr const char* kDirectionWord[] = {"", "up", "right", "down", "left"};
+constexpr double kFrame = 1.0 / 60.0;
+
+Play_Area_Demo* runningPlay() {
+    if (!eng::Engine::exists()) return nullptr;
+    eng::Scene* scene = eng::director().getRunningScene();
+    if (!scene || scene->getChildren().empty()) return nullptr;
+    eng::Node* layer = scene->getChildren().front();
+    return layer->className() == "Play_Area_Demo" ? static_cast<Play_Area_Demo*>(layer) : nullptr;
+}
+
+std::string number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", v);
+    return text;
+}
+
+std::string moveText(levels::Move m) {
+    return "block " + std::to_string(m.block) + " " + (m.direction >= 1 && m.direction <= 4 ? kDirectionWord[m.direction] : "?");
+}
+
+// On a mirrored board the game's left is the model's right.
+int shownDirection(int direction, bool mirrored) {
+    if (!mirrored) return direction;
+    if (direction == levels::kLeft) return levels::kRight;
+    if (direction == levels::kRight) return levels::kLeft;
+    return direction;
+}
+
+struct RobotWatch {
+    eng::Vec2 last;
+    int stillFrames = 0;  // frames since the dummy last moved
+};
+
+class Run {
+public:
+    Run(const levels::LevelSource& source, int display, const Options& options)
+        : sim_(sim::Options{options.assetsDir, "", nullptr}), source_(source), board_(source), limits_(options.limits) {
+        result_.level = source.level;
+        result_.display = display;
+        result_.budget = source.moves;
+    }
+
+    LevelReplay play() {
+        playLevel();
+        result_.gameSeconds = eng::Engine::exists() ? eng::director().getTotalSeconds() : 0;
+        flushFrames();
+        std::ostringstream script;
+        script << "# level " << result_.level << " shown as level " << result_.display << (result_.mirrored ? " (mirrored)" : "")
+               << ": the solver's plan of " << result_.planMoves << " swipes, budget " << result_.budget << "\n";
+        if (!result_.booster.empty()) script << "# the tutorial's booster: " << result_.booster << "\n";
+        script << "# " << (result_.won ? "won in the game" : "not won in the game: " + result_.reason) << "\n";
+        for (const std::string& line : lines_) script << line << "\n";
+        result_.script = script.str();
+        return result_;
+    }
+
+private:
+    // --- commands, recorded ------------------------------------------------------------------
+    bool exec(const std::string& line) {
+        flushFrames();
+        lines_.push_back(line);
+        sim::ParseResult parsed = sim::parseScript(line, sim_.launched());
+        if (!parsed.ok()) return fail("the script line `" + line + "` is refused: " + parsed.error);
+        std::ostringstream ignored;
+        for (const sim::Command& c : parsed.commands) {
+            sim::Outcome outcome;
+            if (!sim_.step(c, ignored, outcome)) return fail("`" + line + "`: " + outcome.message);
+        }
+        observeRobots();
+        return true;
+    }
+    void frame() {
+        static const sim::Command once = [] {
+            sim::Command c;
+            c.name = "frames";
+            c.args.push_back({"1", false});
+            return c;
+        }();
+        std::ostringstream ignored;
+        sim::Outcome outcome;
+        sim_.step(once, ignored, outcome);
+        ++pendingFrames_;
+        observeRobots();
+    }
+    void flushFrames() {
+        if (pendingFrames_ > 0) lines_.push_back("frames " + std::to_string(pendingFrames_));
+        pendingFrames_ = 0;
+    }
+    bool waitUntil(const std::function<bool()>& done, double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / kFrame); ++i) {
+            if (done()) return true;
+            frame();
+        }
+        return done();
+    }
+    bool fail(const std::string& why) {
+        if (result_.reason.empty()) result_.reason = why;
+        return false;
+    }
+
+    // --- what the game shows -----------------------------------------------------------------
+    bool touchOn() const {
+        for (const eng::TouchListener* l : eng::input().touchListenersOf(play_))
+            if (l->isEnabled()) return true;
+        return false;
+    }
+    bool popupOpen(int tag) const { return play_->Is_Popup_Open(tag); }
+    bool anyPopup() const {
+        for (int tag : outcome::kTouchOrder)
+            if (popupOpen(tag)) return true;
+        return popupOpen(outcome::kTagShop);
+    }
+    int opacity(int n) const { return play_->Box_Sprite[n - 1] ? play_->Box_Sprite[n - 1]->getOpacity() : 0; }
+    // The board takes a swipe: nothing slides, no level-end test or popup is on its way.
+    bool atRest() const {
+        if (play_ != runningPlay() || !touchOn() || anyPopup() || play_->Level_End_Pending()) return false;
+        if (play_->Background_Sprite && play_->Background_Sprite->isRunningActions()) return false;
+        for (int n = 1; n <= board_.blockCount(); ++n) {
+            const eng::ProgressBar* s = play_->Box_Sprite[n - 1];
+            if (s && s->getOpacity() != 0 && s->isRunningActions()) return false;
+        }
+        return true;
+    }
+
+    void observeRobots() {
+        play_ = runningPlay();
+        if (!play_) return;
+        const int count = std::clamp(play_->Total_Roboat, 0, Play_Area_Demo::kMaxObjects);
+        robots_.resize(count);
+        for (int i = 0; i < count; ++i) {
+            if (!play_->Roboat_Dummy[i]) continue;
+            const eng::Vec2 p = play_->Roboat_Dummy[i]->getPosition();
+            if (p.nearlyEquals(robots_[i].last, 0.01f)) ++robots_[i].stillFrames;
+            else robots_[i].stillFrames = 0;
+            robots_[i].last = p;
+        }
+    }
+    // No robot stands at machine m's slot or can reach it before the swipe's scan (two frames
+    // on): each is two slots off, or one slot off and early in its rest.
+    bool laneEndClear(int m) const {
+        if (!play_->Is_Roboat_View || m < 1 || m > play_->Total_Machine || !play_->Machine_Sprite[m - 1]) return true;
+        const eng::Vec2 at = play_->Machine_Sprite[m - 1]->getPosition();
+        float slot = 1e9f;
+        for (int j = 0; j < play_->Total_Machine; ++j)
+            if (j != m - 1 && play_->Machine_Sprite[j]) {
+                const float d = play_->Machine_Sprite[j]->getPosition().distance(at);
+                if (d > 1) slot = std::min(slot, d);
+            }
+        for (size_t i = 0; i < robots_.size(); ++i) {
+            if (!play_->Roboat_Dummy[i]) continue;
+            const float d = play_->Roboat_Dummy[i]->getPosition().distance(at);
+            if (d >= 1.6f * slot) continue;
+            const int still = robots_[i].stillFrames;
+            // A robot rests 60 frames between steps; one still for longer never walks.
+            if (d >= 0.6f * slot && still >= 1 && (still <= 45 || still > 120)) continue;
+            return false;
+        }
+        return true;
+    }
+
+    // The robot a block that should have left its place bounced off: the block is back where
+    // it started, and a robot stands near the lane's end. 0 when there was none.
+    int bumpingRobot(int m, int n, eng::Vec2 from) const {
+        if (m == 0 || !play_->Is_Roboat_View || opacity(n) == 0) return 0;
+        if (!play_->Box_Sprite[n - 1]->getPosition().nearlyEquals(from, 1)) return 0;
+        if (!play_->Machine_Sprite[m - 1]) return 0;
+        const eng::Vec2 at = play_->Machine_Sprite[m - 1]->getPosition();
+        int nearest = 0;
+        float best = 1e9f;
+        for (size_t i = 0; i < robots_.size(); ++i) {
+            if (!play_->Roboat_Dummy[i]) continue;
+            const float d = play_->Roboat_Dummy[i]->getPosition().distance(at);
+            if (d < best) best = d, nearest = static_cast<int>(i) + 1;
+        }
+        return nearest;
+    }
+
+    // --- checks against the source and the model --------------------------------------------
+    bool dataMatches() {
+        const Play_Area_Demo& p = *play_;
+        auto mismatch = [&](const std::string& what) {
+            return fail("the game's level " + std::to_string(source_.level) + " differs from " + source_.file + ": " + what +
+                        " (the level data needs compiling again)");
+        };
+        if (!p.Level_Is_Usable) return fail("the game finds level " + std::to_string(source_.level) + " unusable");
+        if (p.Total_Box != board_.blockCount())
+            return mismatch(std::to_string(p.Total_Box) + " blocks, the source " + std::to_string(board_.blockCount()));
+        if (p.Total_Machine != source_.machineCount())
+            return mismatch(std::to_string(p.Total_Machine) + " machines, the source " + std::to_string(source_.machineCount()));
+        if (p.Total_Moves != source_.moves)
+            return mismatch(std::to_string(p.Total_Moves) + " moves, the source " + std::to_string(source_.moves));
+        for (int i = 0; i < board_.blockCount(); ++i) {
+            const levels::Board::Block& b = board_.block(i);
+            auto at = [i](const std::vector<int>& list) { return static_cast<size_t>(i) < list.size() ? list[i] : -1; };
+            if (at(p.Box_Color) != b.colour || at(p.Box_Is_Single) != b.length || at(p.Box_Up_Down) != b.axis)
+                return mismatch("block " + std::to_string(i + 1) + " is colour " + std::to_string(at(p.Box_Color)) + ", length " +
+                                std::to_string(at(p.Box_Is_Single)) + ", axis " + std::to_string(at(p.Box_Up_Down)) +
+                                "; the source's colour " + std::to_string(b.colour) + ", length " + std::to_string(b.length) +
+                                ", axis " + std::to_string(b.axis));
+        }
+        return true;
+    }
+    // The board as the game shows it, on the cell model: the model's state with every block the
+    // game has taken away marked gone.
+    levels::State gameState(levels::State s) const {
+        for (int n = 1; n <= board_.blockCount(); ++n)
+            if (opacity(n) == 0) s.pos[n - 1] = levels::kGone;
+        return s;
+    }
+    std::string goneDifference(const levels::State& model) const {
+        std::string out;
+        for (int n = 1; n <= board_.blockCount(); ++n) {
+            const bool modelGone = model.pos[n - 1] == levels::kGone, gameGone = opacity(n) == 0;
+            if (modelGone == gameGone) continue;
+            out += (out.empty() ? "" : ", ") + std::string("block ") + std::to_string(n) +
+                   (modelGone ? " is cut in the model but still on the board" : " is gone in the game but not in the model");
+        }
+        return out;
+    }
+
+    levels::Solution solveFrom(const levels::State& s) const {
+        if (!board_.isWon(s)) return levels::solve(board_, s, limits_);
+        levels::Solution done;
+        done.solved = done.optimal = true;
+        return done;
+    }
+
+    // --- the parts of a replay ---------------------------------------------------------------
+    // The tutorial of levels 6 and 10 lets only its booster answer: use it where it leaves the
+    // shortest plan, then go on from the board it leaves.
+    bool useTutorialBooster(levels::State& state) {
+        const bool bomb = play_->Bomb_Tutorial_Focus && play_->Bomb_Tutorial_Focus->isVisible();
+        const bool eater = play_->Eater_Tutorial_Focus && play_->Eater_Tutorial_Focus->isVisible();
+        if (!bomb && !eater) return true;
+        const int k = bomb ? 0 : 1;
+        if (!play_->Booster_Button[k]) return fail("the tutorial has no booster button");
+        const eng::Vec2 at = sim::nodeCentre(play_->Booster_Button[k]);
+        if (!exec("tap " + number(at.x) + " " + number(at.y))) return false;
+        frame();
+        const bool armed = bomb ? play_->Jelly_Bomb_Mode : play_->Box_Eater_Mode;
+        if (!armed) {
+            result_.booster = std::string(bomb ? "Jelly Bomb" : "Box Eater") + " not armed (too few coins)";
+            return true;
+        }
+        // The candidates: every free block for the bomb, every machine for the eater.
+        // The shortest plan left wins; between equals, the use that takes more blocks away.
+        int best = 0, bestMoves = 1 << 30, bestLeft = 0;
+        const int candidates = bomb ? board_.blockCount() : source_.machineCount();
+        for (int c = 1; c <= candidates; ++c) {
+            levels::State after = state;
+            if (bomb) {
+                if (after.pos[c - 1] == levels::kGone || board_.isLocked(after, c - 1)) continue;
+                after.pos[c - 1] = levels::kGone;
+            } else {
+                for (int n : blocksInMachineLane(board_, state, c)) after.pos[n - 1] = levels::kGone;
+            }
+            const levels::Solution s = solveFrom(after);
+            const int left = board_.blocksLeft(after);
+            if (s.solved && (s.moves() < bestMoves || (s.moves() == bestMoves && left < bestLeft)))
+                best = c, bestMoves = s.moves(), bestLeft = left;
+        }
+        if (best == 0) return fail("no use of the tutorial's booster leaves a winnable board");
+        if (!waitUntil([&] { return play_ && play_->Booster_Info_Popup[0] && !play_->Booster_Info_Popup[0]->isRunningActions(); }, 1))
+            return fail("the booster never settled");
+        if (!exec((bomb ? "tap-block " : "tap-machine ") + std::to_string(best))) return false;
+        result_.booster = std::string(bomb ? "Jelly Bomb on block " : "Box Eater from machine ") + std::to_string(best);
+        // The bomb turns touches off at once, the eater once its cutter has grown (0.25 s).
+        waitUntil([&] { return !touchOn() || play_->Raw_Sweep_Active; }, 1);
+        if (!waitUntil([&] { return atRest() && !play_->Raw_Sweep_Active; }, 8))
+            return fail("the board did not settle after the " + result_.booster);
+        const levels::State seen = gameState(state);
+        if (seen == state) return fail("the " + result_.booster + " took no block away");
+        state = seen;
+        return true;
+    }
+
+    // The first level's guide lets one block be picked at a time: make the next swipe one of
+    // that block's that still wins, and plan the rest from there.
+    std::optional<std::vector<levels::Move>> followGuide(const levels::State& state, std::vector<levels::Move> plan) {
+        const int g = rules::guidedBlock(play_->Hint_State);
+        if (g < 1 || g > board_.blockCount() || state.pos[g - 1] == levels::kGone || plan.empty() || plan.front().block == g)
+            return plan;
+        std::optional<std::vector<levels::Move>> best;
+        for (int d = levels::kUp; d <= levels::kLeft; ++d) {
+            const auto r = board_.apply(state, {g, d});
+            if (!r || r->state == state) continue;
+            const levels::Solution rest = solveFrom(r->state);
+            if (!rest.solved || (best && static_cast<int>(best->size()) <= 1 + rest.moves())) continue;
+            best = std::vector<levels::Move>{{g, d}};
+            best->insert(best->end(), rest.plan.begin(), rest.plan.end());
+        }
+        if (!best) fail("the guide shows block " + std::to_string(g) + ", and no swipe of it leaves a win");
+        return best;
+    }
+
+    // One swipe of the plan, made once the board is at rest and the lane's end is clear, then
+    // compared with the model.
+    bool swipe(levels::State& state, levels::Move m, int index) {
+        const auto r = board_.apply(state, m);
+        const std::string what = "swipe " + std::to_string(index) + " (" + moveText(m) + ")";
+        if (!r) return fail(what + " cannot be made on the model's board");
+        if (!waitUntil([&] { return atRest(); }, 8)) return fail("before " + what + ": the board never came to rest");
+        if (r->machine != 0 && !laneEndClear(r->machine)) {
+            ++result_.robotWaits;
+            if (!waitUntil([&] { return atRest() && laneEndClear(r->machine); }, 20))
+                return fail("before " + what + ": a robot never left machine " + std::to_string(r->machine));
+        }
+        const int direction = shownDirection(m.direction, result_.mirrored);
+        const int before = play_->Total_Moves;
+        std::vector<eng::Vec2> placed;
+        for (int k = 1; k <= board_.blockCount(); ++k)
+            placed.push_back(play_->Box_Sprite[k - 1] ? play_->Box_Sprite[k - 1]->getPosition() : eng::Vec2{});
+        const eng::Vec2 from = placed[m.block - 1];
+        // A block the game does not let go yet (a chain's last key still flying) is tried again.
+        bool taken = false;
+        for (int attempt = 0; attempt < 40 && !taken; ++attempt) {
+            if (attempt > 0) waitUntil([] { return false; }, 0.1);
+            if (!waitUntil([&] { return atRest() && (r->machine == 0 || laneEndClear(r->machine)); }, 20))
+                return fail("before " + what + ": the board never came to rest");
+            if (!exec("swipe-block " + std::to_string(m.block) + " " + kDirectionWord[direction])) return false;
+            taken = play_->Total_Moves != before || !touchOn();
+        }
+        if (!taken)
+            return fail(what + ": the game never took the swipe (block opacity " + std::to_string(opacity(m.block)) + ")");
+        ++result_.swipes;
+        const int n = m.block;
+        waitUntil([&] { return (atRest() || popupOpen(outcome::kTagLevelComplete) || popupOpen(outcome::kTagOutOfMoves)) &&
+                               (!r->consumed || opacity(n) == 0); },
+                  6);
+        if (play_ != runningPlay()) return fail("after " + what + ": the play scene went away");
+        const int bumped = bumpingRobot(r->machine, n, from);
+        if (bumped)
+            return fail(what + ": block " + std::to_string(n) + " bounced off robot " + std::to_string(bumped) +
+                        " at machine " + std::to_string(r->machine) + "'s end of the lane");
+        if (play_->Total_Moves != before - 1)
+            return fail(what + ": the moves went from " + std::to_string(before) + " to " + std::to_string(play_->Total_Moves));
+        for (int k = 1; k <= board_.blockCount(); ++k)
+            if (k != n && opacity(k) != 0 && !play_->Box_Sprite[k - 1]->getPosition().nearlyEquals(placed[k - 1], 1))
+                return fail(what + ": block " + std::to_string(k) + " moved too");
+        const std::string gone = goneDifference(r->state);
+        if (!gone.empty()) return fail(what + ": the model and the game disagree: " + gone);
+        if (!r->consumed) {
+            const eng::Vec2 to = play_->Box_Sprite[n - 1]->getPosition();
+            const float pitch = rules::slidePitch(direction, screenSize, play_->Box_Diff);
+            const float along = rules::isVerticalDirection(direction) ? to.y - from.y : to.x - from.x;
+            const int cells = static_cast<int>(std::lround(std::fabs(along) / pitch));
+            if (cells != r->cells || std::fabs(std::fabs(along) - pitch * cells) > rules::kRefundTolerance)
+                return fail(what + ": the model and the game disagree: the model slides " + std::to_string(r->cells) +
+                            " cells" + (r->machine ? " to machine " + std::to_string(r->machine) : "") + ", the game " +
+                            number(std::fabs(along) / pitch) + " cells");
+        }
+        state = r->state;
+        return true;
+    }
+
+    void playLevel() {
+        if (!exec("seed 1") || !exec("launch")) return;
+        if (!exec("level " + std::to_string(source_.level) + " " + std::to_string(result_.display))) return;
+        // The scene is replaced at once; an unusable level leaves it again a frame later.
+        play_ = runningPlay();
+        if (!play_) frame();
+        if (!play_) {
+            fail("the play scene did not open");
+            return;
+        }
+        result_.mirrored = play_->Is_Flipped;
+        if (!dataMatches()) return;
+
+        levels::State state = board_.initial();
+        if (!waitUntil([&] { return atRest(); }, 4)) {
+            fail("the board never came to rest after it opened");
+            return;
+        }
+        if (!useTutorialBooster(state)) return;
+        levels::Solution plan = solveFrom(state);
+        result_.planMoves = plan.moves();
+        result_.planOptimal = plan.optimal;
+        if (!plan.solved) {
+            fail(plan.unsolvable ? "the model finds no plan" : "the solver gave up (" + std::to_string(plan.nodes) + " states)");
+            return;
+        }
+        const bool guided = result_.display == 1;
+        std::vector<levels::Move> todo = plan.plan;
+        int index = 0;
+        while (!todo.empty()) {
+            if (guided) {
+                if (!waitUntil([&] { return atRest() && !play_->isScheduled("Hint_Pos_Method"); }, 4)) {
+                    fail("the guide never moved on");
+                    return;
+                }
+                std::optional<std::vector<levels::Move>> next = followGuide(state, todo);
+                if (!next) return;
+                todo = *next;
+            }
+            if (!swipe(state, todo.front(), ++index)) return;
+            todo.erase(todo.begin());
+        }
+        if (!board_.isWon(state)) {
+            fail("the plan ends with blocks left in the model");
+            return;
+        }
+        if (!waitUntil([&] { return popupOpen(outcome::kTagLevelComplete) || popupOpen(outcome::kTagOutOfMoves); }, 8)) {
+            fail("the last block went, and no level-complete popup opened");
+            return;
+        }
+        result_.movesLeft = play_->Total_Moves;
+        if (!popupOpen(outcome::kTagLevelComplete)) {
+            fail("the out-of-moves popup opened instead of the level-complete one");
+            return;
+        }
+        const int expected = result_.budget - result_.swipes;
+        exec("expect popups.0 == " + std::to_string(outcome::kTagLevelComplete));
+        exec("expect play.Total_Moves == " + std::to_string(expected));
+        if (result_.movesLeft != expected) {
+            fail("won with " + std::to_string(result_.movesLeft) + " moves left, not the expected " + std::to_string(expected));
+            return;
+        }
+        result_.won = true;
+    }
+
+    sim::Simulator sim_;
+    const levels::LevelSource& source_;
+    levels::Board board_;
+    levels::SolveLimits limits_;
+    LevelReplay result_;
+    Play_Area_Demo* play_ = nullptr;
+    std::vector<RobotWatch> robots_;
+    std::vector<std::string> lines_;
+    int pendingFrames_ = 0;
+};
+
+}  // namespace
+
+std::vector<int> blocksInMachineLane(const levels::Board& board, const levels::State& state, int m) {
+    const int C = board.columns(), R = board.rows();
+    int axisOfLane = 0, lane = -1;  // a column (vertical lane) or a row
+    if (m >= 1 && m <= C) axisOfLane = levels::kVertical, lane = m - 1;
+    else if (m <= C + R) axisOfLane = levels::kHorizontal, lane = m - C - 1;
+    else if (m <= 2 * C + R) axisOfLane = levels::kVertical, lane = m - C - R - 1;
+    else if (m <= 2 * C + 2 * R) axisOfLane = levels::kHorizontal, lane = m - 2 * C - R - 1;
+    std::vector<int> out;
+    if (lane < 0) return out;
+    for (int i = 0; i < board.blockCount(); ++i) {
+        if (state.pos[i] == levels::kGone) continue;
+        const levels::Board::Block& b = board.block(i);
+        const int p = state.pos[i];
+        // Along the lane's axis a block lies in it by its lane; across, when its cells reach it.
+        const bool crosses = b.axis == axisOfLane ? b.lane == lane : (lane >= p && lane < p + b.length);
+        if (crosses) out.push_back(i + 1);
+    }
+    return out;
+}
+
+LevelReplay replayLevel(const levels::LevelSource& source, int display, const Options& options) {
+    Run run(source, display > 0 ? display : source.level, options);
+    return run.play();
+}
+
+std::string describe(const LevelReplay& r) {
+    std::string line = "level " + std::to_string(r.level);
+    if (r.display != r.level) line += " as " + std::to_string(r.display);
+    if (r.mirrored) line += " (mirrored)";
+    line += ": plan " + std::to_string(r.planMoves) + (r.planOptimal ? "" : " (not proven shortest)") + ", budget " +
+            std::to_string(r.budget);
+    if (!r.booster.empty()) line += ", " + r.booster;
+    if (r.robotWaits) line += ", waited for robots " + std::to_string(r.robotWaits) + "x";
+    line += r.won ? ", won (" + std::to_string(r.movesLeft) + " moves left)" : ", NOT WON: " + r.reason;
+    return line;
+}
+
+}  // namespace replay

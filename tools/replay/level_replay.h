@@ -1,0 +1,48 @@
+// Replays the solver's plan of a level on the real game, headless and in-process: a fresh
+// simulator per level, the plan's swipes timed as a patient player would make them (the board at
+// rest, robots clear of the lane's end), each swipe checked against the cell model, and the level
+// won with the level-complete popup and the expected moves left. Every run is written down as a
+// quillor-sim script that plays the same game again. Needs quillor_sim and quillor_levels.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "tools/levels/board.h"
+#include "tools/levels/level_source.h"
+#include "tools/levels/solver.h"
+
+namespace replay {
+
+struct Options {
+    std::string assetsDir;
+    levels::SolveLimits limits;
+};
+
+struct LevelReplay {
+    int level = 0;
+    int display = 0;        // "Display_Level" the game was shown with
+    bool mirrored = false;  // the game showed the board mirrored
+    int planMoves = 0;      // the solver's plan (after a booster, the plan from there)
+    bool planOptimal = false;
+    int budget = 0;
+    int swipes = 0;       // swipes the game took
+    int movesLeft = -1;   // Total_Moves at the end
+    int robotWaits = 0;   // swipes held back until a robot left the lane's end
+    std::string booster;  // what the tutorial's booster was used on, if any
+    bool won = false;
+    std::string reason;   // why not, or empty
+    double gameSeconds = 0;
+    std::string script;   // the quillor-sim script of the run, ending with its own checks
+};
+
+// The cell model's end of a lane, read from the source: which blocks a Box Eater sweep from
+// machine `m` crosses, given the board state.
+std::vector<int> blocksInMachineLane(const levels::Board& board, const levels::State& state, int m);
+
+// Plays level `source` shown as "Display_Level" `display` (0: the level's own number).
+LevelReplay replayLevel(const levels::LevelSource& source, int display, const Options& options);
+
+// One line for a report: "level 36: plan 12, budget 15, won (3 left)".
+std::string describe(const LevelReplay& r);
+
+}  // namespace replay
