@@ -15,6 +15,7 @@
 #include "play/Play_Area_Demo.h"
 #include "play/outcome_rules.h"
 #include "play/rules.h"
+#include "tools/sim/sim_play.h"
 #include "tools/sim/sim_script.h"
 #include "tools/sim/simulator.h"
 
@@ -24,14 +25,6 @@ namespace {
 
 constexpr const char* kDirectionWord[] = {"", "up", "right", "down", "left"};
 constexpr double kFrame = 1.0 / 60.0;
-
-Play_Area_Demo* runningPlay() {
-    if (!eng::Engine::exists()) return nullptr;
-    eng::Scene* scene = eng::director().getRunningScene();
-    if (!scene || scene->getChildren().empty()) return nullptr;
-    eng::Node* layer = scene->getChildren().front();
-    return layer->className() == "Play_Area_Demo" ? static_cast<Play_Area_Demo*>(layer) : nullptr;
-}
 
 std::string number(double v) {
     char text[32];
@@ -138,7 +131,7 @@ private:
     int opacity(int n) const { return play_->Box_Sprite[n - 1] ? play_->Box_Sprite[n - 1]->getOpacity() : 0; }
     // The board takes a swipe: nothing slides, no level-end test or popup is on its way.
     bool atRest() const {
-        if (play_ != runningPlay() || !touchOn() || anyPopup() || play_->Level_End_Pending()) return false;
+        if (play_ != sim::runningPlay() || !touchOn() || anyPopup() || play_->Level_End_Pending()) return false;
         if (play_->Background_Sprite && play_->Background_Sprite->isRunningActions()) return false;
         for (int n = 1; n <= board_.blockCount(); ++n) {
             const eng::ProgressBar* s = play_->Box_Sprite[n - 1];
@@ -148,7 +141,7 @@ private:
     }
 
     void observeRobots() {
-        play_ = runningPlay();
+        play_ = sim::runningPlay();
         if (!play_) return;
         const int count = std::clamp(play_->Total_Roboat, 0, Play_Area_Demo::kMaxObjects);
         robots_.resize(count);
@@ -352,7 +345,7 @@ private:
         waitUntil([&] { return (atRest() || popupOpen(outcome::kTagLevelComplete) || popupOpen(outcome::kTagOutOfMoves)) &&
                                (!r->consumed || opacity(n) == 0); },
                   6);
-        if (play_ != runningPlay()) return fail("after " + what + ": the play scene went away");
+        if (play_ != sim::runningPlay()) return fail("after " + what + ": the play scene went away");
         const int bumped = bumpingRobot(r->machine, n, from);
         if (bumped)
             return fail(what + ": block " + std::to_string(n) + " bounced off robot " + std::to_string(bumped) +
@@ -382,7 +375,7 @@ private:
         if (!exec("seed 1") || !exec("launch")) return;
         if (!exec("level " + std::to_string(source_.level) + " " + std::to_string(result_.display))) return;
         // The scene is replaced at once; an unusable level leaves it again a frame later.
-        play_ = runningPlay();
+        play_ = sim::runningPlay();
         if (!play_) frame();
         if (!play_) {
             fail("the play scene did not open");

@@ -15,6 +15,8 @@ using nlohmann::json;
 
 json vec2(eng::Vec2 v) { return json::array({v.x, v.y}); }
 
+}  // namespace
+
 Play_Area_Demo* runningPlay() {
     if (!eng::Engine::exists()) return nullptr;
     eng::Scene* scene = eng::director().getRunningScene();
@@ -22,8 +24,6 @@ Play_Area_Demo* runningPlay() {
     eng::Node* layer = scene->getChildren().front();
     return layer->className() == "Play_Area_Demo" ? static_cast<Play_Area_Demo*>(layer) : nullptr;
 }
-
-}  // namespace
 
 json playState(const eng::Node* mainLayer) {
     if (!mainLayer || mainLayer->className() != "Play_Area_Demo") return nullptr;

@@ -7,7 +7,12 @@
 
 #include "engine/engine.h"
 
+class Play_Area_Demo;
+
 namespace sim {
+
+// The running scene's play layer, or null when another scene (or a transition) runs.
+Play_Area_Demo* runningPlay();
 
 // The state's `play` member: null unless the running scene's main layer is the play scene.
 nlohmann::json playState(const eng::Node* mainLayer);
