@@ -36,6 +36,7 @@ int heaviestLevel() {
 // A sprite as the plain loop draws it: its texture and where it lands in the window.
 struct PlainSprite {
     SDL_Texture* texture;
+    SDL_Rect src;
     SDL_FRect dst;
     double angle;
     SDL_RendererFlip flip;
@@ -97,18 +98,25 @@ struct Stage {
         eng::Vec2 s = engine->director().getFrameScale();
         eng::Affine toPixels{s.x, 0, 0, -s.y, 0, 800};
         for (eng::Node* n : order) {
+            // Sprites, and the block pictures that progress bars show (their visible part).
             auto* sp = dynamic_cast<eng::Sprite*>(n);
-            if (!sp || !sp->hasTexture()) continue;
-            SDL_Texture* t = backend->texture(sp->getTextureFile());
+            auto* bar = dynamic_cast<eng::ProgressBar*>(n);
+            eng::Sprite* picture = bar ? bar->getSprite() : sp;
+            if (!picture || !picture->hasTexture()) continue;
+            SDL_Texture* t = backend->texture(picture->getTextureFile());
             if (!t) continue;
             eng::Affine m = n->nodeToWorldTransform().then(toPixels);
             eng::Size cs = n->getContentSize();
-            eng::Vec2 c = m.apply({cs.width / 2, cs.height / 2});
-            float w = cs.width * std::hypot(m.a, m.b), h = cs.height * std::hypot(m.c, m.d);
+            eng::Rect part = bar ? bar->visibleRect() : eng::Rect(0, 0, cs.width, cs.height);
+            if (part.size.width <= 0 || part.size.height <= 0 || n->displayedOpacity() <= 0) continue;
+            eng::Vec2 c = m.apply({part.midX(), part.midY()});
+            float w = part.size.width * std::hypot(m.a, m.b), h = part.size.height * std::hypot(m.c, m.d);
             if (c.x + w < 0 || c.y + h < 0 || c.x - w > 450 || c.y - h > 800) continue;  // parked
-            int flip = (sp->isFlippedX() ? SDL_FLIP_HORIZONTAL : 0) | (sp->isFlippedY() ? SDL_FLIP_VERTICAL : 0);
+            int flip = (picture->isFlippedX() ? SDL_FLIP_HORIZONTAL : 0) | (picture->isFlippedY() ? SDL_FLIP_VERTICAL : 0);
             eng::Color3B col = n->getColor();
-            plain.push_back({t, {c.x - w / 2, c.y - h / 2, w, h}, std::atan2(m.b, m.a) * 180 / M_PI,
+            SDL_Rect src{static_cast<int>(part.minX()), static_cast<int>(cs.height - part.maxY()),
+                         static_cast<int>(part.size.width), static_cast<int>(part.size.height)};
+            plain.push_back({t, src, {c.x - w / 2, c.y - h / 2, w, h}, std::atan2(m.b, m.a) * 180 / M_PI,
                              static_cast<SDL_RendererFlip>(flip), static_cast<Uint8>(n->displayedOpacity() * 255), col.r,
                              col.g, col.b});
         }
@@ -129,7 +137,7 @@ void plainFrame(Stage& s) {
     for (const PlainSprite& p : s.plain) {
         SDL_SetTextureAlphaMod(p.texture, p.alpha);
         SDL_SetTextureColorMod(p.texture, p.r, p.g, p.b);
-        SDL_RenderCopyExF(r, p.texture, nullptr, &p.dst, p.angle, nullptr, p.flip);
+        SDL_RenderCopyExF(r, p.texture, &p.src, &p.dst, p.angle, nullptr, p.flip);
     }
     SDL_RenderPresent(r);
 }
