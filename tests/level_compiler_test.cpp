@@ -230,6 +230,49 @@ TEST(LevelCompilerRules, MirroredLevelsNeedBlocksCentredOnTheGrid) {
     EXPECT_FALSE(mentions(problems(kGoodSource, 60), "is also played mirrored"));
 }
 
+// The guided first level: the hand shows block 3 then block 1, so both must be cut whichever way
+// they are swiped, and the budget must cover the three guided swipes.
+const char* kLevelOneSource = R"(# level one
+level 1
+size 2 x 2
+anchor 370 618
+pitch 100
+scale 1
+moves 5
+
+board
+      G  R
+   B  b  a  B
+   B  .  c  B
+      G  R
+
+block a R vertical
+block b G vertical
+block c B horizontal
+)";
+
+TEST(LevelCompilerRules, LevelOneCannotDeadEndTheGuidedSteps) {
+    EXPECT_TRUE(problems(kLevelOneSource).empty()) << problems(kLevelOneSource).front();
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> edits;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"budget", {{"moves 5", "moves 2"}}, "level 1 needs at least 3 moves"},
+        {"block 3 blocked one way", {{"   B  .  c  B", "   B  .  c  G"}}, "block 3 must be cut whichever way"},
+        {"block 1 blocked one way", {{"      G  R\n   B", "      G  B\n   B"}}, "block 1 must be cut whichever way"},
+        {"a fourth block", {{"   B  .  c  B", "   B  d  c  B"}, {"block c B horizontal\n", "block c B horizontal\nblock d B vertical\n"}},
+         "level 1 must have 3 blocks"},
+    };
+    for (const Case& c : cases) {
+        std::string text = kLevelOneSource;
+        for (auto [from, to] : c.edits) text = edit(text, from, to);
+        auto list = problems(text);
+        EXPECT_TRUE(mentions(list, c.message)) << c.name << ": " << (list.empty() ? "nothing" : list.front());
+    }
+}
+
 TEST(LevelCompilerRules, ModelRulesTheTextCannotExpress) {
     levels::ParseResult p = levels::parseLevelSource(kGoodSource, "level_004.txt");
     ASSERT_TRUE(p.level);

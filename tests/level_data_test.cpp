@@ -240,6 +240,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"SplitCountsShort",
                     [](ValueMap& d) { d["Machine_Split_Count"] = numbered("Split_Count_%d", {2, 4, 6}); },
                     "must have 4"},
+        RefusedCase{"SplitCountsPastTheMachines", [](ValueMap& d) { d["Total_Machine"] = 7; },
+                    "ends at 8, Total_Machine is 7"},
         RefusedCase{"SquaresDoNotFillTheRingsGrid", [](ValueMap& d) { d["Total_Square"] = 6; },
                     "Total_Square is 6"},
         RefusedCase{"PitchTooSmallForRobots", [](ValueMap& d) { d["Box_Diff"] = 50; }, "Box_Diff is 50"},
