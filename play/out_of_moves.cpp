@@ -10,8 +10,9 @@
 void Play_Area_Demo::Create_Out_Of_Move_Popup() {
     // A level already completed in this scene has no out-of-moves end.
     if (Level_Complete_Shown) return;
-    Out_Of_Move_Layer = Open_Popup_Layer(outcome::kTagOutOfMoves, outcome::kZOutOfMoves);
-    if (!Out_Of_Move_Layer) return;
+    eng::Layer* opened = Open_Popup_Layer(outcome::kTagOutOfMoves, outcome::kZOutOfMoves);
+    if (!opened) return;  // open already: its fields stay as they are
+    Out_Of_Move_Layer = opened;
     eng::Layer* layer = Out_Of_Move_Layer;
     Move_Price = outcome::kMovePrice;
 

@@ -20,8 +20,9 @@ const char* vibratePicture(bool on) { return on ? "PA_Setting_Vibrate_On.png" : 
 // --- free coins --------------------------------------------------------------------------------
 
 void Play_Area_Demo::Create_Free_Coin() {
-    Free_Coin_Layer = Open_Popup_Layer(outcome::kTagFreeCoins, outcome::kZFreeCoins);
-    if (!Free_Coin_Layer) return;
+    eng::Layer* opened = Open_Popup_Layer(outcome::kTagFreeCoins, outcome::kZFreeCoins);
+    if (!opened) return;  // open already: its fields stay as they are
+    Free_Coin_Layer = opened;
     eng::Layer* layer = Free_Coin_Layer;
     Free_Coin_Reward = outcome::kFreeCoinReward;
     Free_Coin_Dimmer = Add_Dimmer(layer);
@@ -69,8 +70,9 @@ void Play_Area_Demo::Free_Coin_Video_Paid() {
 // --- video error ----------------------------------------------------------------------------------
 
 void Play_Area_Demo::Create_Video_Error() {
-    Video_Error_Layer = Open_Popup_Layer(outcome::kTagVideoError, outcome::kZVideoError);
-    if (!Video_Error_Layer) return;
+    eng::Layer* opened = Open_Popup_Layer(outcome::kTagVideoError, outcome::kZVideoError);
+    if (!opened) return;  // open already: its fields stay as they are
+    Video_Error_Layer = opened;
     Video_Error_Dimmer = Add_Dimmer(Video_Error_Layer);
     Video_Error_Panel = Add_Popup_Sprite(Video_Error_Layer, "Level_VE_Popup.png", 320, 568, outcome::kPanel);
     Video_Error_Okay_Button = Add_Popup_Sprite(Video_Error_Layer, "Level_VE_Okay.png", 320, 315, outcome::kButtonOkay);
@@ -90,8 +92,9 @@ bool Play_Area_Demo::Video_Error_Touch(eng::Vec2 p) {
 // --- rate us ---------------------------------------------------------------------------------------
 
 void Play_Area_Demo::Create_Rate_Us() {
-    Rate_Us_Layer = Open_Popup_Layer(outcome::kTagRateUs, outcome::kZRateUs);
-    if (!Rate_Us_Layer) return;
+    eng::Layer* opened = Open_Popup_Layer(outcome::kTagRateUs, outcome::kZRateUs);
+    if (!opened) return;  // open already: its fields stay as they are
+    Rate_Us_Layer = opened;
     Rate_Us_Dimmer = Add_Dimmer(Rate_Us_Layer);
     Rate_Us_Panel = Add_Popup_Sprite(Rate_Us_Layer, "PA_RateUs_Popup.png", 320, 568, outcome::kPanel);
     Rate_Us_Close_Button = Add_Popup_Sprite(Rate_Us_Layer, "PA_Popup_Common_Close.png", 554, 836, outcome::kButtonClose);
@@ -128,8 +131,9 @@ bool Play_Area_Demo::Rate_Us_Touch(eng::Vec2 p) {
 // --- settings ----------------------------------------------------------------------------------------
 
 void Play_Area_Demo::Setting_Panel() {
-    Setting_Layer = Open_Popup_Layer(outcome::kTagSettings, outcome::kZSettings);
-    if (!Setting_Layer) return;
+    eng::Layer* opened = Open_Popup_Layer(outcome::kTagSettings, outcome::kZSettings);
+    if (!opened) return;  // open already: its fields stay as they are
+    Setting_Layer = opened;
     eng::Layer* layer = Setting_Layer;
     Setting_Dimmer = Add_Dimmer(layer);
     Setting_Panel_Sprite = Add_Popup_Sprite(layer, "PA_Setting_Popup.png", 320, 568, outcome::kPanel);

@@ -76,6 +76,31 @@ TEST_F(PopupTest, VideoErrorIsOnTopAndTakesTheTouchFirst) {
     EXPECT_TRUE(open(kTagOutOfMoves));
 }
 
+TEST_F(PopupTest, OpeningAnOpenPopupAgainKeepsItsFields) {
+    struct Row {
+        int tag;
+        void (Play_Area_Demo::*open)();
+        eng::Layer* Play_Area_Demo::*layer;
+    };
+    const Row rows[] = {{kTagOutOfMoves, &Play_Area_Demo::Create_Out_Of_Move_Popup, &Play_Area_Demo::Out_Of_Move_Layer},
+                        {kTagFreeCoins, &Play_Area_Demo::Create_Free_Coin, &Play_Area_Demo::Free_Coin_Layer},
+                        {kTagVideoError, &Play_Area_Demo::Create_Video_Error, &Play_Area_Demo::Video_Error_Layer},
+                        {kTagRateUs, &Play_Area_Demo::Create_Rate_Us, &Play_Area_Demo::Rate_Us_Layer},
+                        {kTagSettings, &Play_Area_Demo::Setting_Panel, &Play_Area_Demo::Setting_Layer}};
+    Play_Area_Demo* p = startLevel(2, 12, 0);
+    p->Total_Moves = 0;
+    for (const Row& r : rows) {
+        (p->*r.open)();
+        eng::Node* live = p->getChildByTag(r.tag);
+        ASSERT_NE(live, nullptr) << r.tag;
+        (p->*r.open)();
+        int copies = 0;
+        for (eng::Node* child : p->getChildren()) copies += child->getTag() == r.tag;
+        EXPECT_EQ(copies, 1) << r.tag;
+        EXPECT_EQ(p->*r.layer, live) << r.tag << ": the field must still point at the open popup";
+    }
+}
+
 TEST_F(PopupTest, RateButtonStoresTheAnswerEvenWhenThePageCannotOpen) {
     for (bool opens : {true, false}) {
         backend->setURLsOpen(opens);
