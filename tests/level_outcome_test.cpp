@@ -186,6 +186,34 @@ TEST_F(LevelCompleteTest, LateOutcomeAfterTheAskingPopupClosedPaysNothing) {
     EXPECT_FALSE(p->isScheduled("Get_Rewards_Ads"));
 }
 
+TEST_F(LevelCompleteTest, OutcomeWhileTheAskingPopupClosesPaysNothing) {
+    paidVideo();
+    Play_Area_Demo* p = complete(40, 0);
+    const int paid = coins();
+    tapPopupButton(kTagLevelComplete, kButtonVideo);
+    advance(0.3);
+    p->Shrink_Popup(kTagLevelComplete, 0.25f);
+    hostReports("rewardAdShowDone");  // arrives while the popup is still shrinking
+    frames(2);
+    EXPECT_FALSE(p->Video_Reward_Taken);
+    advance(2);
+    EXPECT_EQ(coins(), paid);
+}
+
+TEST_F(LevelCompleteTest, AnotherRequestsOutcomeIsNotPaidToThisPopup) {
+    paidVideo();
+    Play_Area_Demo* p = complete(40, 0);
+    const int paid = coins();
+    tapPopupButton(kTagLevelComplete, kButtonVideo);
+    advance(0.3);
+    NativeAdNetwork::RewardAdShow();  // someone else asks meanwhile; the outcome is theirs
+    hostReports("rewardAdShowDone");
+    advance(2);
+    EXPECT_FALSE(p->Video_Reward_Taken);
+    EXPECT_EQ(coins(), paid);
+    EXPECT_TRUE(open(kTagLevelComplete));
+}
+
 // A store that reports every flush, to see what the game had built when each write landed.
 struct WatchedStore : eng::MemoryStore {
     std::function<void()> onFlush;
