@@ -334,6 +334,7 @@ TEST_F(PlaySceneTest, RobotsStandBesideTheirStartMachines) {
         ASSERT_EQ(play->Is_Flipped, mirrored);
         EXPECT_TRUE(play->Board_Ready);
         const eng::Size size = play->Machine_Sprite[0]->getContentSize();
+        ASSERT_GT(size.width, 0) << "robots measure the real machine picture";
         const float w = size.width * l.scale, h = size.height * l.scale;
         struct Case {
             float dx, dy;
