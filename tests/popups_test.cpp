@@ -171,14 +171,18 @@ TEST_F(PopupTest, SettingsCloseAndATouchBelowIsNeverReached) {
 }
 
 TEST_F(PopupTest, SettingsButtonWaitsForAPendingLevelEnd) {
-    Play_Area_Demo* p = startLevel(2, 12, 0);
-    untilTouchable();
-    p->scheduleOnce([] {}, 0.5f, "Check_Level_Complated");
-    tapNode(p->Upper_Setting_Button);
-    EXPECT_FALSE(open(kTagSettings));
-    advance(0.5);
-    tapNode(p->Upper_Setting_Button);
-    EXPECT_TRUE(open(kTagSettings));
+    // Each step between the end of a slide and the end popup: the test itself, then either popup
+    // 0.26 s later (touches come back after 0.25 s).
+    for (const char* pending : {"Check_Level_Complated", "Level_Complated_Popup", "Create_Out_Of_Move_Popup"}) {
+        Play_Area_Demo* p = startLevel(2, 12, 0);
+        untilTouchable();
+        p->scheduleOnce([] {}, 0.5f, pending);
+        tapNode(p->Upper_Setting_Button);
+        EXPECT_FALSE(open(kTagSettings)) << pending;
+        advance(0.5);
+        tapNode(p->Upper_Setting_Button);
+        EXPECT_TRUE(open(kTagSettings)) << pending;
+    }
 }
 
 TEST_F(PopupTest, BackKeyClosesTheTopPopupThenGuardsThenLeaves) {
