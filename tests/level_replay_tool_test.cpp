@@ -1,7 +1,8 @@
 // The level-replay tool on the real game: the runs that need a player's patience or a booster (the
 // guided first level, the booster tutorials, a robot in the way, a mirrored board) are won and
-// written as scripts that quillor-sim plays to the same end; a source the game was not built
-// from is named with what differs; the Box Eater's lane on the cell model.
+// written as scripts that quillor-sim plays to the same end; random swipes agree with the cell
+// model; a source the game was not built from is named with what differs; the Box Eater's lane
+// on the cell model; the dump's robot sides.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,6 +103,25 @@ TEST(LevelReplayTool, PatientRunsAreWonAndTheirScriptsPlayTheSameGame) {
     // The first level's hand shows blocks 3, 1 and 2 in turn; the replay follows it.
     const replay::LevelReplay first = replay::replayLevel(*shipped(1), 1, options());
     EXPECT_EQ(swipedBlocks(first.script), (std::vector<int>{3, 1, 2}));
+}
+
+// Random swipes on a level with keys and chains meet what a plan never does: swipes that change
+// nothing (their move comes back) and swipes of the chained block (the game does not take them).
+TEST(LevelReplayTool, RandomSwipesAgreeWithTheModelRefundsAndChainsIncluded) {
+    const levels::LevelSource* chained = nullptr;
+    for (const levels::LevelSource& l : shippedLevels().levels)
+        if (l.chainedBlock() != 0 && !chained) chained = &l;
+    ASSERT_NE(chained, nullptr) << "no shipped level has a chained block";
+    replay::Options o = options();
+    o.explore = 120;
+    const replay::LevelReplay r = replay::replayLevel(*chained, 0, o);
+    EXPECT_TRUE(r.passed()) << replay::describe(r);
+    EXPECT_FALSE(r.won);
+    EXPECT_GT(r.refunds, 0) << replay::describe(r);
+    EXPECT_GT(r.chainedSwipes, 0) << replay::describe(r);
+    EXPECT_EQ(r.movesLeft, r.budget - r.swipes + r.refunds);
+    const sim::Outcome again = playScript(r.script);
+    EXPECT_EQ(again.status, 0) << again.message;
 }
 
 TEST(LevelReplayTool, ASourceTheGameWasNotBuiltFromIsNamed) {

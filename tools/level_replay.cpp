@@ -18,7 +18,8 @@ namespace {
 
 const char* kUsage =
     "usage: level-replay [--levels LIST] [--mirrored | --plain-and-mirrored | --display D]\n"
-    "                    [--shard K/N] [--sources DIR] [--assets DIR] [--write-scripts DIR] [--quiet]\n"
+    "                    [--explore N] [--shard K/N] [--sources DIR] [--assets DIR]\n"
+    "                    [--write-scripts DIR] [--quiet]\n"
     "\n"
     "Solves every level source of DIR (default: the repository's levels/) and plays the plan in\n"
     "the game, headless. A level passes when the game opens the level-complete popup with the\n"
@@ -29,6 +30,8 @@ const char* kUsage =
     "                         its mirrored \"Display_Level\" (the level number + 88)\n"
     "  --plain-and-mirrored   every level, and those again mirrored\n"
     "  --display D            show the level(s) as \"Display_Level\" D\n"
+    "  --explore N            instead of the plan, N swipes drawn at random (seeded by the level),\n"
+    "                         each compared with the cell model; a level passes when all agree\n"
     "  --shard K/N            only the K-th of every N replays (1 <= K <= N), so that several\n"
     "                         runs share the work\n"
     "  --write-scripts DIR    write each run as DIR/level_NNN.sim (level_NNN_shown_D.sim when\n"
@@ -96,6 +99,11 @@ int main(int argc, char** argv) {
             const std::string v = value();
             display = std::atoi(v.c_str());
             if (display < 1) usageError("--display wants a level number from 1, not " + v);
+        } else if (a == "--explore") {
+            const std::string v = value();
+            options.explore = std::atoi(v.c_str());
+            if (options.explore < 1 || options.explore > 998 || v.find_first_not_of("0123456789") != std::string::npos)
+                usageError("--explore wants a number of swipes from 1 to 998, not " + v);
         } else if (a == "--shard") {
             const std::string v = value();
             if (std::sscanf(v.c_str(), "%d/%d", &shard, &shards) != 2 || shards < 1 || shard < 1 || shard > shards ||
@@ -163,8 +171,8 @@ int main(int argc, char** argv) {
         const replay::LevelReplay r = replay::replayLevel(*jobs[k].source, jobs[k].display, options);
         gameSeconds += r.gameSeconds;
         const std::string line = replay::describe(r);
-        if (!r.won) failures.push_back(line);
-        if (!quiet || !r.won) {
+        if (!r.passed()) failures.push_back(line);
+        if (!quiet || !r.passed()) {
             std::printf("[%zu/%zu] %s\n", k + 1, jobs.size(), line.c_str());
             std::fflush(stdout);
         }
@@ -181,10 +189,10 @@ int main(int argc, char** argv) {
         }
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("%zu of %zu replays won in the game (%.0f s of game time in %.1f s)\n", jobs.size() - failures.size(),
-                jobs.size(), gameSeconds, wall);
+    std::printf("%zu of %zu replays %s (%.0f s of game time in %.1f s)\n", jobs.size() - failures.size(), jobs.size(),
+                options.explore ? "agree with the model" : "won in the game", gameSeconds, wall);
     if (!failures.empty()) {
-        std::printf("not won:\n");
+        std::printf(options.explore ? "disagreements:\n" : "not won:\n");
         for (const std::string& f : failures) std::printf("  %s\n", f.c_str());
     }
     return failures.empty() ? 0 : 1;

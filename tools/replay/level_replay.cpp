@@ -52,7 +52,9 @@ struct RobotWatch {
 class Run {
 public:
     Run(const levels::LevelSource& source, int display, const Options& options)
-        : sim_(sim::Options{options.assetsDir, "", nullptr}), source_(source), board_(source), limits_(options.limits) {
+        : sim_(sim::Options{options.assetsDir, "", nullptr}), source_(source), board_(source), limits_(options.limits),
+          exploreSwipes_(options.explore) {
+        result_.exploring = options.explore > 0;
         result_.level = source.level;
         result_.display = display;
         result_.budget = source.moves;
@@ -311,64 +313,114 @@ private:
         return best;
     }
 
-    // One swipe of the plan, made once the board is at rest and the lane's end is clear, then
-    // compared with the model.
-    bool swipe(levels::State& state, levels::Move m, int index) {
+    // Where the model puts block i's centre on the board: cells a pitch apart, counted left and
+    // down from the anchor at the top-right square; a mirrored board counts them the other way.
+    eng::Vec2 modelCentre(const levels::State& s, int i) const {
+        const levels::Board::Block& b = board_.block(i);
+        const float half = (b.length - 1) / 2.0f;
+        float a = b.axis == levels::kVertical ? -b.lane : -(s.pos[i] + half);
+        const float c = b.axis == levels::kVertical ? -(s.pos[i] + half) : -b.lane;
+        if (result_.mirrored) a = -(board_.columns() - 1) - a;
+        const float pitch = static_cast<float>(source_.pitch);
+        return {static_cast<float>(source_.anchorX) + a * pitch, static_cast<float>(source_.anchorY) + c * pitch};
+    }
+    // The blocks the game has elsewhere than the model: cut or not, and the place of each.
+    std::string boardDifference(const levels::State& model) const {
+        std::string out = goneDifference(model);
+        for (int n = 1; n <= board_.blockCount() && out.size() < 300; ++n) {
+            if (model.pos[n - 1] == levels::kGone || opacity(n) == 0) continue;
+            const eng::Vec2 want = modelCentre(model, n - 1);
+            const eng::Vec2 dummy = play_->Box_Dummy[n - 1] ? play_->Box_Dummy[n - 1]->getPosition() : eng::Vec2{};
+            const eng::Vec2 shown = play_->Box_Sprite[n - 1]->getPosition();
+            if (dummy.nearlyEquals(want, 1) && shown.nearlyEquals(want, 1)) continue;
+            out += (out.empty() ? "" : ", ") + std::string("block ") + std::to_string(n) + " stands at (" + number(shown.x) +
+                   ", " + number(shown.y) + "), the model's cell centre is (" + number(want.x) + ", " + number(want.y) + ")";
+        }
+        return out;
+    }
+
+    // One swipe, made once the board is at rest and the lane's end is clear, then compared with
+    // the model: a chained block is not taken, a swipe that changes nothing gives its move back,
+    // any other spends one and leaves every block where the model has it.
+    bool swipe(levels::State& state, levels::Move m, const std::string& what) {
+        const int n = m.block;
         const auto r = board_.apply(state, m);
-        const std::string what = "swipe " + std::to_string(index) + " (" + moveText(m) + ")";
-        if (!r) return fail(what + " cannot be made on the model's board");
+        const bool chained = !r && n >= 1 && n <= board_.blockCount() && state.pos[n - 1] != levels::kGone &&
+                             board_.isLocked(state, n - 1);
+        if (!r && !chained) return fail(what + " cannot be made on the model's board");
+        const int machine = r ? r->machine : 0;
         if (!waitUntil([&] { return atRest(); }, 8)) return fail("before " + what + ": the board never came to rest");
-        if (r->machine != 0 && !laneEndClear(r->machine)) {
+        if (machine != 0 && !laneEndClear(machine)) {
             ++result_.robotWaits;
-            if (!waitUntil([&] { return atRest() && laneEndClear(r->machine); }, 20))
-                return fail("before " + what + ": a robot never left machine " + std::to_string(r->machine));
+            if (!waitUntil([&] { return atRest() && laneEndClear(machine); }, 20))
+                return fail("before " + what + ": a robot never left machine " + std::to_string(machine));
         }
         const int direction = shownDirection(m.direction, result_.mirrored);
         const int before = play_->Total_Moves;
-        std::vector<eng::Vec2> placed;
-        for (int k = 1; k <= board_.blockCount(); ++k)
-            placed.push_back(play_->Box_Sprite[k - 1] ? play_->Box_Sprite[k - 1]->getPosition() : eng::Vec2{});
-        const eng::Vec2 from = placed[m.block - 1];
+        const eng::Vec2 from = play_->Box_Sprite[n - 1]->getPosition();
         // A block the game does not let go yet (a chain's last key still flying) is tried again.
         bool taken = false;
-        for (int attempt = 0; attempt < 40 && !taken; ++attempt) {
+        for (int attempt = 0; attempt < (chained ? 1 : 40) && !taken; ++attempt) {
             if (attempt > 0) waitUntil([] { return false; }, 0.1);
-            if (!waitUntil([&] { return atRest() && (r->machine == 0 || laneEndClear(r->machine)); }, 20))
+            if (!waitUntil([&] { return atRest() && (machine == 0 || laneEndClear(machine)); }, 20))
                 return fail("before " + what + ": the board never came to rest");
-            if (!exec("swipe-block " + std::to_string(m.block) + " " + kDirectionWord[direction])) return false;
+            if (!exec("swipe-block " + std::to_string(n) + " " + kDirectionWord[direction])) return false;
             taken = play_->Total_Moves != before || !touchOn();
         }
-        if (!taken)
-            return fail(what + ": the game never took the swipe (block opacity " + std::to_string(opacity(m.block)) + ")");
+        if (chained) {
+            if (taken) return fail(what + ": the model keeps block " + std::to_string(n) + " chained, the game let it slide");
+            ++result_.chainedSwipes;
+            return true;
+        }
+        if (!taken) return fail(what + ": the game never took the swipe (block opacity " + std::to_string(opacity(n)) + ")");
         ++result_.swipes;
-        const int n = m.block;
+        const bool refund = r->state == state;
+        if (refund) ++result_.refunds;
         waitUntil([&] { return (atRest() || popupOpen(outcome::kTagLevelComplete) || popupOpen(outcome::kTagOutOfMoves)) &&
                                (!r->consumed || opacity(n) == 0); },
                   6);
         if (play_ != sim::runningPlay()) return fail("after " + what + ": the play scene went away");
-        const int bumped = bumpingRobot(r->machine, n, from);
+        const int bumped = refund ? 0 : bumpingRobot(machine, n, from);
         if (bumped)
             return fail(what + ": block " + std::to_string(n) + " bounced off robot " + std::to_string(bumped) +
-                        " at machine " + std::to_string(r->machine) + "'s end of the lane");
-        if (play_->Total_Moves != before - 1)
-            return fail(what + ": the moves went from " + std::to_string(before) + " to " + std::to_string(play_->Total_Moves));
-        for (int k = 1; k <= board_.blockCount(); ++k)
-            if (k != n && opacity(k) != 0 && !play_->Box_Sprite[k - 1]->getPosition().nearlyEquals(placed[k - 1], 1))
-                return fail(what + ": block " + std::to_string(k) + " moved too");
-        const std::string gone = goneDifference(r->state);
-        if (!gone.empty()) return fail(what + ": the model and the game disagree: " + gone);
-        if (!r->consumed) {
-            const eng::Vec2 to = play_->Box_Sprite[n - 1]->getPosition();
-            const float pitch = rules::slidePitch(direction, screenSize, play_->Box_Diff);
-            const float along = rules::isVerticalDirection(direction) ? to.y - from.y : to.x - from.x;
-            const int cells = static_cast<int>(std::lround(std::fabs(along) / pitch));
-            if (cells != r->cells || std::fabs(std::fabs(along) - pitch * cells) > rules::kRefundTolerance)
-                return fail(what + ": the model and the game disagree: the model slides " + std::to_string(r->cells) +
-                            " cells" + (r->machine ? " to machine " + std::to_string(r->machine) : "") + ", the game " +
-                            number(std::fabs(along) / pitch) + " cells");
-        }
+                        " at machine " + std::to_string(machine) + "'s end of the lane");
+        if (play_->Total_Moves != before - (refund ? 0 : 1))
+            return fail(what + ": the moves went from " + std::to_string(before) + " to " + std::to_string(play_->Total_Moves) +
+                        (refund ? "; the model changes nothing, so the move comes back" : ""));
+        const std::string differs = boardDifference(r->state);
+        if (!differs.empty()) return fail(what + ": the model and the game disagree: " + differs);
         state = r->state;
         return true;
+    }
+
+    // Swipes drawn at random among every block's two directions (chained blocks and swipes that
+    // change nothing included), each compared with the model, until the moves run low.
+    void explore(levels::State& state) {
+        uint64_t seed = 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(result_.level * 7919 + result_.display);
+        auto next = [&seed](int below) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            return static_cast<int>((seed >> 33) % static_cast<uint64_t>(below));
+        };
+        for (int k = 1; k <= exploreSwipes_ && !board_.isWon(state) && play_->Total_Moves > 1; ++k) {
+            if (result_.display == 1 &&
+                !waitUntil([&] { return atRest() && !play_->isScheduled("Hint_Pos_Method"); }, 4)) {
+                fail("the guide never moved on");
+                return;
+            }
+            std::vector<levels::Move> moves;
+            for (int n = 1; n <= board_.blockCount(); ++n) {
+                if (state.pos[n - 1] == levels::kGone) continue;
+                // The guide of the first level lets only its block be picked.
+                if (result_.display == 1 && n != rules::guidedBlock(play_->Hint_State)) continue;
+                const bool vertical = board_.block(n - 1).axis == levels::kVertical;
+                moves.push_back({n, vertical ? levels::kUp : levels::kRight});
+                moves.push_back({n, vertical ? levels::kDown : levels::kLeft});
+            }
+            if (moves.empty()) return;
+            const levels::Move m = moves[next(static_cast<int>(moves.size()))];
+            if (!swipe(state, m, "random swipe " + std::to_string(k) + " (" + moveText(m) + ")")) return;
+            ++result_.explored;
+        }
     }
 
     void playLevel() {
@@ -390,6 +442,23 @@ private:
             return;
         }
         if (!useTutorialBooster(state)) return;
+        const std::string opened = boardDifference(state);
+        if (!opened.empty()) {
+            fail("as the level opens, the model and the game disagree: " + opened);
+            return;
+        }
+        if (exploreSwipes_ > 0) {
+            // Moves enough for every random swipe, so the walk reaches deep into the level.
+            result_.budget = exploreSwipes_ + 1;
+            if (!exec("moves " + std::to_string(result_.budget))) return;
+            explore(state);
+            if (result_.reason.empty()) {
+                waitUntil([&] { return atRest() || popupOpen(outcome::kTagLevelComplete); }, 8);
+                result_.movesLeft = play_->Total_Moves;
+                exec("expect play.Total_Moves == " + std::to_string(result_.budget - result_.swipes + result_.refunds));
+            }
+            return;
+        }
         levels::Solution plan = solveFrom(state);
         result_.planMoves = plan.moves();
         result_.planOptimal = plan.optimal;
@@ -410,7 +479,7 @@ private:
                 if (!next) return;
                 todo = *next;
             }
-            if (!swipe(state, todo.front(), ++index)) return;
+            if (!swipe(state, todo.front(), "swipe " + std::to_string(++index) + " (" + moveText(todo.front()) + ")")) return;
             todo.erase(todo.begin());
         }
         if (!board_.isWon(state)) {
@@ -445,6 +514,7 @@ private:
     std::vector<RobotWatch> robots_;
     std::vector<std::string> lines_;
     int pendingFrames_ = 0;
+    int exploreSwipes_ = 0;
 };
 
 }  // namespace
@@ -478,6 +548,13 @@ std::string describe(const LevelReplay& r) {
     std::string line = "level " + std::to_string(r.level);
     if (r.display != r.level) line += " as " + std::to_string(r.display);
     if (r.mirrored) line += " (mirrored)";
+    if (r.exploring) {
+        line += ": " + std::to_string(r.explored) + " random swipes (" + std::to_string(r.refunds) + " gave their move back";
+        if (r.chainedSwipes) line += ", " + std::to_string(r.chainedSwipes) + " of a chained block";
+        line += ")";
+        if (r.robotWaits) line += ", waited for robots " + std::to_string(r.robotWaits) + "x";
+        return line + (r.reason.empty() ? ", the game agrees with the model" : ", DISAGREES: " + r.reason);
+    }
     line += ": plan " + std::to_string(r.planMoves) + (r.planOptimal ? "" : " (not proven shortest)") + ", budget " +
             std::to_string(r.budget);
     if (!r.booster.empty()) line += ", " + r.booster;

@@ -16,6 +16,9 @@ namespace replay {
 struct Options {
     std::string assetsDir;
     levels::SolveLimits limits;
+    // Instead of the plan: this many swipes drawn at random (seeded by the level), each
+    // compared with the model, refunds and chained blocks included. 0: play the plan.
+    int explore = 0;
 };
 
 struct LevelReplay {
@@ -28,11 +31,17 @@ struct LevelReplay {
     int swipes = 0;       // swipes the game took
     int movesLeft = -1;   // Total_Moves at the end
     int robotWaits = 0;   // swipes held back until a robot left the lane's end
+    bool exploring = false;  // random swipes instead of the plan
+    int explored = 0;     // random swipes the game and the model agreed on
+    int refunds = 0;      // swipes that changed nothing and gave their move back
+    int chainedSwipes = 0;  // swipes of a chained block, which the game must not take
     std::string booster;  // what the tutorial's booster was used on, if any
     bool won = false;
     std::string reason;   // why not, or empty
     double gameSeconds = 0;
     std::string script;   // the quillor-sim script of the run, ending with its own checks
+    // Won, or, when exploring, every swipe as the model has it.
+    bool passed() const { return exploring ? reason.empty() : won; }
 };
 
 // The cell model's end of a lane, read from the source: which blocks a Box Eater sweep from
