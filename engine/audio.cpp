@@ -48,6 +48,8 @@ void Audio::setBackgroundMusicVolume(float v) {
 unsigned Audio::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
     unsigned id = nextId_++;
     if (nextId_ == 0) nextId_ = 1;  // 0 is never an id
+    // The record is for tests and tools; a long session must not keep every effect it ever played.
+    if (played_.size() >= kPlayedKeep * 2) played_.erase(played_.begin(), played_.begin() + kPlayedKeep);
     played_.push_back(file);
     if (backend_) backend_->effectPlay(id, soundPath(file), loop, clampVolume(gain));
     return id;

@@ -24,6 +24,8 @@ public:
     void stopEffect(unsigned id);
     void setEffectsVolume(float v);
     float getEffectsVolume() const { return effectsVolume_; }
+    // The effects played, oldest first: at least the last kPlayedKeep of them, never more than twice that.
+    static constexpr size_t kPlayedKeep = 1000;
     const std::vector<std::string>& playedEffects() const { return played_; }
     void end();  // stops everything (the delegate's destruction)
 
