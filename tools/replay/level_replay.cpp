@@ -65,10 +65,12 @@ public:
         result_.gameSeconds = eng::Engine::exists() ? eng::director().getTotalSeconds() : 0;
         flushFrames();
         std::ostringstream script;
-        script << "# level " << result_.level << " shown as level " << result_.display << (result_.mirrored ? " (mirrored)" : "")
-               << ": the solver's plan of " << result_.planMoves << " swipes, budget " << result_.budget << "\n";
+        script << "# level " << result_.level << " shown as level " << result_.display << (result_.mirrored ? " (mirrored)" : "");
+        if (result_.exploring) script << ": " << result_.explored << " random swipes against the cell model\n";
+        else script << ": the solver's plan of " << result_.planMoves << " swipes, budget " << result_.budget << "\n";
         if (!result_.booster.empty()) script << "# the tutorial's booster: " << result_.booster << "\n";
-        script << "# " << (result_.won ? "won in the game" : "not won in the game: " + result_.reason) << "\n";
+        if (result_.exploring) script << "# " << (result_.reason.empty() ? "the game agrees with the model" : "disagreement: " + result_.reason) << "\n";
+        else script << "# " << (result_.won ? "won in the game" : "not won in the game: " + result_.reason) << "\n";
         for (const std::string& line : lines_) script << line << "\n";
         result_.script = script.str();
         return result_;
@@ -106,12 +108,14 @@ private:
         if (pendingFrames_ > 0) lines_.push_back("frames " + std::to_string(pendingFrames_));
         pendingFrames_ = 0;
     }
+    // Frames until `done` holds; false after `seconds`, or at once when the play scene is gone.
     bool waitUntil(const std::function<bool()>& done, double seconds) {
         for (int i = 0; i < static_cast<int>(seconds / kFrame); ++i) {
+            if (!play_) return false;
             if (done()) return true;
             frame();
         }
-        return done();
+        return play_ && done();
     }
     bool fail(const std::string& why) {
         if (result_.reason.empty()) result_.reason = why;
@@ -133,7 +137,7 @@ private:
     int opacity(int n) const { return play_->Box_Sprite[n - 1] ? play_->Box_Sprite[n - 1]->getOpacity() : 0; }
     // The board takes a swipe: nothing slides, no level-end test or popup is on its way.
     bool atRest() const {
-        if (play_ != sim::runningPlay() || !touchOn() || anyPopup() || play_->Level_End_Pending()) return false;
+        if (!play_ || !touchOn() || anyPopup() || play_->Level_End_Pending()) return false;
         if (play_->Background_Sprite && play_->Background_Sprite->isRunningActions()) return false;
         for (int n = 1; n <= board_.blockCount(); ++n) {
             const eng::ProgressBar* s = play_->Box_Sprite[n - 1];
@@ -142,6 +146,7 @@ private:
         return true;
     }
 
+    // Follows the play scene (null once it is gone) and how long each robot has stood still.
     void observeRobots() {
         play_ = sim::runningPlay();
         if (!play_) return;
@@ -257,6 +262,7 @@ private:
         const eng::Vec2 at = sim::nodeCentre(play_->Booster_Button[k]);
         if (!exec("tap " + number(at.x) + " " + number(at.y))) return false;
         frame();
+        if (!play_) return fail("the play scene went away after the booster's tap");
         const bool armed = bomb ? play_->Jelly_Bomb_Mode : play_->Box_Eater_Mode;
         if (!armed) {
             result_.booster = std::string(bomb ? "Jelly Bomb" : "Box Eater") + " not armed (too few coins)";
@@ -365,6 +371,7 @@ private:
             if (!waitUntil([&] { return atRest() && (machine == 0 || laneEndClear(machine)); }, 20))
                 return fail("before " + what + ": the board never came to rest");
             if (!exec("swipe-block " + std::to_string(n) + " " + kDirectionWord[direction])) return false;
+            if (!play_) return fail(what + ": the play scene went away");
             taken = play_->Total_Moves != before || !touchOn();
         }
         if (chained) {
@@ -379,7 +386,7 @@ private:
         waitUntil([&] { return (atRest() || popupOpen(outcome::kTagLevelComplete) || popupOpen(outcome::kTagOutOfMoves)) &&
                                (!r->consumed || opacity(n) == 0); },
                   6);
-        if (play_ != sim::runningPlay()) return fail("after " + what + ": the play scene went away");
+        if (!play_) return fail("after " + what + ": the play scene went away");
         const int bumped = refund ? 0 : bumpingRobot(machine, n, from);
         if (bumped)
             return fail(what + ": block " + std::to_string(n) + " bounced off robot " + std::to_string(bumped) +
@@ -401,7 +408,7 @@ private:
             seed = seed * 6364136223846793005ull + 1442695040888963407ull;
             return static_cast<int>((seed >> 33) % static_cast<uint64_t>(below));
         };
-        for (int k = 1; k <= exploreSwipes_ && !board_.isWon(state) && play_->Total_Moves > 1; ++k) {
+        for (int k = 1; k <= exploreSwipes_ && play_ && !board_.isWon(state) && play_->Total_Moves > 1; ++k) {
             if (result_.display == 1 &&
                 !waitUntil([&] { return atRest() && !play_->isScheduled("Hint_Pos_Method"); }, 4)) {
                 fail("the guide never moved on");
@@ -453,7 +460,10 @@ private:
             if (!exec("moves " + std::to_string(result_.budget))) return;
             explore(state);
             if (result_.reason.empty()) {
-                waitUntil([&] { return atRest() || popupOpen(outcome::kTagLevelComplete); }, 8);
+                if (!waitUntil([&] { return atRest() || popupOpen(outcome::kTagLevelComplete); }, 8)) {
+                    fail("the board never came to rest after the last random swipe");
+                    return;
+                }
                 result_.movesLeft = play_->Total_Moves;
                 exec("expect play.Total_Moves == " + std::to_string(result_.budget - result_.swipes + result_.refunds));
             }
