@@ -2,6 +2,7 @@
 #include <set>
 
 #include "app/SplaceScreen.h"
+#include "play/Play_Area_Demo.h"
 #include "bridge/NativeBridge.h"
 #include "game_fixture.h"
 #include "screens/Main_Screen.h"
@@ -259,6 +260,32 @@ TEST_F(ScreensTest, MoreGamesAndRateOpenTheirStorePages) {
     ASSERT_EQ(urls.size(), 2u);
     EXPECT_EQ(urls[0], makerAppsPageURL());
     EXPECT_EQ(urls[1], appStorePageURL());
+}
+
+TEST_F(ScreensTest, ShopOverThePlaySceneRefreshesItsCoinLabelOnTheNextFrame) {
+    engine.store().setBoolForKey("isGameLaunchFirstTime", true);
+    engine.store().setIntegerForKey("Count_Level", 2);
+    engine.store().setIntegerForKey("Display_Level", 2);
+    engine.store().setIntegerForKey("Coin_Count", 40);
+    Main_Screen* screen = home();
+    advance(1.0);
+    tapNode(screen->Play_Btn);
+    advance(0.25 + 0.25 + 1.6);
+    auto* play = dynamic_cast<Play_Area_Demo*>(mainLayer());
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(play->Coin_Label->getString(), "40");
+    play->Open_Shop();
+    frames(1);
+    auto* shop = dynamic_cast<Shop_Screen*>(play->getChildByTag(9898));
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(shop->Coin_Label->getString(), "40");
+    engine.store().setIntegerForKey("Coin_Count", 1234);  // earned while the shop was open
+    advance(0.3);
+    tapNode(shop->Close_Btn);
+    advance(0.4);
+    EXPECT_EQ(play->getChildByTag(9898), nullptr);
+    EXPECT_FALSE(Check_Shop_Open);
+    EXPECT_EQ(play->Coin_Label->getString(), "1234");
 }
 
 }  // namespace
