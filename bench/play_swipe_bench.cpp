@@ -1,10 +1,12 @@
-// One whole swipe (Check_InterSect) on a real headless play scene as large as the game's largest
-// board: 31 blocks, 30 machines, 3 robots. Gathering the sprites' boxes, the scan, and starting
+// One whole swipe (Check_InterSect) on a real headless play scene: the largest shipped level, and
+// a hand-built board as large (31 blocks, 30 machines, 3 robots) with chosen outcomes. Gathering the sprites' boxes, the scan, and starting
 // the animation are inside the measured call; a frame between swipes, as in play, is not.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 
+#include "app/AppDelegate.h"
+#include "play/level_data.h"
 #include "tests/play_board_fixture.h"
 
 namespace {
@@ -63,6 +65,64 @@ void swipeOnce(benchmark::State& state, bool guardedEnd, bool useNeighbour) {
 void BM_SwipeToAFarWall(benchmark::State& state) { swipeOnce(state, false, false); }
 void BM_SwipeIntoAGuardingRobot(benchmark::State& state) { swipeOnce(state, true, false); }
 void BM_SwipeBlockedAtOnce(benchmark::State& state) { swipeOnce(state, false, true); }
+// The shipped level with the most blocks, machines and robots, opened as the game opens it; the
+// swipe measured is its longest slide that ends against a block or a wall (no cut, so the board
+// can be put back): the scan walks the furthest there.
+void BM_SwipeOnTheLargestShippedLevel(benchmark::State& state) {
+    resetGlobals();
+    screenSize = {640, 1136};
+    eng::Engine engine(std::make_unique<eng::HeadlessBackend>(), std::make_unique<eng::MemoryStore>());
+    eng::files().addSearchPath(QUILLOR_ASSETS_DIR);
+    int level = 0, best = -1;
+    for (int n = 1; n <= 137; ++n) {
+        LevelReadResult r = loadLevelData(n);
+        if (!r.ok()) continue;
+        const int size = r.data->Total_Box + r.data->Total_Machine + r.data->Total_Roboat;
+        if (size > best) level = n, best = size;
+    }
+    eng::store().setIntegerForKey("Count_Level", level);
+    eng::store().setIntegerForKey("Display_Level", level == 6 || level == 10 ? level + 226 : level);
+    eng::director().runWithScene(Play_Area_Demo::createScene());
+    for (int i = 0; i < 90; ++i) eng::director().stepFrame();
+    Play_Area_Demo* p = nullptr;
+    for (eng::Node* child : eng::director().getRunningScene()->getChildren())
+        if ((p = dynamic_cast<Play_Area_Demo*>(child))) break;
+    if (!p) {
+        state.SkipWithError("no play scene");
+        return;
+    }
+    int n = 0, d = 0, steps = -1;
+    for (int b = 1; b <= p->Total_Box; ++b) {
+        if (p->Box_Sprite[b - 1]->getOpacity() != 255) continue;
+        for (int dir = rules::kUp; dir <= rules::kLeft; ++dir) {
+            if (rules::isVerticalDirection(dir) != (p->Box_Up_Down[b - 1] == rules::kVertical)) continue;
+            rules::ScanBoard board;
+            rules::ScanProbe probe;
+            p->Fill_Scan(b, dir, board, probe);
+            const rules::ScanResult r = rules::scanSlide(board, probe);
+            const bool cut = r.outcome == rules::ScanOutcome::Machine && p->Is_Tag_Same(b, r.hit);
+            if (!cut && r.outcome != rules::ScanOutcome::Robot && r.steps > steps) n = b, d = dir, steps = r.steps;
+        }
+    }
+    const eng::Vec2 home = p->Box_Sprite[n - 1]->getPosition();
+    p->Swipe_Direction = d;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        p->Check_InterSect(n);
+        const auto t1 = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        p->Box_Sprite[n - 1]->stopAllActions();
+        p->Box_Sprite[n - 1]->setPosition(home);
+        p->Box_Dummy[n - 1]->setPosition(home);
+        p->Total_Moves = 50;
+        eng::director().stepFrame();
+    }
+    state.SetLabel(eng::format("level %d: %d blocks, %d machines, %d robots; block %d walks %d cells", level, p->Total_Box,
+                               p->Total_Machine, p->Total_Roboat, n, steps));
+    End_Game_Process();
+}
+BENCHMARK(BM_SwipeOnTheLargestShippedLevel)->UseManualTime()->Iterations(3000);
+
 // A fixed count keeps the run short: every measured swipe is followed by a whole frame.
 BENCHMARK(BM_SwipeToAFarWall)->UseManualTime()->Iterations(3000);
 BENCHMARK(BM_SwipeIntoAGuardingRobot)->UseManualTime()->Iterations(3000);
