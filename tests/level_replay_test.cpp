@@ -8,15 +8,17 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
+#include "engine/engine.h"
+#include "play/Play_Area_Demo.h"
 #include "tools/levels/board.h"
 #include "tools/levels/solver.h"
 #include "tools/sim/simulator.h"
 
 namespace {
 
-using nlohmann::json;
 using namespace levels;
 
 const char* directionWord(int d, bool mirrored) {
@@ -45,26 +47,39 @@ public:
 
     // Runs one script line and records it.
     void run(const std::string& line) {
-        // The parser checks a line against the script before it (`level` needs a `launch`).
-        const bool afterLaunch = sim_.launched();
-        sim::ParseResult p = sim::parseScript((afterLaunch ? "launch\n" : "") + line + "\n");
+        sim::ParseResult p = sim::parseScript(line + "\n", sim_.launched());
         ASSERT_TRUE(p.ok()) << line << ": " << p.error;
         sim::Outcome outcome;
         std::ostringstream out;
-        for (size_t i = afterLaunch ? 1 : 0; i < p.commands.size(); ++i)
-            ASSERT_TRUE(sim_.step(p.commands[i], out, outcome)) << line << ": " << outcome.message;
+        for (const sim::Command& c : p.commands) ASSERT_TRUE(sim_.step(c, out, outcome)) << line << ": " << outcome.message;
         script_ += line + "\n";
     }
-    json state() const { return sim_.state(); }
     const std::string& script() const { return script_; }
 
+    // The running play scene, read directly: polling the whole dumped state every frame would
+    // cost more than the game itself.
+    Play_Area_Demo* play() const {
+        eng::Scene* scene = eng::director().getRunningScene();
+        if (!scene) return nullptr;
+        for (eng::Node* child : scene->getChildren())
+            if (auto* p = dynamic_cast<Play_Area_Demo*>(child)) return p;
+        return nullptr;
+    }
+    bool touchable() const {
+        Play_Area_Demo* p = play();
+        return p && p->Touch_Listener && p->Touch_Listener->isEnabled();
+    }
+    bool popupOpen(int tag) const {
+        Play_Area_Demo* p = play();
+        return p && p->getChildByTag(tag);
+    }
     // Frames in small steps until `ready` holds (or `seconds` pass).
-    bool waitFor(const std::function<bool(const json&)>& ready, double seconds) {
+    bool waitFor(const std::function<bool()>& ready, double seconds) {
         for (int i = 0; i < seconds * 20; ++i) {
-            if (ready(state())) return true;
+            if (ready()) return true;
             run("frames 3");
         }
-        return ready(state());
+        return ready();
     }
 
 private:
@@ -110,15 +125,15 @@ const std::vector<LevelCase>& plans() {
 }
 
 // The game's blocks where the model has them: a cut block's dummy is parked far away, a block
-// in play has its dummy on the centre of the cells the model gives it.
-void expectBoardAgrees(const json& s, const LevelSource& lv, const Board& board, const State& model, bool mirrored,
+// in play has its dummy on the centre of the cells the model gives it (Board_Layer space).
+void expectBoardAgrees(Play_Area_Demo* p, const LevelSource& lv, const Board& board, const State& model, bool mirrored,
                        const std::string& where) {
+    ASSERT_NE(p, nullptr) << where;
     const double D = lv.pitch;
     for (int i = 0; i < board.blockCount(); ++i) {
-        const json& dummy = s["play"]["blocks"][i]["dummy"];
-        const double x = dummy[0].get<double>(), y = dummy[1].get<double>();
+        const eng::Vec2 dummy = p->Box_Dummy[i]->getPosition();
         if (model.pos[i] == kGone) {
-            EXPECT_GE(x, 9000) << where << ": block " << i + 1 << " should be cut";
+            EXPECT_GE(dummy.x, 9000) << where << ": block " << i + 1 << " should be cut";
             continue;
         }
         const Board::Block& b = board.block(i);
@@ -126,8 +141,8 @@ void expectBoardAgrees(const json& s, const LevelSource& lv, const Board& board,
         double a = b.axis == kVertical ? -b.lane : -(model.pos[i] + half);
         const double bb = b.axis == kVertical ? -(model.pos[i] + half) : -b.lane;
         if (mirrored) a = -(lv.columns - 1) - a;
-        EXPECT_NEAR(x, lv.anchorX + a * D, 0.5) << where << ": block " << i + 1 << " x";
-        EXPECT_NEAR(y, lv.anchorY + bb * D, 0.5) << where << ": block " << i + 1 << " y";
+        EXPECT_NEAR(dummy.x, lv.anchorX + a * D, 0.5) << where << ": block " << i + 1 << " x";
+        EXPECT_NEAR(dummy.y, lv.anchorY + bb * D, 0.5) << where << ": block " << i + 1 << " y";
     }
 }
 
@@ -142,14 +157,17 @@ std::string playLevel(const LevelCase& c, bool mirrored) {
     r.run("level " + std::to_string(lv.level) + " " + std::to_string(display));
     r.run("advance 1.2");
     if (::testing::Test::HasFatalFailure()) return "";
-    json st = r.state();
-    EXPECT_EQ(st["scene"], "Play_Area_Demo") << lv.file;
-    EXPECT_EQ(st["play"]["Is_Flipped"], mirrored) << lv.file;
-    EXPECT_EQ(st["play"]["Total_Moves"], lv.moves) << lv.file;
+    Play_Area_Demo* p = r.play();
+    EXPECT_NE(p, nullptr) << lv.file << ": the play scene is not running";
+    if (!p) return "";
+    EXPECT_EQ(p->Is_Flipped, mirrored) << lv.file;
+    EXPECT_EQ(p->Total_Moves, lv.moves) << lv.file;
 
     Board board(lv);
     State model = board.initial();
     const double pitch = lv.pitch;
+    const double robotHalf = eng::pictureSize("PA_Roboat_Dummy.png").width / 2;
+    const double dummyHalf = eng::pictureSize("PA_Dummy_1.png").width / 2;  // 28 x 44 and 44 x 28
     for (size_t k = 0; k < c.plan.size(); ++k) {
         const Move m = c.plan[k];
         auto step = board.apply(model, m);
@@ -158,25 +176,23 @@ std::string playLevel(const LevelCase& c, bool mirrored) {
         const int machine = step->machine;
         // Ready: touches on, and no robot by the cutter at the end of this slide. A robot one
         // pitch away is safe only while it rests (it rests 1 s after each 0.25 s step).
-        const double robotHalf = eng::pictureSize("PA_Roboat_Dummy.png").width / 2;
-        const double dummyHalf = eng::pictureSize("PA_Dummy_1.png").width / 2;  // 28 x 44 and 44 x 28
-        std::vector<int> still(st["play"]["robots"].size(), 0);
-        std::vector<json> last(still.size());
+        std::vector<int> still(p->Total_Roboat, 0);
+        std::vector<eng::Vec2> last(still.size(), eng::Vec2{-1e6f, -1e6f});
         bool ready = false;
         for (int frame = 0; frame < 12 * 60 && !ready; ++frame) {
-            const json s = r.state();
-            bool ok = s["touch_enabled"] == true && !s["play"].is_null();
-            if (ok && lv.level == 1) ok = s["play"]["Hint_State"] == static_cast<int>(k);
+            p = r.play();
+            bool ok = p && r.touchable();
+            if (ok && lv.level == 1) ok = p->Hint_State == static_cast<int>(k);
             for (size_t i = 0; i < still.size() && ok; ++i) {
-                const json& rpos = s["play"]["robots"][i]["dummy"];
-                still[i] = rpos == last[i] ? still[i] + 1 : 0;
-                last[i] = rpos;
+                const eng::Vec2 at = p->Roboat_Dummy[i]->getPosition();
+                still[i] = at == last[i] ? still[i] + 1 : 0;
+                last[i] = at;
                 if (machine == 0) continue;
                 // Along the cutter's side: the robot's collision box (scaled) and the block's
                 // dummy must not meet at the cutter, now or in the frames the swipe takes.
-                const json& mj = s["play"]["machines"][machine - 1];
-                const int axis = (mj["side"] == 1 || mj["side"] == 3) ? 0 : 1;
-                const double along = std::fabs(rpos[axis].get<double>() - mj["pos"][axis].get<double>());
+                const eng::Vec2 mp = p->Machine_Sprite[machine - 1]->getPosition();
+                const int side = lv.sideOfMachine(machine);
+                const double along = (side == kTop || side == kBottom) ? std::fabs(at.x - mp.x) : std::fabs(at.y - mp.y);
                 const double reach = robotHalf * lv.scale + dummyHalf + 2;
                 if (along <= reach || (along <= reach + 0.25 * pitch && (still[i] < 3 || still[i] > 40))) ok = false;
             }
@@ -185,33 +201,18 @@ std::string playLevel(const LevelCase& c, bool mirrored) {
         }
         EXPECT_TRUE(ready) << lv.file << ": never ready for move " << k + 1;
         if (!ready) return "";
-        expectBoardAgrees(r.state(), lv, board, model, mirrored, lv.file + " before move " + std::to_string(k + 1));
+        expectBoardAgrees(p, lv, board, model, mirrored, lv.file + " before move " + std::to_string(k + 1));
         if (::testing::Test::HasFailure()) return "";
         r.run("swipe-block " + std::to_string(m.block) + " " + directionWord(m.direction, mirrored));
-        if (std::getenv("QUILLOR_REPLAY_TRACE")) {
-            r.run("advance 0.6");
-            json s = r.state();
-            std::string live;
-            for (const json& b : s["play"]["blocks"]) live += b["opacity"] == 0 ? "." : std::to_string(b["n"].get<int>()) + " ";
-            std::printf("%s move %zu (%d %s): moves %d, live %s\n", lv.file.c_str(), k + 1, m.block,
-                        directionWord(m.direction, mirrored), s["play"]["Total_Moves"].get<int>(), live.c_str());
-            for (const json& rb : s["play"]["robots"]) std::printf("   robot at %s\n", rb["dummy"].dump().c_str());
-        }
         model = step->state;
     }
-    r.waitFor([](const json& s) { return s["touch_enabled"] == true; }, 3);
-    expectBoardAgrees(r.state(), lv, board, model, mirrored, lv.file + " at the end");
+    r.waitFor([&] { return r.touchable(); }, 3);
+    p = r.play();
+    expectBoardAgrees(p, lv, board, model, mirrored, lv.file + " at the end");
     const int left = lv.moves - static_cast<int>(c.plan.size());
-    EXPECT_EQ(r.state()["play"]["Total_Moves"], left) << lv.file << (mirrored ? " mirrored" : "");
-    r.waitFor([](const json& s) {
-        for (const json& tag : s["popups"]) if (tag == 6471) return true;
-        return false;
-    }, 3);
-    const json end = r.state();
-    bool complete = false;
-    for (const json& tag : end["popups"]) complete |= tag == 6471;
-    EXPECT_TRUE(complete) << lv.file << (mirrored ? " mirrored" : "") << ": no level-complete popup; popups "
-                          << end["popups"].dump();
+    EXPECT_EQ(p ? p->Total_Moves : -1, left) << lv.file << (mirrored ? " mirrored" : "");
+    r.waitFor([&] { return r.popupOpen(6471); }, 3);
+    EXPECT_TRUE(r.popupOpen(6471)) << lv.file << (mirrored ? " mirrored" : "") << ": no level-complete popup";
     std::string script = r.script();
     script += "expect play.Total_Moves == " + std::to_string(left) + "\n";
     script += "expect popups.length >= 1\n";

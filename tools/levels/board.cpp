@@ -26,6 +26,9 @@ Board::Board(const LevelSource& level) : columns_(level.columns), rows_(level.ro
         blocks_.push_back(b);
         initial_.pos[i] = static_cast<uint8_t>(s.axis == kVertical ? s.row : s.column);
     }
+    lanes_.assign(columns_ + rows_, {});
+    for (size_t i = 0; i < blocks_.size(); ++i)
+        lanes_[blocks_[i].axis == kVertical ? blocks_[i].lane : columns_ + blocks_[i].lane].push_back(static_cast<int>(i));
 }
 
 int Board::laneEnd(int i, int direction) const {
@@ -79,7 +82,9 @@ uint64_t Board::occupancy(const State& s) const {
     return occ;
 }
 
-std::optional<Board::Result> Board::apply(const State& s, Move m) const {
+std::optional<Board::Result> Board::apply(const State& s, Move m) const { return apply(s, m, occupancy(s)); }
+
+std::optional<Board::Result> Board::apply(const State& s, Move m, uint64_t occ) const {
     const int i = m.block - 1;
     if (i < 0 || i >= blockCount() || s.pos[i] == kGone || isLocked(s, i)) return std::nullopt;
     const Block& b = blocks_[i];
@@ -92,7 +97,6 @@ std::optional<Board::Result> Board::apply(const State& s, Move m) const {
     const int p = s.pos[i];
     // Stepping towards smaller coordinates: up (rows) and right (columns count from the right).
     const bool towardZero = m.direction == kUp || m.direction == kRight;
-    const uint64_t occ = occupancy(s);
     auto occupied = [&](int q) {
         const int r = vertical ? q : b.lane, c = vertical ? b.lane : q;
         return (occ >> (r * columns_ + c)) & 1;
@@ -121,12 +125,13 @@ std::optional<Board::Result> Board::apply(const State& s, Move m) const {
 
 std::vector<Move> Board::usefulMoves(const State& s) const {
     std::vector<Move> cutting, sliding;
+    const uint64_t occ = occupancy(s);
     for (int i = 0; i < blockCount(); ++i) {
         if (s.pos[i] == kGone) continue;
         const int dirs[2] = {blocks_[i].axis == kVertical ? kUp : kRight,
                              blocks_[i].axis == kVertical ? kDown : kLeft};
         for (int d : dirs) {
-            auto r = apply(s, {i + 1, d});
+            auto r = apply(s, {i + 1, d}, occ);
             if (!r || r->state == s) continue;
             (r->consumed ? cutting : sliding).push_back({i + 1, d});
         }
@@ -136,31 +141,27 @@ std::vector<Move> Board::usefulMoves(const State& s) const {
 }
 
 bool Board::isDeadEnd(const State& s) const {
-    // Per lane of each axis: the parallel blocks in order from the zero end (top / right).
-    for (int axis : {kVertical, kHorizontal}) {
-        const int lanes = axis == kVertical ? columns_ : rows_;
-        for (int lane = 0; lane < lanes; ++lane) {
-            std::vector<std::pair<int, int>> inLane;  // position, block index
-            for (int k = 0; k < blockCount(); ++k)
-                if (s.pos[k] != kGone && blocks_[k].axis == axis && blocks_[k].lane == lane)
-                    inLane.push_back({s.pos[k], k});
-            if (inLane.empty()) continue;
-            std::sort(inLane.begin(), inLane.end());
-            const int zeroDir = axis == kVertical ? kUp : kRight;
-            const int farDir = axis == kVertical ? kDown : kLeft;
-            // Some split: the first `split` leave by the zero end, the rest by the far end.
-            bool possible = false;
-            const int n = static_cast<int>(inLane.size());
-            for (int split = 0; split <= n && !possible; ++split) {
-                bool ok = true;
-                for (int j = 0; j < n && ok; ++j) {
-                    const int k = inLane[j].second;
-                    ok = accepts(laneEnd(k, j < split ? zeroDir : farDir), blocks_[k].colour);
-                }
-                possible = ok;
+    for (size_t laneIndex = 0; laneIndex < lanes_.size(); ++laneIndex) {
+        // The parallel blocks still in the lane, in order from its zero end (top / right).
+        std::array<std::pair<int, int>, kMaxBlocks> inLane;
+        int n = 0;
+        for (int k : lanes_[laneIndex])
+            if (s.pos[k] != kGone) inLane[n++] = {s.pos[k], k};
+        if (n == 0) continue;
+        std::sort(inLane.begin(), inLane.begin() + n);
+        const bool vertical = static_cast<int>(laneIndex) < columns_;
+        const int zeroDir = vertical ? kUp : kRight, farDir = vertical ? kDown : kLeft;
+        // Some split: the first `split` leave by the zero end, the rest by the far end.
+        bool possible = false;
+        for (int split = 0; split <= n && !possible; ++split) {
+            bool ok = true;
+            for (int j = 0; j < n && ok; ++j) {
+                const int k = inLane[j].second;
+                ok = accepts(laneEnd(k, j < split ? zeroDir : farDir), blocks_[k].colour);
             }
-            if (!possible) return true;
+            possible = ok;
         }
+        if (!possible) return true;
     }
     return false;
 }

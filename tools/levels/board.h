@@ -79,13 +79,19 @@ public:
     // an end that accepts its colour, and blocks of one lane cannot pass each other.
     bool isDeadEnd(const State& s) const;
 
-private:
+    // The same with the board's occupied squares already known (bit r * columns + c).
+    std::optional<Result> apply(const State& s, Move m, uint64_t occupied) const;
     uint64_t occupancy(const State& s) const;
+
+private:
     int columns_ = 0, rows_ = 0;
     std::vector<Block> blocks_;
     std::vector<SourceMachine> machines_;
     State initial_;
     int chained_ = -1;
+    // The blocks of each lane that lies along their axis: lanes never change, so the dead-end
+    // test only sorts the ones still in play. Vertical lanes first, then horizontal ones.
+    std::vector<std::vector<int>> lanes_;
 };
 
 }  // namespace levels

@@ -45,8 +45,9 @@ struct Search {
             seen.emplace(s, static_cast<uint8_t>(g));
         }
         int next = kInfinite;
+        const uint64_t occupied = board.occupancy(s);
         for (const Move& m : board.usefulMoves(s)) {
-            auto r = board.apply(s, m);
+            auto r = board.apply(s, m, occupied);
             const int h2 = heuristic(r->state);
             if (h2 == kInfinite) continue;
             path.push_back(m);
