@@ -78,3 +78,21 @@ TEST(FuzzSeeds, ReachTheReadersWholeAndSound) {
 }
 
 }  // namespace
+
+namespace {
+
+// Found by the level-source fuzzer: an anchor far beyond an int was converted to int for the
+// message (undefined behaviour); the message now gives the span as it is.
+TEST(FuzzFindings, AnchorFarOffTheCanvasIsNamedAsItIs) {
+    const std::string text =
+        slurp(fs::path(QUILLOR_SOURCE_DIR) / "tests/fuzz_inputs/level_source/anchor_beyond_int.txt");
+    levels::ParseResult r = levels::parseLevelSource(text, "levels/level_007.txt");
+    ASSERT_TRUE(r.level.has_value());
+    std::string anchor;
+    for (const levels::Diagnostic& d : levels::checkLevelSource(*r.level))
+        if (d.reason.find("the board spans") != std::string::npos) anchor = d.text();
+    EXPECT_NE(anchor.find("spans x 4744444444"), std::string::npos) << anchor;
+    EXPECT_NE(anchor.find("levels/level_007.txt:4:"), std::string::npos) << anchor;
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 // 640 x 1136 canvas and the guided first level.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "tools/levels/board.h"
 #include "tools/levels/level_source.h"
@@ -70,10 +71,17 @@ std::vector<Diagnostic> checkLevelSource(const LevelSource& lv) {
         const double left = lv.anchorX - C * D - half, right = lv.anchorX + D + half;
         const double top = lv.anchorY + D + half, bottom = lv.anchorY - R * D - half;
         if (left < kBoardLeft || right > kBoardRight || bottom < kBoardBottom || top > kBoardTop)
-            ck.fail(ck.line("anchor"), "the board spans x " + std::to_string(int(left)) + ".." +
-                                           std::to_string(int(right)) + ", y " +
-                                           std::to_string(int(bottom)) + ".." + std::to_string(int(top)) +
+        {
+            // Printed as doubles: an anchor far off the canvas does not fit an int.
+            auto whole = [](double v) {
+                char buf[64];
+                std::snprintf(buf, sizeof buf, "%.0f", v);
+                return std::string(buf);
+            };
+            ck.fail(ck.line("anchor"), "the board spans x " + whole(left) + ".." + whole(right) + ", y " +
+                                           whole(bottom) + ".." + whole(top) +
                                            ": it must stay within x 0..640, y 215..1010");
+        }
     }
 
     // Machines: every slot holds one; a two-colour machine has two different colours.
