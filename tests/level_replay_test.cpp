@@ -229,11 +229,20 @@ void replayRecorded(const std::string& script, const std::string& name) {
     if (const char* dir = std::getenv("QUILLOR_REPLAY_DIR")) std::ofstream(std::string(dir) + "/" + name + ".sim") << script;
 }
 
+// The sanitizer build is several times slower: it plays every eighth level (level-replay's own
+// shards cover the rest of the ground there).
+#ifdef __SANITIZE_ADDRESS__
+constexpr int kLevelStride = 8;
+#else
+constexpr int kLevelStride = 1;
+#endif
+
 // Wins every level (or every mirrored one) and replays each recorded script; the count won.
 int winAll(bool mirrored) {
-    int won = 0;
+    int won = 0, seen = 0;
     for (const LevelCase& c : plans()) {
         if (mirrored && !levelIsMirrored(c.source.level)) continue;
+        if (seen++ % kLevelStride != 0) continue;
         const std::string script = playLevel(c, mirrored);
         if (::testing::Test::HasFailure()) break;
         char name[40];
