@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -165,6 +166,44 @@ TEST(AssetManifest, ListsEveryNameTheGameFormsAndNothingStray) {
     }
     expected.insert("POETSENONE-LICENSE.txt");
     for (const auto& [name, e] : m.entries) EXPECT_TRUE(expected.count(name)) << name << " is shipped but never loaded";
+}
+
+// The names above are the game's: every file name written in the game's sources is one of them
+// (a "%d" stands for any value of its range, which starts at 1).
+TEST(AssetManifest, EveryFileNameInTheGameSourcesIsAGameName) {
+    const std::vector<std::string> names = gameNames();
+    const std::set<std::string> known(names.begin(), names.end());
+    auto isFileName = [](const std::string& t) {
+        for (const char* ext : {".png", ".mp3", ".plist", ".ttf"}) {
+            const size_t n = std::strlen(ext);
+            if (t.size() > n && t.compare(t.size() - n, n, ext) == 0) return true;
+        }
+        return false;
+    };
+    int seen = 0;
+    for (const char* dir : {"app", "play", "screens", "effects", "bridge"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(QUILLOR_SOURCE_DIR) + "/" + dir)) {
+            if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
+            const std::string text = readAll(entry.path().string());
+            // Every double-quoted run on one line is a candidate literal.
+            for (size_t open = text.find('"'); open != std::string::npos;) {
+                const size_t close = text.find_first_of("\"\n", open + 1);
+                if (close == std::string::npos) break;
+                if (text[close] == '\n') {
+                    open = text.find('"', close);
+                    continue;
+                }
+                const std::string literal = text.substr(open + 1, close - open - 1);
+                open = text.find('"', close + 1);
+                if (!isFileName(literal)) continue;
+                std::string name = literal;
+                for (size_t at; (at = name.find("%d")) != std::string::npos;) name.replace(at, 2, "1");
+                EXPECT_TRUE(known.count(name)) << literal << " in " << entry.path().filename() << " is not a known game name";
+                ++seen;
+            }
+        }
+    }
+    EXPECT_GT(seen, 50);
 }
 
 TEST(AssetManifest, EveryPictureLoadsWithItsListedSize) {
