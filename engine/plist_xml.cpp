@@ -151,37 +151,25 @@ struct XmlReader {
         return true;
     }
 
-    bool readInteger(const pugi::xml_node& n, Value& out) {
+    // <integer> and <real>: one number, an optional leading '+', nothing else.
+    template <typename Number>
+    bool readNumber(const pugi::xml_node& n, Value& out, const char* tag, const char* kind) {
         std::string scratch;
         std::string_view view;
         if (!leafView(n, scratch, view)) return false;
         std::string_view t = trimmed(view);
         auto text = [&] { return std::string(view.substr(0, 60)); };  // for messages only
         if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-        int64_t v = 0;
+        Number v = 0;
         auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
         if (t.empty() || ec == std::errc::invalid_argument || end != t.data() + t.size())
-            return fail(n, "<integer> \"" + text() + "\" is not a whole number");
-        if (ec == std::errc::result_out_of_range) return fail(n, "<integer> \"" + text() + "\" is out of range");
+            return fail(n, std::string(tag) + " \"" + text() + "\" is not " + kind);
+        if (ec == std::errc::result_out_of_range) return fail(n, std::string(tag) + " \"" + text() + "\" is out of range");
         out = Value(v);
         return true;
     }
-
-    bool readReal(const pugi::xml_node& n, Value& out) {
-        std::string scratch;
-        std::string_view view;
-        if (!leafView(n, scratch, view)) return false;
-        std::string_view t = trimmed(view);
-        auto text = [&] { return std::string(view.substr(0, 60)); };  // for messages only
-        if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-        double v = 0;
-        auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-        if (t.empty() || ec == std::errc::invalid_argument || end != t.data() + t.size())
-            return fail(n, "<real> \"" + text() + "\" is not a number");
-        if (ec == std::errc::result_out_of_range) return fail(n, "<real> \"" + text() + "\" is out of range");
-        out = Value(v);
-        return true;
-    }
+    bool readInteger(const pugi::xml_node& n, Value& out) { return readNumber<int64_t>(n, out, "<integer>", "a whole number"); }
+    bool readReal(const pugi::xml_node& n, Value& out) { return readNumber<double>(n, out, "<real>", "a number"); }
 
     // Dates stay text in ISO 8601 form ("2024-05-01T12:00:00Z"); the game never computes with them.
     bool readDate(const pugi::xml_node& n, Value& out) {

@@ -149,17 +149,10 @@ void Main_Screen::onTouchesBegan(const std::vector<eng::Touch>& touches) {
 void Main_Screen::onTouchesMoved(const std::vector<eng::Touch>&) {}
 void Main_Screen::onTouchesEnded(const std::vector<eng::Touch>&) {}
 
-void Main_Screen::closeShop() {
-    eng::Node* shop = getChildByTag(kShopTag);
-    Check_Shop_Open = true;
-    shop->stopAllActions();
-    shop->runAction(eng::sequence({eng::spawn({eng::scaleTo(0.25f, 0), eng::fadeOut(0.25f)}), eng::removeSelf()}));
-}
-
 void Main_Screen::onKeyReleased(eng::KeyCode key) {
     if (key != eng::KeyCode::Back) return;
-    if (getChildByTag(kShopTag)) {
-        closeShop();
+    if (auto* shop = dynamic_cast<Shop_Screen*>(getChildByTag(kShopTag))) {
+        shop->Close();
         Key_Listener->setEnabled(false);
         scheduleOnce([this] { enableKeypad(); }, 0.3f, "enableKeypad");
     } else {

@@ -47,5 +47,4 @@ public:
 
 private:
     eng::Sprite* addButton(const char* file, float x, float y, int z, int tag, float popDelay);
-    void closeShop();
 };

@@ -64,6 +64,10 @@ void Shop_Screen::onTouchesBegan(const std::vector<eng::Touch>& touches) {
     if (!Close_Btn->getBoundingBox().containsPoint(at)) return;
     GameHelper::Tap_sound();
     GameHelper::Scale_in_out_once(Close_Btn);
+    Close();
+}
+
+void Shop_Screen::Close() {
     Check_Shop_Open = true;
     stopAllActions();
     runAction(eng::sequence({eng::spawn({eng::scaleTo(0.25f, 0), eng::fadeOut(0.25f)}), eng::removeSelf()}));

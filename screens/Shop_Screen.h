@@ -20,6 +20,9 @@ public:
     void onKeyReleased(eng::KeyCode key);
     std::string className() const override { return "Shop_Screen"; }
 
+    // Sets Check_Shop_Open and shrinks and fades the panel away in 0.25 s, then removes it.
+    void Close();
+
     void enableKeypad();
     void set_touch_on();
     void set_touch_off(float seconds);
