@@ -1,5 +1,5 @@
-// Level data and solver speed: reading one level from the shipped level file (parsed each time,
-// and through the process's kept copy), and the solver per level and over every level.
+// Level data and solver speed: reading one level from the shipped level file (opening it, through
+// the process's kept copy, and against a whole parse), and the solver per level and over every level.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -23,7 +23,22 @@ const std::string& levelFileBytes() {
     return bytes;
 }
 
-// What a level start costs without a kept copy: parse the whole file, read one level.
+// What the first level start of a process costs: read the file from disk, check it whole, and
+// parse the one level's entry.
+void BM_FirstLevelReadOfAProcess(benchmark::State& state) {
+    const std::string path = std::string(QUILLOR_ASSETS_DIR) + "/Duv_Level_Data.plist";
+    for (auto _ : state) {
+        eng::PlistDict file = eng::PlistDict::readFile(path);
+        eng::PlistResult entry = file.entry("Main_Level_137");
+        LevelReadResult r = readLevelEntry(entry.root, 137);
+        benchmark::DoNotOptimize(r.data);
+        if (!file.indexed() || !r.ok()) state.SkipWithError("the shipped level file was not read by entry");
+    }
+    state.counters["file_bytes"] = static_cast<double>(levelFileBytes().size());
+}
+BENCHMARK(BM_FirstLevelReadOfAProcess)->Unit(benchmark::kMillisecond);
+
+// For comparison: parse the whole file into values, read one level.
 void BM_ParseFileAndReadOneLevel(benchmark::State& state) {
     const std::string& bytes = levelFileBytes();
     for (auto _ : state) {
@@ -35,7 +50,7 @@ void BM_ParseFileAndReadOneLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseFileAndReadOneLevel)->Unit(benchmark::kMillisecond);
 
-// What it costs in the game: the parsed file is kept for the process.
+// What a later level start costs: the opened file is kept for the process.
 void BM_LoadLevelKeptFile(benchmark::State& state) {
     eng::Engine engine(std::make_unique<eng::HeadlessBackend>(), nullptr);
     engine.files().addSearchPath(QUILLOR_ASSETS_DIR);

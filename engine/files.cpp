@@ -2,11 +2,13 @@
 // through parsePlist (plist_xml.cpp) and reported with the file's name.
 #include "engine/files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "engine/device.h"
 
@@ -48,15 +50,45 @@ std::string Files::fullPathForFilename(const std::string& name) const {
     return isRegularFile(name) ? name : std::string();
 }
 
+namespace {
+
+// The whole file, or why it cannot be read. Sized from the file first and read in large pieces:
+// the level file is read on the way into a level.
+std::optional<std::string> readWholeFile(const std::string& path, std::string* error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = path + ": cannot open";
+        return std::nullopt;
+    }
+    struct stat st {};
+    // One byte more than the file's size, so that a file grown meanwhile is still read whole.
+    std::string bytes(::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 1 << 16, '\0');
+    size_t used = 0;
+    for (;;) {
+        if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+        const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (n > 0) {
+            used += static_cast<size_t>(n);
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            ::close(fd);
+            *error = path + ": read error";
+            return std::nullopt;
+        }
+    }
+    ::close(fd);
+    bytes.resize(used);
+    return bytes;
+}
+
+}  // namespace
+
 std::optional<std::string> Files::readFile(const std::string& name) const {
     std::string path = fullPathForFilename(name);
     if (path.empty()) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(out).str();
+    std::string error;
+    return readWholeFile(path, &error);
 }
 
 PlistResult Files::readPlist(const std::string& name) const {
@@ -79,12 +111,22 @@ ValueMap Files::getValueMapFromFile(const std::string& name) const {
 }
 
 PlistResult readPlistFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {Value(), path + ": cannot open"};
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (in.bad()) return {Value(), path + ": read error"};
-    return parsePlist(out.str(), path);
+    std::string error;
+    std::optional<std::string> bytes = readWholeFile(path, &error);
+    if (!bytes) return {Value(), error};
+    return parsePlist(*bytes, path);
+}
+
+PlistDict PlistDict::readFile(const std::string& path) {
+    std::string error;
+    std::optional<std::string> bytes = readWholeFile(path, &error);
+    if (!bytes) {
+        PlistDict d;
+        d.name_ = path;
+        d.error_ = error;
+        return d;
+    }
+    return parse(std::move(*bytes), path);
 }
 
 }  // namespace eng

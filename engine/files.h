@@ -1,7 +1,9 @@
 // Files: search paths, full-path lookup, reading files and property lists.
 #pragma once
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/value.h"
@@ -20,6 +22,38 @@ struct PlistResult {
 // error messages.
 PlistResult parsePlist(const std::string& bytes, const std::string& name);
 PlistResult readPlistFile(const std::string& path);
+
+// A property list whose root is a dictionary, opened to read one entry at a time. Opening an XML
+// list checks the whole file (every element closed, in order, nothing but layout between entries)
+// and notes where each entry's value lies; an entry is parsed only when asked for, so a caller who
+// needs one entry of a large file never builds the rest. A list in any other form (binary, or XML
+// the quick pass does not follow, such as escaped keys) is parsed whole when opened: the entries
+// and every error are then what parsePlist gives. A fault inside one entry's value is reported
+// when that entry is read.
+class PlistDict {
+public:
+    static PlistDict parse(std::string bytes, std::string name);
+    static PlistDict readFile(const std::string& path);
+
+    bool ok() const { return error_.empty(); }
+    // "<name>:<line>: <what>", as parsePlist reports it; empty when the file opened.
+    const std::string& error() const { return error_; }
+    bool contains(std::string_view key) const;
+    std::vector<std::string> keys() const;  // in byte order
+    // The value under `key`, or an error naming the file, line and fault (or the missing key).
+    PlistResult entry(std::string_view key) const;
+    // Whether the entries are read one at a time (false: the file was parsed whole).
+    bool indexed() const { return indexed_; }
+
+private:
+    struct Span {
+        size_t begin = 0, end = 0;
+    };
+    std::string name_, bytes_, error_;
+    std::map<std::string, Span, std::less<>> spans_;
+    ValueMap whole_;
+    bool indexed_ = false;
+};
 // Writes a value as an XML property list (dict keys sorted), byte-for-byte reproducible.
 std::string writePlistXml(const Value& root);
 

@@ -3,9 +3,14 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <string_view>
+#include <vector>
 
 #include "engine/files.h"
 #include "engine/plist_binary.h"
@@ -17,14 +22,15 @@ namespace {
 constexpr int kMaxDepth = 256;  // deeper nesting is not a property list we ship; refuse it
 
 struct XmlReader {
-    const std::string& bytes;
+    std::string_view file;  // the whole file, for line numbers
     const std::string& name;
     std::string error;
+    size_t base = 0;  // where the parsed text starts in `file`
 
     int lineAt(ptrdiff_t offset) const {
         if (offset < 0) return 0;
-        size_t end = std::min(bytes.size(), static_cast<size_t>(offset));
-        return 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(end), '\n'));
+        size_t end = std::min(file.size(), base + static_cast<size_t>(offset));
+        return 1 + static_cast<int>(std::count(file.begin(), file.begin() + static_cast<ptrdiff_t>(end), '\n'));
     }
 
     bool fail(const pugi::xml_node& at, const std::string& what) {
@@ -265,6 +271,320 @@ PlistResult parsePlist(const std::string& bytes, const std::string& name) {
     Value root;
     if (!reader.readValue(top, root, 0)) return {Value(), reader.error};
     return {std::move(root), {}};
+}
+
+namespace {
+
+bool isLayout(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Characters that may start (1) or continue (2) an element name, or end a run of text (4), as a
+// table: every byte of a file goes through it.
+constexpr std::array<uint8_t, 256> kNameChars = [] {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+        const bool more = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        const bool textEnd = c == '<' || c == 0;
+        t[static_cast<size_t>(c)] = static_cast<uint8_t>((start ? 1 : 0) | (more ? 2 : 0) | (textEnd ? 4 : 0));
+    }
+    return t;
+}();
+bool isNameStart(unsigned char c) { return kNameChars[c] & 1; }
+bool isNameChar(unsigned char c) { return kNameChars[c] & 2; }
+bool isTextEnd(unsigned char c) { return kNameChars[c] & 4; }
+
+// The quick pass over an XML property list whose root is a dictionary: it follows every element
+// to its end tag without building anything and notes the byte range of each entry's value. It
+// gives up on anything it does not follow exactly (escaped keys, an internal DTD subset, stray
+// text, a misplaced declaration, any fault); the caller then parses the file whole, which also
+// names the fault when there is one.
+class DictScanner {
+public:
+    using Spans = std::map<std::string, std::pair<size_t, size_t>, std::less<>>;
+
+    // A std::string, for the NUL that follows its last byte.
+    explicit DictScanner(const std::string& text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+
+    bool run(Spans& out) {
+        if (std::memchr(begin_, 0, static_cast<size_t>(end_ - begin_))) return false;
+        if (startsWith("\xEF\xBB\xBF")) p_ += 3;
+        if (startsWith("<?xml") && p_ + 5 < end_ && (isLayout(p_[5]) || p_[5] == '?')) {
+            p_ += 5;
+            if (!skipPast("?>")) return false;
+        }
+        if (!skipMisc()) return false;
+        if (startsWith("<!DOCTYPE")) {
+            if (!doctype() || !skipMisc()) return false;
+        }
+        if (!openTag("plist") || !skipMisc() || !openTag("dict")) return false;
+        for (;;) {
+            if (!skipMisc()) return false;
+            if (startsWith("</")) break;
+            if (!openTag("key")) return false;
+            const char* text = p_;
+            const char* lt = find('<');
+            if (!lt) return false;
+            std::string_view key(text, static_cast<size_t>(lt - text));
+            if (key.find_first_of("&\r") != std::string_view::npos) return false;  // the full reader decodes these
+            p_ = lt;
+            if (!closeTag("key") || !skipMisc()) return false;
+            if (end_ - p_ < 2 || *p_ != '<' || !isNameStart(static_cast<unsigned char>(p_[1]))) return false;
+            const size_t from = static_cast<size_t>(p_ - begin_);
+            if (!element()) return false;
+            if (!out.emplace(std::string(key), std::make_pair(from, static_cast<size_t>(p_ - begin_))).second)
+                return false;  // a duplicate key: the full reader names it
+        }
+        if (!closeTag("dict") || !skipMisc() || !closeTag("plist") || !skipMisc()) return false;
+        return p_ == end_;
+    }
+
+private:
+    const char* begin_;
+    const char* p_;
+    const char* end_;
+    std::vector<std::string_view> open_;
+
+    bool startsWith(std::string_view s) const {
+        return static_cast<size_t>(end_ - p_) >= s.size() && std::memcmp(p_, s.data(), s.size()) == 0;
+    }
+    const char* find(char c) const { return static_cast<const char*>(std::memchr(p_, c, static_cast<size_t>(end_ - p_))); }
+    bool skipPast(std::string_view terminator) {
+        size_t at = std::string_view(p_, static_cast<size_t>(end_ - p_)).find(terminator);
+        if (at == std::string_view::npos) return false;
+        p_ += at + terminator.size();
+        return true;
+    }
+    // Layout, comments and processing instructions, which the full reader skips too; a second
+    // XML declaration it refuses.
+    bool skipMisc() {
+        for (;;) {
+            while (p_ < end_ && isLayout(*p_)) ++p_;
+            if (startsWith("<!--")) {
+                p_ += 4;
+                if (!skipPast("-->")) return false;
+            } else if (startsWith("<?")) {
+                if (!processingInstruction()) return false;
+            } else {
+                return true;
+            }
+        }
+    }
+    bool processingInstruction() {
+        p_ += 2;
+        std::string_view target;
+        if (!name(target)) return false;
+        if (target.size() == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' && (target[2] | 0x20) == 'l')
+            return false;
+        return skipPast("?>");
+    }
+    bool doctype() {
+        p_ += 9;
+        while (p_ < end_ && *p_ != '>') {
+            if (*p_ == '"' || *p_ == '\'') {
+                const char quote = *p_++;
+                const char* close = find(quote);
+                if (!close) return false;
+                p_ = close + 1;
+            } else if (*p_ == '[' || *p_ == '<') {
+                return false;
+            } else {
+                ++p_;
+            }
+        }
+        if (p_ == end_) return false;
+        ++p_;
+        return true;
+    }
+    bool name(std::string_view& out) {
+        const char* from = p_;
+        if (p_ == end_ || !isNameStart(static_cast<unsigned char>(*p_))) return false;
+        while (p_ < end_ && isNameChar(static_cast<unsigned char>(*p_))) ++p_;
+        out = std::string_view(from, static_cast<size_t>(p_ - from));
+        return true;
+    }
+    // After a start tag's name: its attributes and its end; `empty` for "<name/>".
+    bool startTagRest(bool& empty) {
+        for (;;) {
+            const char* before = p_;
+            while (p_ < end_ && isLayout(*p_)) ++p_;
+            if (p_ == end_) return false;
+            if (*p_ == '>') {
+                ++p_;
+                empty = false;
+                return true;
+            }
+            if (*p_ == '/') {
+                if (end_ - p_ < 2 || p_[1] != '>') return false;
+                p_ += 2;
+                empty = true;
+                return true;
+            }
+            std::string_view attribute;
+            if (p_ == before || !name(attribute)) return false;
+            while (p_ < end_ && isLayout(*p_)) ++p_;
+            if (p_ == end_ || *p_ != '=') return false;
+            ++p_;
+            while (p_ < end_ && isLayout(*p_)) ++p_;
+            if (p_ == end_ || (*p_ != '"' && *p_ != '\'')) return false;
+            const char quote = *p_++;
+            const char* close = find(quote);
+            if (!close || std::memchr(p_, '<', static_cast<size_t>(close - p_))) return false;
+            p_ = close + 1;
+        }
+    }
+    // A start tag of `want` that has content (not "<want/>").
+    bool openTag(std::string_view want) {
+        if (!startsWith("<")) return false;
+        ++p_;
+        std::string_view got;
+        bool empty = false;
+        return name(got) && got == want && startTagRest(empty) && !empty;
+    }
+    bool closeTag(std::string_view want) {
+        if (!startsWith("</")) return false;
+        p_ += 2;
+        std::string_view got;
+        if (!name(got) || got != want) return false;
+        while (p_ < end_ && isLayout(*p_)) ++p_;
+        if (p_ == end_ || *p_ != '>') return false;
+        ++p_;
+        return true;
+    }
+    // At the "<" of a start tag: moves past the element's end tag. Every tag of the file passes
+    // through here, so the common shapes ("<name>", "</name>", "<name/>", short text) run on a local
+    // pointer and stop at the string's closing NUL (the file holds none, checked first) instead of
+    // checking bounds.
+    bool element() {
+        const char* p = p_;
+        open_.clear();
+        for (;;) {
+            const char next = p[1];
+            if (next == '/') {
+                if (open_.empty()) return false;
+                p += 2;
+                for (char c : open_.back())
+                    if (*p++ != c) return false;
+                if (isNameChar(static_cast<unsigned char>(*p))) return false;  // a longer name
+                while (isLayout(*p)) ++p;
+                if (*p != '>') return false;
+                ++p;
+                open_.pop_back();
+            } else if (next == '!' || next == '?') {
+                p_ = p;
+                if (!markup()) return false;
+                p = p_;
+            } else {
+                const char* from = ++p;
+                if (!isNameStart(static_cast<unsigned char>(*p))) return false;
+                while (isNameChar(static_cast<unsigned char>(*++p))) {
+                }
+                const std::string_view tag(from, static_cast<size_t>(p - from));
+                bool empty = false;
+                if (*p == '>') {
+                    ++p;
+                } else if (*p == '/' && p[1] == '>') {
+                    p += 2;
+                    empty = true;
+                } else {
+                    p_ = p;
+                    if (!startTagRest(empty)) return false;
+                    p = p_;
+                }
+                if (!empty) open_.push_back(tag);
+            }
+            if (open_.empty()) {
+                p_ = p;
+                return true;
+            }
+            p = textEnd(p);
+            if (*p != '<') return false;
+        }
+    }
+    // The next '<' from `p`, or the closing NUL. Eight bytes at a time: a run of text between two
+    // tags is mostly a few tabs or a number, and a byte loop's exit is hard to predict.
+    const char* textEnd(const char* p) const {
+        while (end_ - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            const uint64_t x = word ^ 0x3c3c3c3c3c3c3c3cull;  // a '<' byte becomes zero
+            const uint64_t zero = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+            if (zero) return p + (std::countr_zero(zero) >> 3);  // the lowest marked byte is exact
+            p += 8;
+        }
+        while (!isTextEnd(static_cast<unsigned char>(*p))) ++p;
+        return p;
+    }
+    // A comment, character data or a processing instruction inside an entry.
+    bool markup() {
+        if (startsWith("<!--")) {
+            p_ += 4;
+            return skipPast("-->");
+        }
+        if (startsWith("<![CDATA[")) {
+            p_ += 9;
+            return skipPast("]]>");
+        }
+        if (startsWith("<?")) return processingInstruction();
+        return false;
+    }
+};
+
+}  // namespace
+
+PlistDict PlistDict::parse(std::string bytes, std::string name) {
+    PlistDict d;
+    d.name_ = std::move(name);
+    d.bytes_ = std::move(bytes);
+    DictScanner::Spans spans;
+    if (DictScanner(d.bytes_).run(spans)) {
+        for (auto& [key, range] : spans) d.spans_.emplace_hint(d.spans_.end(), key, Span{range.first, range.second});
+        d.indexed_ = true;
+        return d;
+    }
+    PlistResult whole = parsePlist(d.bytes_, d.name_);
+    d.bytes_ = {};
+    if (!whole.ok())
+        d.error_ = std::move(whole.error);
+    else if (ValueMap* map = whole.root.mapOrNull())
+        d.whole_ = std::move(*map);
+    else
+        d.error_ = d.name_ + ": the root of the property list is not a dict";
+    return d;
+}
+
+bool PlistDict::contains(std::string_view key) const {
+    return indexed_ ? spans_.find(key) != spans_.end() : whole_.find(std::string(key)) != whole_.end();
+}
+
+std::vector<std::string> PlistDict::keys() const {
+    std::vector<std::string> out;
+    if (indexed_)
+        for (const auto& [key, span] : spans_) out.push_back(key);
+    else
+        for (const auto& [key, value] : whole_) out.push_back(key);
+    return out;
+}
+
+PlistResult PlistDict::entry(std::string_view key) const {
+    if (!ok()) return {Value(), error_};
+    if (!indexed_) {
+        auto it = whole_.find(std::string(key));
+        if (it == whole_.end()) return {Value(), name_ + ": no entry \"" + std::string(key) + "\""};
+        return {it->second, {}};
+    }
+    auto it = spans_.find(key);
+    if (it == spans_.end()) return {Value(), name_ + ": no entry \"" + std::string(key) + "\""};
+    const Span span = it->second;
+    const std::string_view text(bytes_.data() + span.begin, span.end - span.begin);
+    pugi::xml_document doc;
+    pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata_single,
+                                               pugi::encoding_utf8);
+    XmlReader reader{bytes_, name_, {}, span.begin};
+    if (!r) return {Value(), name_ + ":" + std::to_string(reader.lineAt(r.offset)) + ": not well-formed XML: " + r.description()};
+    Value value;
+    // The entry sits one level below the root dictionary, as in a whole read.
+    if (!reader.readValue(doc.document_element(), value, 1)) return {Value(), reader.error};
+    return {std::move(value), {}};
 }
 
 namespace {

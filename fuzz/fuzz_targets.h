@@ -52,10 +52,32 @@ inline void plist(const uint8_t* data, size_t size) {
     if (!again.ok()) __builtin_trap();
 }
 
+// The level file opened by entry, as the game opens it, against a whole parse: a file the whole
+// reader takes must open with the same keys and every entry the same; a file it refuses must be
+// refused on opening or in at least one entry.
+inline void levelFileByEntry(const std::string& bytes, const eng::PlistResult& whole) {
+    eng::PlistDict d = eng::PlistDict::parse(bytes, "Duv_Level_Data.plist");
+    const eng::ValueMap* root = whole.ok() ? whole.root.mapOrNull() : nullptr;
+    if (!root) {
+        if (!d.ok()) return;
+        for (const std::string& key : d.keys())
+            if (!d.entry(key).ok()) return;
+        __builtin_trap();
+    }
+    if (!d.ok() || d.keys().size() != root->size()) __builtin_trap();
+    for (const auto& [key, value] : *root) {
+        eng::PlistResult e = d.entry(key);
+        // Compared as written out: a NaN real is not equal to itself.
+        if (!e.ok() || eng::writePlistXml(e.root) != eng::writePlistXml(value)) __builtin_trap();
+    }
+}
+
 // A whole level file: every "Main_Level_N" the root names, plus the first few numbers whether
 // named or not (a missing level is an error to report, never a crash).
 inline void levelFile(const uint8_t* data, size_t size) {
-    eng::PlistResult r = eng::parsePlist(bytesOf(data, size), "Duv_Level_Data.plist");
+    const std::string bytes = bytesOf(data, size);
+    eng::PlistResult r = eng::parsePlist(bytes, "Duv_Level_Data.plist");
+    levelFileByEntry(bytes, r);
     if (!r.ok()) return;
     for (int level = -1; level <= 4; ++level) (void)readLevelData(r.root, level);
     for (const auto& [key, value] : r.root.asValueMap()) {

@@ -230,7 +230,13 @@ LevelReadResult readLevelData(const eng::Value& root, int level) {
         result.error = name + ": no such level in " + kLevelFileName;
         return result;
     }
-    const eng::ValueMap* dict = found->second.mapOrNull();
+    return readLevelEntry(found->second, level);
+}
+
+LevelReadResult readLevelEntry(const eng::Value& entry, int level) {
+    LevelReadResult result;
+    const std::string name = levelKey(level);
+    const eng::ValueMap* dict = entry.mapOrNull();
     if (!dict) {
         result.error = name + ": the level entry is not a dictionary";
         return result;

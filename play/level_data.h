@@ -67,10 +67,12 @@ std::string levelKey(int level);
 // as their totals; values in range; the machine ring whole; keys and chains naming real blocks.
 // The first fault found is the reason given.
 LevelReadResult readLevelData(const eng::Value& root, int level);
+// The same from the level's own entry (the value under "Main_Level_<level>").
+LevelReadResult readLevelEntry(const eng::Value& entry, int level);
 
-// The same from the shipped level file, found through the engine's search paths. The parsed file
-// is kept for the process (keyed by its path and size) so that starting a level does not parse
-// the whole file again.
+// The same from the shipped level file, found through the engine's search paths. The file is
+// opened once per process (again only when its path, size or time changes) and only the level's
+// own entry is parsed, so a level start never builds the other levels.
 LevelReadResult loadLevelData(int level);
 
 // Only the cell pitch of a level, as the geometry layer reads it; empty with `error` set when the

@@ -1,5 +1,5 @@
-// Reading a level from the shipped level file: finding it through the engine's search paths and
-// keeping the parsed file for the process, so that starting a level parses nothing again.
+// Reading a level from the shipped level file: finding it through the engine's search paths,
+// keeping the opened file for the process and parsing only the entry of the level asked for.
 #include <filesystem>
 #include <system_error>
 
@@ -15,67 +15,76 @@ bool isScalarValue(const eng::Value& v) {
            t == eng::Value::Type::Real || t == eng::Value::Type::String;
 }
 
-}  // namespace
-
-namespace {
-
-// The parsed level file, kept for the process and read again only when the file changes.
-struct CachedLevelFile {
+// The opened level file, kept for the process and opened again only when the file changes, with
+// the last entry read: a level start reads the same entry twice (its cell pitch, then the level).
+struct OpenLevelFile {
     std::string path;
     std::uintmax_t size = 0;
     std::filesystem::file_time_type modified{};
-    eng::PlistResult parsed;
+    std::optional<eng::PlistDict> file;
+    std::string lastKey;
+    eng::PlistResult lastEntry;
 };
 
-const eng::PlistResult& levelFile(std::string* path) {
-    static CachedLevelFile cache;
-    *path = eng::files().fullPathForFilename(kLevelFileName);
-    if (path->empty()) {
+// The entry of `level`, or the reason it cannot be had, naming the level.
+const eng::PlistResult& levelEntry(int level) {
+    static OpenLevelFile cache;
+    const std::string key = levelKey(level);
+    auto failWith = [&](const std::string& reason) -> const eng::PlistResult& {
+        cache.lastKey.clear();
+        cache.lastEntry = {eng::Value(), key + ": " + reason};
+        return cache.lastEntry;
+    };
+    const std::string path = eng::files().fullPathForFilename(kLevelFileName);
+    if (path.empty()) {
         cache = {};
-        cache.parsed.error = std::string(kLevelFileName) + ": not found on the search paths";
-        return cache.parsed;
+        return failWith(std::string(kLevelFileName) + ": not found on the search paths");
     }
     std::error_code ec;
-    const auto size = std::filesystem::file_size(*path, ec);
-    const auto modified = std::filesystem::last_write_time(*path, ec);
-    if (cache.path != *path || cache.size != size || cache.modified != modified ||
-        (cache.parsed.root.isNull() && cache.parsed.ok())) {
-        cache.path = *path;
+    const auto size = std::filesystem::file_size(path, ec);
+    const auto modified = std::filesystem::last_write_time(path, ec);
+    if (!cache.file || cache.path != path || cache.size != size || cache.modified != modified) {
+        cache = {};
+        cache.path = path;
         cache.size = size;
         cache.modified = modified;
-        cache.parsed = eng::readPlistFile(*path);
+        cache.file = eng::PlistDict::readFile(path);
     }
-    return cache.parsed;
+    const eng::PlistDict& file = *cache.file;
+    if (!file.ok()) return failWith(file.error());
+    if (cache.lastKey == key) return cache.lastEntry;
+    if (!file.contains(key)) return failWith(std::string("no such level in ") + kLevelFileName);
+    cache.lastEntry = file.entry(key);
+    if (!cache.lastEntry.ok()) {
+        const std::string reason = cache.lastEntry.error;
+        return failWith(reason);
+    }
+    cache.lastKey = key;
+    return cache.lastEntry;
 }
 
 }  // namespace
 
 LevelReadResult loadLevelData(int level) {
-    std::string path;
-    const eng::PlistResult& file = levelFile(&path);
-    if (!file.ok()) {
+    const eng::PlistResult& entry = levelEntry(level);
+    if (!entry.ok()) {
         LevelReadResult r;
-        r.error = levelKey(level) + ": " + file.error;
+        r.error = entry.error;
         return r;
     }
-    return readLevelData(file.root, level);
+    return readLevelEntry(entry.root, level);
 }
 
 std::optional<int> loadLevelBoxDiff(int level, std::string* error) {
-    std::string path;
-    const eng::PlistResult& file = levelFile(&path);
+    const eng::PlistResult& entry = levelEntry(level);
     auto failWith = [&](const std::string& reason) -> std::optional<int> {
-        if (error) *error = levelKey(level) + ": " + reason;
+        if (error) *error = reason;
         return std::nullopt;
     };
-    if (!file.ok()) return failWith(file.error);
-    const eng::ValueMap* root = file.root.mapOrNull();
-    if (!root) return failWith("the root of the level file is not a dictionary");
-    auto it = root->find(levelKey(level));
-    if (it == root->end()) return failWith(std::string("no such level in ") + kLevelFileName);
-    const eng::ValueMap* dict = it->second.mapOrNull();
-    if (!dict) return failWith("the level entry is not a dictionary");
+    if (!entry.ok()) return failWith(entry.error);
+    const eng::ValueMap* dict = entry.root.mapOrNull();
+    if (!dict) return failWith(levelKey(level) + ": the level entry is not a dictionary");
     auto diff = dict->find("Box_Diff");
-    if (diff == dict->end() || !isScalarValue(diff->second)) return failWith("missing key \"Box_Diff\"");
+    if (diff == dict->end() || !isScalarValue(diff->second)) return failWith(levelKey(level) + ": missing key \"Box_Diff\"");
     return diff->second.asInt();
 }

@@ -252,6 +252,121 @@ TEST(BinaryPlist, ACycleIsRefused) {
     EXPECT_NE(r.error.find("contains itself"), std::string::npos) << r.error;
 }
 
+// A dictionary list opened by entry must give exactly what the whole reader gives: the same
+// keys and values, or the same error. `indexed` says whether the quick pass is expected to follow
+// the file (false: it must fall back to the whole reader).
+struct DictCase {
+    const char* name;
+    std::string text;
+    bool indexed;
+};
+
+// The whole reader's view of a dictionary list: its entries, or its error.
+std::pair<ValueMap, std::string> wholeRead(const std::string& text) {
+    eng::PlistResult r = eng::parsePlist(text, "t.plist");
+    if (!r.ok()) return {{}, r.error};
+    if (!r.root.mapOrNull()) return {{}, "t.plist: the root of the property list is not a dict"};
+    return {r.root.asValueMap(), ""};
+}
+
+// The same through PlistDict, every entry read.
+std::pair<ValueMap, std::string> entryRead(const eng::PlistDict& d) {
+    if (!d.ok()) return {{}, d.error()};
+    ValueMap out;
+    for (const std::string& key : d.keys()) {
+        eng::PlistResult e = d.entry(key);
+        if (!e.ok()) return {{}, e.error};
+        out.emplace(key, e.root);
+    }
+    return {out, ""};
+}
+
+class PlistDictAgrees : public testing::TestWithParam<DictCase> {};
+
+TEST_P(PlistDictAgrees, WithTheWholeReader) {
+    const DictCase& c = GetParam();
+    eng::PlistDict d = eng::PlistDict::parse(c.text, "t.plist");
+    EXPECT_EQ(d.indexed(), c.indexed);
+    auto [wantValues, wantError] = wholeRead(c.text);
+    auto [gotValues, gotError] = entryRead(d);
+    EXPECT_EQ(gotError, wantError);
+    EXPECT_EQ(Value(gotValues), Value(wantValues));
+    if (d.ok()) {
+        EXPECT_FALSE(d.contains("no such key"));
+        EXPECT_NE(d.entry("no such key").error.find("no entry \"no such key\""), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlistDictAgrees,
+    testing::Values(
+        DictCase{"written", eng::writePlistXml(sampleTree()), true},
+        DictCase{"nested_levels",
+                 wrap("<dict>\n<key>Main_Level_1</key>\n<dict><key>Box_Color</key><dict><key>Color_1</key>"
+                      "<integer>3</integer></dict><key>Is_Lock_View</key><true/></dict>\n"
+                      "<key>Main_Level_2</key>\n<dict/>\n</dict>"),
+                 true},
+        DictCase{"bom_crlf_doctype_comments",
+                 "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                 "<!DOCTYPE plist PUBLIC \"-//x//DTD PLIST 1.0//EN\" \"plist.dtd\">\r\n"
+                 "<plist version=\"1.0\"><!-- levels -->\r\n"
+                 "<dict><!-- first --><key>a</key><!-- value next --><integer>1</integer></dict>\r\n"
+                 "</plist>\r\n<!-- end -->\n",
+                 true},
+        DictCase{"tags_inside_text_and_comments",
+                 wrap("<dict><key>a</key><array><string><![CDATA[</array></dict>]]></string>"
+                      "<!-- </plist> --><string>x &gt; y</string></array><key>b</key><string/></dict>"),
+                 true},
+        DictCase{"attributes", wrap("<dict><key>a</key><dict kind='one&gt;' n=\"2\"><key>k</key><false/></dict></dict>"),
+                 true},
+        DictCase{"keys_with_spaces_and_empty", wrap("<dict><key> a b </key><true/><key></key><false/></dict>"), true},
+        DictCase{"processing_instruction_in_entry", wrap("<dict><key>a</key><array><?note x?><true/></array></dict>"), true},
+        DictCase{"escaped_key", wrap("<dict><key>a&amp;b</key><true/></dict>"), false},
+        DictCase{"empty_root", wrap("<dict/>"), false},
+        DictCase{"root_not_a_dict", wrap("<array><true/></array>"), false},
+        DictCase{"binary", binarySample(), false},
+        DictCase{"internal_subset", "<!DOCTYPE plist [ <!ENTITY x \"y\"> ]>\n" + wrap("<dict><key>a</key><true/></dict>"), false},
+        DictCase{"second_declaration", wrap("<dict><?xml version=\"1.0\"?><key>a</key><true/></dict>"), false},
+        DictCase{"text_after_the_list", wrap("<dict><key>a</key><true/></dict>") + "tail", false},
+        DictCase{"stray_text", wrap("<dict>stray<key>a</key><true/></dict>"), false},
+        DictCase{"duplicate_key", wrap("<dict><key>a</key><true/><key>a</key><false/></dict>"), false},
+        DictCase{"key_without_value", wrap("<dict><key>a</key></dict>"), false},
+        DictCase{"mis_nested_in_an_entry", wrap("<dict><key>a</key><array><dict></array></dict></dict>"), false},
+        DictCase{"longer_end_name", wrap("<dict><key>a</key><array></arrays></array></dict>"), false},
+        DictCase{"nul_byte", wrap(std::string("<dict><key>a</key><string>x\0y</string></dict>", 45)), false},
+        DictCase{"empty_file", "", false}),
+    [](const testing::TestParamInfo<DictCase>& info) { return std::string(info.param.name); });
+
+TEST(PlistDict, EveryPrefixOfAGoodFileAgreesWithTheWholeReader) {
+    std::string text = eng::writePlistXml(sampleTree());
+    for (size_t n = 0; n < text.size(); ++n) {
+        const std::string cut = text.substr(0, n);
+        eng::PlistDict d = eng::PlistDict::parse(cut, "t.plist");
+        EXPECT_EQ(entryRead(d), wholeRead(cut)) << "prefix of " << n << " bytes";
+    }
+}
+
+TEST(PlistDict, AFaultInOneEntryIsReportedWhenThatEntryIsRead) {
+    const std::string text = wrap(
+        "<dict>\n"
+        "<key>good</key>\n"
+        "<integer>1</integer>\n"
+        "<key>bad</key>\n"
+        "<dict>\n"
+        "<key>n</key>\n"
+        "<integer>12x</integer>\n"
+        "</dict>\n"
+        "</dict>");
+    eng::PlistDict d = eng::PlistDict::parse(text, "t.plist");
+    ASSERT_TRUE(d.ok()) << d.error();
+    ASSERT_TRUE(d.indexed());
+    EXPECT_EQ(d.entry("good").root, Value(1));
+    // The same file, line and words the whole reader gives for the file.
+    EXPECT_EQ(d.entry("bad").error, eng::parsePlist(text, "t.plist").error);
+    EXPECT_EQ(d.entry("bad").error, "t.plist:9: <integer> \"12x\" is not a whole number");
+    EXPECT_TRUE(d.entry("bad").root.isNull());
+}
+
 class FilesFixture : public testing::Test {
 protected:
     void SetUp() override {
@@ -308,6 +423,20 @@ TEST_F(FilesFixture, ValueMapFromFileLogsWhatIsWrong) {
     }
     eng::PlistResult r = files.readPlist("cut.plist");
     EXPECT_NE(r.error.find((dir_ / "a" / "cut.plist").string() + ":"), std::string::npos) << r.error;
+}
+
+TEST_F(FilesFixture, PlistDictReadsAFileOrSaysWhy) {
+    const std::string good = write("a/good.plist", wrap("<dict><key>Main_Level_1</key><dict><key>Total_Moves</key>"
+                                                        "<integer>9</integer></dict></dict>"));
+    eng::PlistDict d = eng::PlistDict::readFile(good);
+    ASSERT_TRUE(d.ok()) << d.error();
+    EXPECT_EQ(d.keys(), std::vector<std::string>{"Main_Level_1"});
+    EXPECT_EQ(d.entry("Main_Level_1").root, Value(ValueMap{{"Total_Moves", Value(9)}}));
+
+    const std::string cut = write("a/cut.plist", "<plist>\n<dict>\n<key>Main_Level_1</key>\n<dict>\n");
+    EXPECT_EQ(eng::PlistDict::readFile(cut).error(), eng::readPlistFile(cut).error);
+    const std::string missing = (dir_ / "a" / "none.plist").string();
+    EXPECT_EQ(eng::PlistDict::readFile(missing).error(), missing + ": cannot open");
 }
 
 }  // namespace

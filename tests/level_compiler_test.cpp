@@ -48,10 +48,19 @@ TEST(ShippedLevels, SourcesAreSoundAndTheCommittedFilesCurrent) {
 TEST(ShippedLevels, EveryLevelReadsBackThroughTheGameReader) {
     eng::PlistResult file = eng::readPlistFile(kSourceDir + "/assets/Duv_Level_Data.plist");
     ASSERT_TRUE(file.ok()) << file.error;
+    // The game opens the file by entry; the shipped file must take that path and read the same.
+    eng::PlistDict byEntry = eng::PlistDict::readFile(kSourceDir + "/assets/Duv_Level_Data.plist");
+    ASSERT_TRUE(byEntry.ok()) << byEntry.error();
+    EXPECT_TRUE(byEntry.indexed()) << "the shipped level file is parsed whole at the first level start";
+    EXPECT_EQ(byEntry.keys().size(), file.root.asValueMap().size());
     for (const levels::LevelSource& lv : shipped().levels) {
         SCOPED_TRACE(lv.file);
         LevelReadResult r = readLevelData(file.root, lv.level);
         ASSERT_TRUE(r.ok()) << r.error;
+        eng::PlistResult entry = byEntry.entry(levelKey(lv.level));
+        ASSERT_TRUE(entry.ok()) << entry.error;
+        EXPECT_EQ(entry.root, file.root.asValueMap().at(levelKey(lv.level)));
+        EXPECT_EQ(readLevelEntry(entry.root, lv.level).data, r.data);
         const LevelData& d = *r.data;
         EXPECT_EQ(d.Total_Box, static_cast<int>(lv.blocks.size()));
         EXPECT_EQ(d.Total_Machine, lv.machineCount());

@@ -75,8 +75,8 @@ except Exception:
     pass
 rows = [
     ("headless frame, 500 animated sprites", 50, "us", pick("engine_frame_bench", "BM_HeadlessFrame500Sprites", unit_to=US)),
-    ("level read, the game's path (parsed file kept)", 2, "ms", pick("level_bench", "BM_LoadLevelKeptFile", unit_to=MS)),
-    ("first level read of a process (whole file)", 2, "ms", pick("level_bench", "BM_ParseFileAndReadOneLevel", unit_to=MS)),
+    ("level read, first of a process (file opened by entry)", 2, "ms", pick("level_bench", "BM_FirstLevelReadOfAProcess", unit_to=MS)),
+    ("level read, later ones (opened file kept)", 2, "ms", pick("level_bench", "BM_LoadLevelKeptFile", unit_to=MS)),
     ("board set-up (largest level)", 5, "ms", pick("play_board_bench", "BM_OpenLargestLevel", unit_to=MS)),
     ("one swipe resolution (slowest case)", 20, "us", pick("play_swipe_bench", "BM_Swipe", unit_to=US)),
     ("solver, every level", 60, "s", pick("level_bench", "BM_SolveEveryLevel", unit_to=S)),
