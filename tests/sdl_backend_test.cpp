@@ -420,4 +420,115 @@ TEST_F(SdlTest, ParticlesAreDrawnAroundTheirEmitterAndNowhereElse) {
     EXPECT_EQ(farLit, 0);
 }
 
+// A 41 x 200 picture without alpha (as the backgrounds are), in three stripes whose edges fall
+// off the row bands the backend converts it in: green rows 0-69, blue 70-139, red 140-199.
+std::string stripedRgbPicture(const std::string& name) {
+    std::string path = tempDir() + "/" + name;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 41, 200, 24, SDL_PIXELFORMAT_RGB24);
+    SDL_Rect g{0, 0, 41, 70}, b{0, 70, 41, 70}, r{0, 140, 41, 60};
+    SDL_FillRect(s, &g, SDL_MapRGB(s->format, 0, kGreen, 0));
+    SDL_FillRect(s, &b, SDL_MapRGB(s->format, 0, 0, kBlue));
+    SDL_FillRect(s, &r, SDL_MapRGB(s->format, kRed, 0, 0));
+    IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+    return path;
+}
+
+// The PNG colour type (2 RGB, 6 RGBA) from the header.
+int pngColourType(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char head[26] = {};
+    in.read(head, sizeof head);
+    return in ? static_cast<unsigned char>(head[25]) : -1;
+}
+
+TEST_F(SdlTest, PicturesAndLabelsNotDrawnForAWhileGiveTheirTexturesBackAndComeBackTheSame) {
+    eng::SdlOptions o;
+    o.keepFrames = 120;
+    open(o);
+    eng::Scene* s = scene(red);
+    engine->director().runWithScene(s);
+    std::string rgb = stripedRgbPicture("striped.png");
+    ASSERT_EQ(pngColourType(rgb), 2) << "the fixture must be a picture without alpha";
+    eng::Sprite* two = sprite(s, 100, 1000);
+    eng::Sprite* striped = eng::Sprite::create(rgb);
+    striped->setPosition(400, 800);
+    s->addChild(striped);
+    eng::Label* label = eng::Label::createWithTTF("Hi", "POETSENONE.ttf", 60);
+    label->setPosition(320, 300);
+    s->addChild(label);
+    // Pinned: the caller of texture() may hold it as long as the backend lives.
+    std::string heldPicture = twoTonePicture("held.png", {0, 0, kBlue, 255}, {0, kGreen, 0, 255});
+    SDL_Texture* held = backend->texture(heldPicture);
+    ASSERT_NE(held, nullptr);
+
+    const eng::Pixels before = draw();
+    // The striped picture, 20.5 x 100 pixels centred at (200, 168): its stripes and their edges.
+    struct Case { const char* what; int x, y; eng::Color4B want; };
+    const Case stripes[] = {
+        {"green stripe", 200, 125, green}, {"green up to row 34", 200, 151, green}, {"blue from row 36", 200, 153, blue},
+        {"blue stripe", 200, 168, blue},   {"blue up to row 69", 200, 186, blue},   {"red from row 71", 200, 188, red},
+        {"red stripe", 200, 210, red},     {"red to the last rows", 200, 217, red}, {"left column", 191, 168, blue},
+        {"right column", 209, 168, blue},
+    };
+    for (const Case& c : stripes)
+        EXPECT_TRUE(near(before.at(c.x, c.y), c.want)) << c.what << " at " << c.x << "," << c.y << ": " << show(before.at(c.x, c.y));
+    EXPECT_EQ(backend->pictureTextureCount(), 3u);
+    EXPECT_EQ(backend->labelTextureCount(), 1u);
+
+    backend->setCapture(false);
+    two->setVisible(false);
+    striped->setVisible(false);
+    label->setVisible(false);
+    for (int i = 0; i < 110; ++i) engine->director().stepFrame();
+    EXPECT_EQ(backend->pictureTextureCount(), 3u) << "kept while within the keeping time";
+    EXPECT_EQ(backend->labelTextureCount(), 1u);
+    for (int i = 0; i < 80; ++i) engine->director().stepFrame();
+    EXPECT_EQ(backend->pictureTextureCount(), 1u) << "only the held texture is left";
+    EXPECT_EQ(backend->labelTextureCount(), 0u);
+    int w = 0;
+    EXPECT_EQ(SDL_QueryTexture(held, nullptr, nullptr, &w, nullptr), 0);
+    EXPECT_EQ(w, 40);
+
+    // Shown again: decoded again, and the frame is the same to the last pixel.
+    two->setVisible(true);
+    striped->setVisible(true);
+    label->setVisible(true);
+    backend->setCapture(true);
+    const eng::Pixels& after = draw();
+    EXPECT_EQ(backend->pictureTextureCount(), 3u);
+    EXPECT_EQ(backend->labelTextureCount(), 1u);
+    ASSERT_EQ(after.width, before.width);
+    ASSERT_EQ(after.height, before.height);
+    size_t differ = 0;
+    for (size_t i = 0; i < before.rgba.size(); ++i) differ += before.rgba[i] != after.rgba[i];
+    EXPECT_EQ(differ, 0u) << "bytes that changed once the textures were made again";
+}
+
+TEST_F(SdlTest, TexturesHeldStayBoundedAcrossScreensOfTheirOwnPictures) {
+    // Twelve screens one after the other, each with a picture of its own shown for 60 frames:
+    // a picture lives at most 120 frames after its screen, plus up to 60 until the next sweep.
+    eng::SdlOptions o;
+    o.keepFrames = 120;
+    open(o);
+    backend->setCapture(false);
+    size_t most = 0;
+    for (int screen = 0; screen < 12; ++screen) {
+        eng::Scene* s = scene(red);
+        Uint8 shade = static_cast<Uint8>(20 * screen);
+        eng::Sprite* picture = eng::Sprite::create(
+            twoTonePicture("screen" + std::to_string(screen) + ".png", {shade, kGreen, 0, 255}, {0, shade, kBlue, 255}));
+        picture->setPosition(320, 568);
+        s->addChild(picture);
+        if (screen == 0) engine->director().runWithScene(s);
+        else engine->director().replaceScene(s);
+        for (int i = 0; i < 60; ++i) {
+            engine->director().stepFrame();
+            most = std::max(most, backend->pictureTextureCount());
+        }
+    }
+    EXPECT_LE(most, 4u);
+    EXPECT_GE(most, 3u) << "textures are kept for a while, not dropped at once";
+}
+
 }  // namespace

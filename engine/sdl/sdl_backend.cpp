@@ -144,7 +144,19 @@ size_t SdlBackend::lastBatchCount() const { return impl_->lastBatches; }
 size_t SdlBackend::lastQuadCount() const { return impl_->lastQuads; }
 SDL_Renderer* SdlBackend::renderer() const { return impl_->renderer; }
 SDL_Window* SdlBackend::window() const { return impl_->window; }
-SDL_Texture* SdlBackend::texture(const std::string& path) { return impl_->textureFor(path, false); }
+SDL_Texture* SdlBackend::texture(const std::string& path) { return impl_->textureFor(path, true); }
+
+size_t SdlBackend::pictureTextureCount() const {
+    size_t n = 0;
+    for (const auto& [name, p] : impl_->textures) n += p.texture != nullptr;
+    return n;
+}
+
+size_t SdlBackend::labelTextureCount() const {
+    size_t n = 0;
+    for (const auto& [label, e] : impl_->labels) n += e.texture != nullptr;
+    return n;
+}
 
 // A desktop has no vibration motor.
 void SdlBackend::vibrate(float) {}

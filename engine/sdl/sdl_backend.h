@@ -31,6 +31,9 @@ struct SdlOptions {
     bool vsync = true;
     bool pace = true;      // false: no waiting between frames (tests draw as fast as they can)
     bool audio = true;     // false: never open the audio device (mute)
+    // Pictures and label texts not drawn for this many frames (10 s at 60 a second) give their
+    // textures back; a picture is decoded again when it is next drawn.
+    unsigned keepFrames = 600;
 };
 
 // Where the frame sits inside the window: frame points times `scale`, plus `offset`, give
@@ -111,8 +114,12 @@ public:
     SDL_Renderer* renderer() const;
     SDL_Window* window() const;
     // The cached texture the engine draws for a picture (named as a sprite names it, found
-    // through the search paths); null if unusable.
+    // through the search paths); null if unusable. Kept from then on, never released unused:
+    // the caller may hold on to it.
     SDL_Texture* texture(const std::string& path);
+    // Textures held now: pictures (failed ones not counted) and label texts.
+    size_t pictureTextureCount() const;
+    size_t labelTextureCount() const;
 
     struct Impl;
 

@@ -1,7 +1,11 @@
 // Drawing the director's scene with the SDL renderer: nodes in drawing order, each as textured
 // quads batched per texture (one geometry submission per run), then the fade and the overlay.
-// Textures are cached per picture, label texts per label until their text or style changes.
+// Textures are cached per picture, label texts per label until their text or style changes;
+// either gives its texture back when it has not been drawn for a while.
 #include <cmath>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "engine/device.h"
 #include "engine/engine.h"
@@ -21,19 +25,60 @@ SDL_Color vertexColor(Color4F c, float alpha) {
     return {byte(c.r), byte(c.g), byte(c.b), byte(c.a * alpha)};
 }
 
-// Labels not drawn for this many frames give their texture back.
-constexpr uint64_t kLabelKeepFrames = 600;
-
 }  // namespace
 
-SDL_Texture* SdlBackend::Impl::textureFor(const std::string& name, bool byFullPath) {
+SDL_Texture* SdlBackend::Impl::textureFor(const std::string& name, bool pin) {
     auto it = textures.find(name);
-    if (it != textures.end()) return it->second;
-    std::string path = byFullPath || !Engine::exists() ? name : Engine::current().files().fullPathForFilename(name);
-    SDL_Texture* t = path.empty() ? nullptr : IMG_LoadTexture(renderer, path.c_str());
-    if (!t) logPrint(LogPriority::Warn, "sdl", "%s: picture not drawn: %s", name.c_str(), path.empty() ? "not found" : IMG_GetError());
-    else SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    textures[name] = t;  // a failure is remembered too: one log line, not one per frame
+    if (it == textures.end()) {
+        std::string path = Engine::exists() ? Engine::current().files().fullPathForFilename(name) : name;
+        PictureTexture p;
+        p.texture = path.empty() ? nullptr : loadPicture(path);
+        if (!p.texture)
+            logPrint(LogPriority::Warn, "sdl", "%s: picture not drawn: %s", name.c_str(), path.empty() ? "not found" : IMG_GetError());
+        it = textures.emplace(name, p).first;  // a failure is remembered too: one log line, not one per frame
+    }
+    it->second.lastUsed = frame;
+    it->second.pinned = it->second.pinned || pin;
+    return it->second.texture;
+}
+
+// Decodes a picture into a texture. A picture the renderer cannot take as it is (RGB without
+// alpha, as the full-screen backgrounds are) goes through a band of converted rows at a time:
+// converting it whole would hold one more full copy of a background while it loads.
+SDL_Texture* SdlBackend::Impl::loadPicture(const std::string& path) {
+    SDL_Surface* s = IMG_Load(path.c_str());
+    if (!s) return nullptr;
+    SDL_Texture* t = nullptr;
+    // The layout SDL would pick for it: the renderer's first four-byte one without alpha.
+    SDL_RendererInfo info{};
+    Uint32 target = SDL_PIXELFORMAT_UNKNOWN;
+    bool native = SDL_GetRendererInfo(renderer, &info) != 0;
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+        Uint32 f = info.texture_formats[i];
+        native = native || f == s->format->format;
+        if (target == SDL_PIXELFORMAT_UNKNOWN && !SDL_ISPIXELFORMAT_FOURCC(f) && !SDL_ISPIXELFORMAT_ALPHA(f) &&
+            SDL_BYTESPERPIXEL(f) == 4)
+            target = f;
+    }
+    if (native || target == SDL_PIXELFORMAT_UNKNOWN || s->format->palette || SDL_HasColorKey(s) ||
+        SDL_ISPIXELFORMAT_ALPHA(s->format->format)) {
+        t = SDL_CreateTextureFromSurface(renderer, s);
+    } else if ((t = SDL_CreateTexture(renderer, target, SDL_TEXTUREACCESS_STATIC, s->w, s->h))) {
+        constexpr int kBand = 64;
+        std::vector<Uint32> band(static_cast<size_t>(s->w) * kBand);
+        const int pitch = s->w * 4;
+        for (int y = 0; y < s->h && t; y += kBand) {
+            SDL_Rect rows{0, y, s->w, std::min(kBand, s->h - y)};
+            const auto* from = static_cast<const Uint8*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
+            if (SDL_ConvertPixels(s->w, rows.h, s->format->format, from, s->pitch, target, band.data(), pitch) != 0 ||
+                SDL_UpdateTexture(t, &rows, band.data(), pitch) != 0) {
+                SDL_DestroyTexture(t);
+                t = nullptr;
+            }
+        }
+    }
+    SDL_FreeSurface(s);
+    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     return t;
 }
 
@@ -247,21 +292,39 @@ void SdlBackend::Impl::drawFrame(Engine& engine) {
     lastBatches = batches;
     lastQuads = quads;
 
-    // Labels no longer drawn give their textures back after a while.
-    if (frame % 60 == 0) {
-        for (auto it = labels.begin(); it != labels.end();) {
-            if (frame - it->second.lastUsed > kLabelKeepFrames) {
-                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-                it = labels.erase(it);
-            } else {
-                ++it;
-            }
+    if (frame % 60 == 0) releaseUnused();
+}
+
+// Pictures and labels no longer drawn give their textures back; the memory they held goes
+// back to the system at once (freed blocks would otherwise stay with the process).
+void SdlBackend::Impl::releaseUnused() {
+    bool released = false;
+    for (auto it = textures.begin(); it != textures.end();) {
+        PictureTexture& p = it->second;
+        if (p.texture && !p.pinned && frame - p.lastUsed > options.keepFrames) {
+            SDL_DestroyTexture(p.texture);
+            it = textures.erase(it);
+            released = true;
+        } else {
+            ++it;
         }
     }
+    for (auto it = labels.begin(); it != labels.end();) {
+        if (frame - it->second.lastUsed > options.keepFrames) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = labels.erase(it);
+            released = true;
+        } else {
+            ++it;
+        }
+    }
+#ifdef __GLIBC__
+    if (released) malloc_trim(0);
+#endif
 }
 
 void SdlBackend::Impl::releaseDrawing() {
-    for (auto& [name, t] : textures) if (t) SDL_DestroyTexture(t);
+    for (auto& [name, p] : textures) if (p.texture) SDL_DestroyTexture(p.texture);
     textures.clear();
     for (auto& [key, e] : labels) if (e.texture) SDL_DestroyTexture(e.texture);
     labels.clear();

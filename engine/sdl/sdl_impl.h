@@ -19,6 +19,13 @@
 namespace eng {
 
 
+// A picture's texture; null when the picture could not be used (remembered: one warning).
+struct PictureTexture {
+    SDL_Texture* texture = nullptr;
+    uint64_t lastUsed = 0;  // the frame it was last drawn in
+    bool pinned = false;    // handed out by SdlBackend::texture(): kept for good
+};
+
 struct LabelTexture {
     std::string text, font;
     float fontSize = 0;
@@ -45,7 +52,7 @@ struct SdlBackend::Impl {
     Node* overlay = nullptr;
 
     // Drawing: caches and the batch being filled.
-    std::unordered_map<std::string, SDL_Texture*> textures;  // by the name the node uses
+    std::unordered_map<std::string, PictureTexture> textures;  // by the name the node uses
     std::map<std::string, TTF_Font*> fonts;                  // by path, size and outline
     std::unordered_map<const Label*, LabelTexture> labels;
     std::vector<Node*> order;
@@ -79,12 +86,14 @@ struct SdlBackend::Impl {
     void openAudio();
     void closeAudio();
     void drawFrame(Engine& engine);
-    SDL_Texture* textureFor(const std::string& name, bool byFullPath);
+    SDL_Texture* textureFor(const std::string& name, bool pin = false);
+    SDL_Texture* loadPicture(const std::string& path);
     TTF_Font* fontFor(const std::string& path, int pointSize, int outline);
     SDL_Texture* labelTexture(const Label& label, float pixelsPerUnit);
     void flush();
     void quad(SDL_Texture* texture, SDL_BlendMode blend, const Affine& toPixels, const Rect& local,
               float u0, float v0, float u1, float v1, SDL_Color color);
+    void releaseUnused();
     void releaseDrawing();
 };
 
