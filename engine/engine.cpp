@@ -2,6 +2,7 @@
 // application's lifecycle hooks and the main loop.
 #include "engine/engine.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -31,6 +32,8 @@ Engine::Engine(std::unique_ptr<Backend> backend, std::unique_ptr<Store> store) {
     director_ = std::make_unique<Director>();
     attributes_ = std::make_unique<ContextAttributes>();
     director_->setFrameSize(backend_->windowSize());
+    static std::atomic<uint64_t> serials{0};
+    serial_ = ++serials;
     g_current = this;
 }
 

@@ -61,6 +61,9 @@ public:
     bool isInBackground() const { return background_; }
 
     struct ContextAttributes& contextAttributes() { return *attributes_; }
+    // Tells this context from every other one of the process (never 0), even one made later at
+    // the same address.
+    uint64_t serial() const { return serial_; }
 
 private:
     std::unique_ptr<Backend> backend_;
@@ -76,6 +79,7 @@ private:
     std::unique_ptr<struct ContextAttributes> attributes_;
     class Application* app_ = nullptr;
     bool background_ = false;
+    uint64_t serial_ = 0;
 };
 
 inline Director& director() { return Engine::current().director(); }

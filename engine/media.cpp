@@ -1,6 +1,6 @@
 // Picture sizes and font metrics from the real files, the same for every backend: PNG sizes
 // from the header (libpng), text advances and line heights from the TrueType font (FreeType).
-// Both are cached per full path; a file changed on disk is read again.
+// Both are cached per full path; a file changed on disk is read again (looked at once per frame).
 #include <png.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -41,6 +41,33 @@ bool stampOf(const std::string& path, Stamp& out) {
     out.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     out.bytes = static_cast<int64_t>(st.st_size);
     return true;
+}
+
+// When a file was last looked at: within one frame of one engine a file is taken as it was at
+// the first look (a stat and a search-path walk per measured label were half a swipe's cost).
+struct Look {
+    uint64_t engine = 0;  // 0: no engine, never fresh
+    uint64_t frame = 0;
+    bool operator==(const Look&) const = default;
+};
+
+Look lookNow() {
+    if (!Engine::exists()) return {};
+    Engine& e = Engine::current();
+    return {e.serial(), e.director().getFrameCount()};
+}
+
+// A file name's full path as found at its last look.
+struct Found {
+    std::string path;
+    Look look;
+};
+
+// The path found for `name` earlier in this frame, or null.
+const std::string* foundThisFrame(const std::map<std::string, Found>& found, const std::string& name, Look now) {
+    if (now.engine == 0) return nullptr;
+    auto it = found.find(name);
+    return it != found.end() && it->second.look == now ? &it->second.path : nullptr;
 }
 
 // One log line per name and problem, not one per frame.
@@ -137,6 +164,7 @@ struct MediaCache {
     FT_Library library = nullptr;
     std::map<std::string, std::unique_ptr<FontFace>> faces;
     std::map<std::string, PictureEntry> pictures;
+    std::map<std::string, Found> foundFonts, foundPictures;  // by the names asked for
     MediaCache() { FT_Init_FreeType(&library); }
     ~MediaCache() {
         faces.clear();
@@ -151,6 +179,12 @@ MediaCache& cache() {
 
 // The face for a font file name, loaded on first use; null (logged once) when unusable.
 FontFace* faceFor(MediaCache& c, const std::string& fontFile) {
+    const Look now = lookNow();
+    if (const std::string* known = foundThisFrame(c.foundFonts, fontFile, now)) {
+        auto it = c.faces.find(*known);
+        if (it != c.faces.end()) return it->second.get();
+    }
+    c.foundFonts.erase(fontFile);
     std::string path = mediaPath(fontFile);
     Stamp stamp;
     if (!stampOf(path, stamp)) {
@@ -158,7 +192,10 @@ FontFace* faceFor(MediaCache& c, const std::string& fontFile) {
         return nullptr;
     }
     auto it = c.faces.find(path);
-    if (it != c.faces.end() && it->second->stamp == stamp) return it->second.get();
+    if (it != c.faces.end() && it->second->stamp == stamp) {
+        c.foundFonts[fontFile] = {path, now};
+        return it->second.get();
+    }
     if (it != c.faces.end()) c.faces.erase(it);
     auto face = std::make_unique<FontFace>();
     face->stamp = stamp;
@@ -170,6 +207,7 @@ FontFace* faceFor(MediaCache& c, const std::string& fontFile) {
     FT_Select_Charmap(face->face, FT_ENCODING_UNICODE);
     FontFace* raw = face.get();
     c.faces[path] = std::move(face);
+    c.foundFonts[fontFile] = {path, now};
     return raw;
 }
 
@@ -211,6 +249,13 @@ int64_t advanceUnits(FontFace& f, uint32_t cp, FT_UInt& glyph) {
 Size pictureSize(const std::string& file, bool* ok) {
     MediaCache& c = cache();
     std::lock_guard<std::mutex> lock(c.mutex);
+    const Look now = lookNow();
+    if (const std::string* known = foundThisFrame(c.foundPictures, file, now)) {
+        const PictureEntry& e = c.pictures[*known];
+        if (ok) *ok = e.ok;
+        return e.size;
+    }
+    c.foundPictures.erase(file);
     std::string path = mediaPath(file);
     Stamp stamp;
     if (!stampOf(path, stamp)) {
@@ -218,6 +263,7 @@ Size pictureSize(const std::string& file, bool* ok) {
         if (ok) *ok = false;
         return {};
     }
+    c.foundPictures[file] = {path, now};
     PictureEntry& e = c.pictures[path];
     if (!(e.stamp == stamp)) {
         std::string why;

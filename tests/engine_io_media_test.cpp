@@ -78,11 +78,30 @@ TEST_F(MediaTest, PictureSizesComeFromThePngHeader) {
     }
 }
 
-TEST_F(MediaTest, AFileChangedOnDiskIsMeasuredAgain) {
+// Files are looked at once per frame: a change shows from the next frame, and a new engine
+// (a new session over the same directory) looks again at once.
+TEST_F(MediaTest, AFileChangedOnDiskIsMeasuredAgainFromTheNextFrame) {
     writePng(dir_ / "Coin.png", 10, 20, PNG_COLOR_TYPE_RGBA);
     EXPECT_EQ(eng::pictureSize("Coin.png"), eng::Size(10, 20));
     writePng(dir_ / "Coin.png", 64, 48, PNG_COLOR_TYPE_RGBA);
+    EXPECT_EQ(eng::pictureSize("Coin.png"), eng::Size(10, 20)) << "within a frame the first look holds";
+    engine_->director().stepFrame();
     EXPECT_EQ(eng::pictureSize("Coin.png"), eng::Size(64, 48));
+
+    writePng(dir_ / "Coin.png", 32, 16, PNG_COLOR_TYPE_RGBA);
+    engine_.reset();
+    engine_ = std::make_unique<eng::Engine>(std::make_unique<eng::HeadlessBackend>(), std::make_unique<eng::MemoryStore>());
+    engine_->files().addSearchPath(dir_.string());
+    EXPECT_EQ(eng::pictureSize("Coin.png"), eng::Size(32, 16)) << "a new engine looks again";
+
+    // A font moved away is noticed the same way.
+    std::filesystem::copy_file(kFont, dir_ / "Font.ttf");
+    const float width = eng::textWidth("Font.ttf", 20, "Level");
+    ASSERT_GT(width, 0);
+    std::filesystem::rename(dir_ / "Font.ttf", dir_ / "moved.ttf");
+    EXPECT_EQ(eng::textWidth("Font.ttf", 20, "Level"), width);
+    engine_->director().stepFrame();
+    EXPECT_EQ(eng::textWidth("Font.ttf", 20, "Level"), 0);
 }
 
 TEST_F(MediaTest, BadPicturesMeasureZeroAndAreNamedInTheLog) {
