@@ -531,4 +531,83 @@ TEST_F(SdlTest, TexturesHeldStayBoundedAcrossScreensOfTheirOwnPictures) {
     EXPECT_GE(most, 3u) << "textures are kept for a while, not dropped at once";
 }
 
+// A 40 x 20 picture with a colour table (drawn through SDL_image): left green, right blue.
+std::string palettePicture(const std::string& name) {
+    std::string path = tempDir() + "/" + name;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 40, 20, 8, SDL_PIXELFORMAT_INDEX8);
+    SDL_Color colours[2] = {{0, kGreen, 0, 255}, {0, 0, kBlue, 255}};
+    SDL_SetPaletteColors(s->format->palette, colours, 0, 2);
+    SDL_Rect l{0, 0, 20, 20}, r{20, 0, 20, 20};
+    SDL_FillRect(s, &l, 0);
+    SDL_FillRect(s, &r, 1);
+    IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+    return path;
+}
+
+// A 64 x 64 picture without alpha of scattered colours (it does not shrink much in the file).
+std::string noisePicture(const std::string& name) {
+    std::string path = tempDir() + "/" + name;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 24, SDL_PIXELFORMAT_RGB24);
+    uint32_t seed = 12345;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64 * 3; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            static_cast<Uint8*>(s->pixels)[y * s->pitch + x] = static_cast<Uint8>(seed >> 24);
+        }
+    IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+    return path;
+}
+
+// A copy of `from` with bytes in the middle of its pixel data overwritten: the header and the
+// end chunk are whole, the rows are not.
+std::string damagedRows(const std::string& from, const std::string& name) {
+    std::ifstream in(from, std::ios::binary);
+    std::string bytes(std::istreambuf_iterator<char>(in), {});
+    for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i) bytes[i] = static_cast<char>(~bytes[i]);
+    std::string path = tempDir() + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+TEST_F(SdlTest, PicturesWithAColourTableAreDrawnAndDamagedRowsAreNamedOnceAndSkipped) {
+    open();
+    eng::Scene* s = scene(red);
+    engine->director().runWithScene(s);
+    std::string noise = noisePicture("noise.png");
+    ASSERT_EQ(pngColourType(noise), 2);
+    std::string table = palettePicture("table.png");
+    ASSERT_EQ(pngColourType(table), 3) << "the fixture must be a picture with a colour table";
+    struct Case { const char* what; std::string file; bool drawn; };
+    const Case cases[] = {
+        {"colour table", table, true},
+        {"damaged rows", damagedRows(noise, "damaged_rows.png"), false},
+    };
+    eng::clearLog();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        eng::Sprite* sp = eng::Sprite::create(cases[i].file);
+        sp->setContentSize({40, 20});
+        sp->setPosition(100 + 150 * static_cast<float>(i), 1000);
+        s->addChild(sp);
+    }
+    draw();
+    const eng::Pixels& p = draw();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        int x = 50 + 75 * static_cast<int>(i);
+        EXPECT_TRUE(near(p.at(x - 5, 68), c.drawn ? green : red)) << c.what << ": " << show(p.at(x - 5, 68));
+        EXPECT_TRUE(near(p.at(x + 5, 68), c.drawn ? blue : red)) << c.what << ": " << show(p.at(x + 5, 68));
+        int lines = 0;
+        for (const eng::LogLine& l : eng::logLines())
+            lines += l.tag == "sdl" && l.priority == eng::LogPriority::Warn && l.text.find(c.file) != std::string::npos;
+        EXPECT_EQ(lines, c.drawn ? 0 : 1) << c.what;
+    }
+    for (const eng::LogLine& l : eng::logLines()) {
+        if (l.tag == "sdl" && l.text.find("damaged_rows") != std::string::npos) {
+            EXPECT_NE(l.text.find("damaged PNG"), std::string::npos) << l.text;
+        }
+    }
+}
+
 }  // namespace

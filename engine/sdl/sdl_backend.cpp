@@ -1,5 +1,6 @@
 // The desktop backend's window, renderer, events, frame pacing and URL opening.
-// Depends on SDL2; drawing lives in sdl_draw.cpp, sound in sdl_audio.cpp.
+// Depends on SDL2; drawing lives in sdl_draw.cpp, pictures in sdl_picture.cpp, sound in
+// sdl_audio.cpp.
 #include "engine/sdl/sdl_impl.h"
 
 #include <spawn.h>

@@ -1,4 +1,4 @@
-// The desktop backend: a real window and renderer (SDL2), pictures (SDL2_image), labels
+// The desktop backend: a real window and renderer (SDL2), pictures (libpng, SDL2_image), labels
 // (SDL2_ttf), sound (SDL2_mixer). Mouse as touch, Escape / Backspace as the back key, closing
 // the window as quit. Only the desktop program and its tests see this header; game code
 // reaches the backend through engine/backend.h alone.

@@ -42,46 +42,6 @@ SDL_Texture* SdlBackend::Impl::textureFor(const std::string& name, bool pin) {
     return it->second.texture;
 }
 
-// Decodes a picture into a texture. A picture the renderer cannot take as it is (RGB without
-// alpha, as the full-screen backgrounds are) goes through a band of converted rows at a time:
-// converting it whole would hold one more full copy of a background while it loads.
-SDL_Texture* SdlBackend::Impl::loadPicture(const std::string& path) {
-    SDL_Surface* s = IMG_Load(path.c_str());
-    if (!s) return nullptr;
-    SDL_Texture* t = nullptr;
-    // The layout SDL would pick for it: the renderer's first four-byte one without alpha.
-    SDL_RendererInfo info{};
-    Uint32 target = SDL_PIXELFORMAT_UNKNOWN;
-    bool native = SDL_GetRendererInfo(renderer, &info) != 0;
-    for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
-        Uint32 f = info.texture_formats[i];
-        native = native || f == s->format->format;
-        if (target == SDL_PIXELFORMAT_UNKNOWN && !SDL_ISPIXELFORMAT_FOURCC(f) && !SDL_ISPIXELFORMAT_ALPHA(f) &&
-            SDL_BYTESPERPIXEL(f) == 4)
-            target = f;
-    }
-    if (native || target == SDL_PIXELFORMAT_UNKNOWN || s->format->palette || SDL_HasColorKey(s) ||
-        SDL_ISPIXELFORMAT_ALPHA(s->format->format)) {
-        t = SDL_CreateTextureFromSurface(renderer, s);
-    } else if ((t = SDL_CreateTexture(renderer, target, SDL_TEXTUREACCESS_STATIC, s->w, s->h))) {
-        constexpr int kBand = 64;
-        std::vector<Uint32> band(static_cast<size_t>(s->w) * kBand);
-        const int pitch = s->w * 4;
-        for (int y = 0; y < s->h && t; y += kBand) {
-            SDL_Rect rows{0, y, s->w, std::min(kBand, s->h - y)};
-            const auto* from = static_cast<const Uint8*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
-            if (SDL_ConvertPixels(s->w, rows.h, s->format->format, from, s->pitch, target, band.data(), pitch) != 0 ||
-                SDL_UpdateTexture(t, &rows, band.data(), pitch) != 0) {
-                SDL_DestroyTexture(t);
-                t = nullptr;
-            }
-        }
-    }
-    SDL_FreeSurface(s);
-    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    return t;
-}
-
 TTF_Font* SdlBackend::Impl::fontFor(const std::string& path, int pointSize, int outline) {
     std::string key = path + '\n' + std::to_string(pointSize) + '\n' + std::to_string(outline);
     auto it = fonts.find(key);
