@@ -45,12 +45,15 @@ public:
     // Whether the entries are read one at a time (false: the file was parsed whole).
     bool indexed() const { return indexed_; }
 
-private:
+    // Where an entry's value lies in the file: bytes [begin, end).
     struct Span {
         size_t begin = 0, end = 0;
     };
+    using Spans = std::map<std::string, Span, std::less<>>;
+
+private:
     std::string name_, bytes_, error_;
-    std::map<std::string, Span, std::less<>> spans_;
+    Spans spans_;
     ValueMap whole_;
     bool indexed_ = false;
 };

@@ -20,6 +20,8 @@ namespace eng {
 namespace {
 
 constexpr int kMaxDepth = 256;  // deeper nesting is not a property list we ship; refuse it
+// Whitespace alone is kept only as an element's single text ("<string> </string>").
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
 
 struct XmlReader {
     std::string_view file;  // the whole file, for line numbers
@@ -225,7 +227,7 @@ struct XmlReader {
     }
 };
 
-std::string describeXmlError(const std::string& bytes, const pugi::xml_parse_result& r) {
+std::string describeXmlError(std::string_view bytes, const pugi::xml_parse_result& r) {
     // A whole property list ends with its closing tag; without it the file was cut short.
     size_t last = bytes.find_last_not_of(" \t\r\n");
     bool closed = last != std::string::npos && last + 1 >= 8 && bytes.compare(last + 1 - 8, 8, "</plist>") == 0;
@@ -243,7 +245,7 @@ PlistResult parsePlist(const std::string& bytes, const std::string& name) {
 
     pugi::xml_document doc;
     pugi::xml_parse_result r =
-        doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
+        doc.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_utf8);
     XmlReader reader{bytes, name, {}};
     if (!r) return {Value(), name + ":" + std::to_string(reader.lineAt(r.offset)) + ": " + describeXmlError(bytes, r)};
 
@@ -300,7 +302,7 @@ bool isTextEnd(unsigned char c) { return kNameChars[c] & 4; }
 // names the fault when there is one.
 class DictScanner {
 public:
-    using Spans = std::map<std::string, std::pair<size_t, size_t>, std::less<>>;
+    using Spans = PlistDict::Spans;
 
     // A std::string, for the NUL that follows its last byte.
     explicit DictScanner(const std::string& text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
@@ -331,7 +333,7 @@ public:
             if (end_ - p_ < 2 || *p_ != '<' || !isNameStart(static_cast<unsigned char>(p_[1]))) return false;
             const size_t from = static_cast<size_t>(p_ - begin_);
             if (!element()) return false;
-            if (!out.emplace(std::string(key), std::make_pair(from, static_cast<size_t>(p_ - begin_))).second)
+            if (!out.emplace(std::string(key), PlistDict::Span{from, static_cast<size_t>(p_ - begin_)}).second)
                 return false;  // a duplicate key: the full reader names it
         }
         if (!closeTag("dict") || !skipMisc() || !closeTag("plist") || !skipMisc()) return false;
@@ -535,12 +537,11 @@ PlistDict PlistDict::parse(std::string bytes, std::string name) {
     PlistDict d;
     d.name_ = std::move(name);
     d.bytes_ = std::move(bytes);
-    DictScanner::Spans spans;
-    if (DictScanner(d.bytes_).run(spans)) {
-        for (auto& [key, range] : spans) d.spans_.emplace_hint(d.spans_.end(), key, Span{range.first, range.second});
+    if (DictScanner(d.bytes_).run(d.spans_)) {
         d.indexed_ = true;
         return d;
     }
+    d.spans_.clear();
     PlistResult whole = parsePlist(d.bytes_, d.name_);
     d.bytes_ = {};
     if (!whole.ok())
@@ -567,20 +568,14 @@ std::vector<std::string> PlistDict::keys() const {
 
 PlistResult PlistDict::entry(std::string_view key) const {
     if (!ok()) return {Value(), error_};
-    if (!indexed_) {
-        auto it = whole_.find(std::string(key));
-        if (it == whole_.end()) return {Value(), name_ + ": no entry \"" + std::string(key) + "\""};
-        return {it->second, {}};
-    }
-    auto it = spans_.find(key);
-    if (it == spans_.end()) return {Value(), name_ + ": no entry \"" + std::string(key) + "\""};
-    const Span span = it->second;
+    if (!contains(key)) return {Value(), name_ + ": no entry \"" + std::string(key) + "\""};
+    if (!indexed_) return {whole_.find(std::string(key))->second, {}};
+    const Span span = spans_.find(key)->second;
     const std::string_view text(bytes_.data() + span.begin, span.end - span.begin);
     pugi::xml_document doc;
-    pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata_single,
-                                               pugi::encoding_utf8);
+    pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
     XmlReader reader{bytes_, name_, {}, span.begin};
-    if (!r) return {Value(), name_ + ":" + std::to_string(reader.lineAt(r.offset)) + ": not well-formed XML: " + r.description()};
+    if (!r) return {Value(), name_ + ":" + std::to_string(reader.lineAt(r.offset)) + ": " + describeXmlError(text, r)};
     Value value;
     // The entry sits one level below the root dictionary, as in a whole read.
     if (!reader.readValue(doc.document_element(), value, 1)) return {Value(), reader.error};
