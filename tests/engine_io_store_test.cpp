@@ -261,12 +261,15 @@ TEST_F(StoreDir, SigkillDuringWritesLeavesOldOrNewNeverAMix) {
             }
         }
         ::close(fds[1]);
+        int reported = lastGeneration, g = 0;
+        // Odd rounds kill only after a first finished write, so that some kills land in later
+        // writes however slow the machine is; even ones may kill the very first write.
+        if (round % 2 && ::read(fds[0], &g, sizeof g) == sizeof g) reported = g;
         ::usleep(static_cast<useconds_t>(delaysUs[round]));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child should have been killed, status " << status;
-        int reported = lastGeneration, g = 0;
         while (::read(fds[0], &g, sizeof g) == sizeof g) reported = g;
         ::close(fds[0]);
 

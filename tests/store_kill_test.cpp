@@ -93,10 +93,21 @@ Child spawn(F body) {
 }
 
 // Reads lines from a child until it closes its end, the deadline passes, or a line is `stopAt`
-// ("" never stops; "#" stops at the first acknowledged number).
+// ("" never stops; "#" stops at the first acknowledged number). Lines read past the stop stay in
+// `partial` and are the first the next call hands out, even when nothing more arrives.
 std::vector<std::string> readLines(int fd, std::string& partial, Clock::time_point deadline,
                                    const std::string& stopAt = "") {
     std::vector<std::string> lines;
+    auto takeWhole = [&] {  // true at the stop line
+        for (size_t nl; (nl = partial.find('\n')) != std::string::npos;) {
+            lines.push_back(partial.substr(0, nl));
+            partial.erase(0, nl + 1);
+            const std::string& l = lines.back();
+            if (!stopAt.empty() && (l == stopAt || (stopAt == "#" && l != "ready"))) return true;
+        }
+        return false;
+    };
+    if (takeWhole()) return lines;
     while (true) {
         int wait = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
         if (wait <= 0) break;
@@ -106,11 +117,7 @@ std::vector<std::string> readLines(int fd, std::string& partial, Clock::time_poi
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n <= 0) break;
         partial.append(buf, static_cast<size_t>(n));
-        for (size_t nl; (nl = partial.find('\n')) != std::string::npos; partial.erase(0, nl + 1)) {
-            lines.push_back(partial.substr(0, nl));
-            const std::string& l = lines.back();
-            if (!stopAt.empty() && (l == stopAt || (stopAt == "#" && l != "ready"))) return lines;
-        }
+        if (takeWhole()) return lines;
     }
     return lines;
 }
