@@ -6,7 +6,6 @@
 #include FT_FREETYPE_H
 #include <sys/stat.h>
 
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -18,6 +17,7 @@
 #include "engine/device.h"
 #include "engine/engine.h"
 #include "engine/node.h"
+#include "engine/png_errors.h"
 
 namespace eng {
 
@@ -81,19 +81,6 @@ void reportOnce(const char* tag, const std::string& name, const std::string& wha
 
 // ---- pictures ---------------------------------------------------------------------------------
 
-struct PngError {
-    jmp_buf jump;
-    char message[200] = "";
-};
-
-void pngOnError(png_structp png, png_const_charp msg) {
-    auto* err = static_cast<PngError*>(png_get_error_ptr(png));
-    std::snprintf(err->message, sizeof err->message, "%s", msg);
-    longjmp(err->jump, 1);
-}
-
-void pngOnWarning(png_structp, png_const_charp) {}
-
 // Reads only the signature and the header chunk.
 bool readPngSize(const std::string& path, Size& out, std::string& why) {
     FILE* f = std::fopen(path.c_str(), "rb");
@@ -108,7 +95,7 @@ bool readPngSize(const std::string& path, Size& out, std::string& why) {
         return false;
     }
     PngError err;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &err, pngOnError, pngOnWarning);
+    png_structp png = pngReader(err);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_read_struct(png ? &png : nullptr, nullptr, nullptr);

@@ -4,10 +4,10 @@
 // Depends on libpng and SDL2.
 #include <png.h>
 
-#include <csetjmp>
 #include <cstdio>
 #include <vector>
 
+#include "engine/png_errors.h"
 #include "engine/sdl/sdl_impl.h"
 
 namespace eng {
@@ -16,19 +16,10 @@ namespace {
 constexpr int kBandRows = 64;
 
 struct PngRead {
-    std::jmp_buf jump;
-    char message[200] = "";
+    PngError error;
     SDL_Texture* texture = nullptr;
     std::vector<png_byte> band;
 };
-
-void pngError(png_structp png, png_const_charp msg) {
-    auto* read = static_cast<PngRead*>(png_get_error_ptr(png));
-    std::snprintf(read->message, sizeof read->message, "%s", msg);
-    std::longjmp(read->jump, 1);
-}
-
-void pngWarning(png_structp, png_const_charp) {}
 
 bool nativeFormat(const SDL_RendererInfo& info, Uint32 format) {
     for (Uint32 i = 0; i < info.num_texture_formats; ++i)
@@ -59,7 +50,7 @@ Uint32 streamFormat(SDL_Renderer* renderer, bool alpha, bool& swap) {
 // Reads the rows into the texture band by band. libpng reports a damaged file by jumping back
 // here: everything the jump must not lose lives in `read`.
 bool readRows(SDL_Renderer* renderer, png_structp png, png_infop info, PngRead* read, bool& streamed) {
-    if (setjmp(read->jump)) return false;
+    if (setjmp(read->error.jump)) return false;
     png_read_info(png, info);
     const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     const int depth = png_get_bit_depth(png, info), type = png_get_color_type(png, info);
@@ -91,7 +82,7 @@ SDL_Texture* SdlBackend::Impl::loadPicture(const std::string& path) {
         unsigned char sig[8];
         bool png = std::fread(sig, 1, 8, f) == 8 && png_sig_cmp(sig, 0, 8) == 0;
         PngRead read;
-        png_structp p = png ? png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, pngError, pngWarning) : nullptr;
+        png_structp p = png ? pngReader(read.error) : nullptr;
         png_infop info = p ? png_create_info_struct(p) : nullptr;
         bool streamed = false, ok = false;
         if (info) {
@@ -107,11 +98,11 @@ SDL_Texture* SdlBackend::Impl::loadPicture(const std::string& path) {
                 return read.texture;
             }
             if (read.texture) SDL_DestroyTexture(read.texture);
-            if (read.message[0]) SDL_SetError("damaged PNG: %s", read.message);
+            if (read.error.message[0]) SDL_SetError("damaged PNG: %s", read.error.message);
             return nullptr;
         }
-        if (read.message[0]) {  // damaged before its header was read
-            SDL_SetError("damaged PNG: %s", read.message);
+        if (read.error.message[0]) {  // damaged before its header was read
+            SDL_SetError("damaged PNG: %s", read.error.message);
             return nullptr;
         }
     }
