@@ -8,6 +8,7 @@
 #include "play/FPLevels1.h"
 #include "play/Play_Area_Demo.h"
 #include "play/board_layout.h"
+#include "play/rules.h"
 
 namespace {
 
@@ -33,12 +34,11 @@ eng::Vec2 anchor(const eng::Vec2* table, int k) {
 }  // namespace
 
 eng::Vec2 Play_Area_Demo::Parking_Point() {
-    float x = 9000.0f + static_cast<float>(eng::randomU32() % 1000);
-    float y = 9000.0f + static_cast<float>(eng::randomU32() % 1000);
-    return {x, y};
+    const uint32_t r1 = eng::randomU32();  // x first: the draws stay in the order replays expect
+    return rules::farPoint(r1, eng::randomU32());
 }
 
-int Play_Area_Demo::Machine_Side(int m) const { return machineSideOf(Machine_Split_Count, m); }
+int Play_Area_Demo::Machine_Side(int m) const { return rules::machineSide(m, Machine_Split_Count); }
 
 std::string Play_Area_Demo::Get_Machine_Name(int colour1, int colour2) { return machineName(colour1, colour2); }
 
@@ -164,8 +164,8 @@ void Play_Area_Demo::Create_Play_Area() {
         front->addChild(top, topZ);
 
         const int tag = colour >= 1 && colour <= 6 ? std::stoi(entry(Machine_Tag_Base, colour - 1, "Machine_Tag_Base",
-                                                                     std::to_string(machineTagOf(colour))))
-                                                   : -1;
+                                                                     std::to_string(rules::machineTagFor(colour))))
+                                                   : rules::kNoTag;
         if (tag >= 0) base->setTag(tag);
 
         eng::Animation* anim = Machine_Animation[j];

@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "play/Play_Area_Demo.h"
 #include "play/level_data.h"
+#include "play/outcome_rules.h"
 #include "screens/Main_Screen.h"
 
 namespace {
@@ -118,8 +119,8 @@ bool Play_Area_Demo::init() {
     Create_Play_Area();
 
     // Booster buttons, locked until their levels; each with its lock / price label and bubble.
-    Booster_Price[0] = 100;
-    Booster_Price[1] = 200;
+    Booster_Price[0] = outcome::kBoosterPrice[0];
+    Booster_Price[1] = outcome::kBoosterPrice[1];
     static const char* const kLockText[2] = {"LVL 6", "LVL 10"};
     static const char* const kTitle[2] = {"Jelly Bomb", "Box Eater"};
     static const char* const kInfo[2] = {"Tap On Any Block \nTo Explode", "Tap On Any Cutter \nTo Clear Blocks"};
@@ -155,9 +156,8 @@ bool Play_Area_Demo::init() {
     Booster_Button[1]->setPosition(471 * sx, rowY);
     for (eng::Sprite* bubble : Booster_Info_Popup) bubble->setPosition(320 * sx, 175 * sy - 0.37f * GameLayerPositionY);
 
-    static const int kUnlockLevel[2] = {6, 10};
     for (int k = 0; k < 2; ++k) {
-        if (displayLevel < kUnlockLevel[k]) continue;
+        if (!outcome::boosterUnlocked(k, displayLevel)) continue;
         Booster_Lock_Label[k]->setVisible(false);
         Booster_Button[k]->setTexture(eng::format("PA_Hint_%d.png", k + 1));
         Booster_Button[k]->setOpacity(255);
