@@ -141,7 +141,7 @@ public:
     bool Setting_Touch(eng::Vec2 layerPoint);
     void Free_Coin_Video_Paid();
     void Open_Store_Page();
-    void Open_Shop();  // the shop panel over the scene, tag 9898
+    void Open_Shop();  // the shop panel over the scene, tagged outcome::kTagShop
     void Go_Home(float delay);  // the home screen after `delay`, through a 0.2 s fade
     // Shared popup pieces (popup_parts.cpp).
     static eng::Vec2 Design_Point(float x, float y);  // (x·sx, y·sy)

@@ -2,6 +2,7 @@
 // quoted word may hold spaces. parseScript checks every command's name and arguments up front,
 // so a broken script runs nothing; errors name the line and the reason.
 #pragma once
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,14 @@ ParseResult parseScript(const std::string& text, bool launched = false);
 
 // An `expect` VALUE: a JSON number, true, false, null or a double-quoted string.
 std::optional<nlohmann::json> parseExpectValue(const Word& w);
+
+// A `tap-node` path from the scene down: the tags joined by '/', so a tool names its buttons
+// by their constants (tagPath({kScreenLayerTag, outcome::kTagSettings, outcome::kButtonStore})).
+inline std::string tagPath(std::initializer_list<int> tags) {
+    std::string path;
+    for (int tag : tags) path += (path.empty() ? "" : "/") + std::to_string(tag);
+    return path;
+}
 
 // Looks a dotted path up in the state: dots, 0-based list indices (negative from the end), a
 // final `length` for the size of a list or object. A missing path gives null.
