@@ -4,8 +4,6 @@
 // file must lead home with the level named. Every case runs in its own process, since the engine
 // reports each file's problem once per process.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "engine/device.h"
+#include "tests/child_process.h"
 #include "tools/sim/simulator.h"
 
 namespace {
@@ -85,11 +84,7 @@ struct Played {
 // Child: plays the script over the copy, command by command, going on past failed expects and
 // commands that found nothing to tap: the point is that the game keeps running.
 [[noreturn]] void play(const fs::path& assets, const std::string& script, int fd) {
-    auto say = [&](const std::string& line) {
-        std::string l = line + "\n";
-        ssize_t n = ::write(fd, l.data(), l.size());
-        (void)n;
-    };
+    auto say = [fd](const std::string& line) { child::say(fd, line); };
     sim::ParseResult p = sim::parseScript(slurp(fs::path(QUILLOR_SOURCE_DIR) / script));
     if (!p.ok()) _exit(3);
     sim::Simulator s({assets.string(), "", nullptr});
@@ -111,25 +106,10 @@ struct Played {
 
 Played runCase(const Case& c) {
     const fs::path assets = damagedCopy(c);
-    int p[2];
-    if (::pipe(p) != 0) std::abort();
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(p[0]);
-        int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        play(assets, c.script, p[1]);
-    }
-    ::close(p[1]);
-    std::string text;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(p[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
-    ::close(p[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const child::Child kid = child::spawn([&](int fd) { play(assets, c.script, fd); });
+    const std::string text = child::readToEnd(kid.fd);
     Played r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.status = child::wait(kid.pid);
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
         if (line == "expect") ++r.failedExpects;
