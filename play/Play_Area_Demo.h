@@ -45,6 +45,12 @@ public:
 
     // --- board (board.cpp) -------------------------------------------------------------------
     void Create_Play_Area();
+    // Its pieces, each from the level's lists and the anchor tables.
+    void Create_Squares();
+    void Create_Blocks();
+    void Create_Machines();
+    void Lock_Chained_Block();  // then the keys and chains
+    void Create_Robots();
     void Flix_Code();
     static std::string Get_Machine_Name(int colour1, int colour2);
     void Machine_Scale_Effetcs();
