@@ -45,6 +45,10 @@ public:
 
     // --- board (board.cpp) -------------------------------------------------------------------
     void Create_Play_Area();
+    // The scene's parts around the board, set up by init.
+    void Create_Board_Layer();
+    void Create_Top_Panel(int displayLevel);
+    void Create_Booster_Buttons(int displayLevel);
     // Its pieces, each from the level's lists and the anchor tables.
     void Create_Squares();
     void Create_Blocks();

@@ -11,6 +11,7 @@
 #include "play/Play_Area_Demo.h"
 #include "play/level_data.h"
 #include "play/outcome_rules.h"
+#include "play/rules.h"
 #include "screens/Main_Screen.h"
 
 namespace {
@@ -62,6 +63,55 @@ bool Play_Area_Demo::init() {
     Visible_Size = eng::director().getVisibleSize();
     Advance_Count_Bg();
 
+    Create_Board_Layer();
+
+    Which_Level = Refresh_Count_Level();
+    if (!Read_Plist_Data()) {
+        Leave_Unusable_Level();
+        return true;
+    }
+
+    const int displayLevel = NativeBridge::GetUserDefaultInt("Display_Level");
+    // The tutorials of levels 6 and 10 are paid from a gift, given on every entry.
+    if (displayLevel == 6) NativeBridge::SetUserDefaultInt("Coin_Count", NativeBridge::GetUserDefaultInt("Coin_Count") + 100);
+    if (displayLevel == 10) NativeBridge::SetUserDefaultInt("Coin_Count", NativeBridge::GetUserDefaultInt("Coin_Count") + 200);
+
+    Create_Top_Panel(displayLevel);
+
+    // Each colour's machines carry its machine tag, its blocks the tags above it.
+    Machine_Tag_Base.clear();
+    for (int c = 0; c < 6; ++c) {
+        Box_Tag_Counter[c] = rules::machineTagFor(c + 1) + 1;
+        Machine_Tag_Base.push_back(std::to_string(rules::machineTagFor(c + 1)));
+    }
+
+    Create_Play_Area();
+
+    Create_Booster_Buttons(displayLevel);
+
+    // Banner backdrop: an opaque strip the banner ad is laid over.
+    float strip = LongdeviceScaleYDiff + 85;
+    if (isAndroid && isiPhoneX)
+        strip = 95;
+    else if (isPad)
+        strip = 80;
+    const float viewRatioY = screenSize.height > 0 ? ViewResolutionSize.height / screenSize.height : 1.0f;
+    Black_Bar_Layer = eng::ColorLayer::create({0, 0, 0, 255}, deviceResolutionSize.width, viewRatioY * strip);
+    Black_Bar_Layer->setGlobalZOrder(1);
+    addChild(Black_Bar_Layer, 0, kBannerBackdropTag);
+    if (!NativeAdNetwork::IsAdmobBannerAdsVisible() && NativeBridge::InternetConnected()) {
+        NativeAdNetwork::AndroidBannerAdLoad();
+        NativeAdNetwork::AllShowBannerAd();
+    }
+
+    if (displayLevel == 1) scheduleOnce([this] { Create_Hint(); }, 1.0f, "Create_Hint");
+
+    scheduleUpdate();
+    return true;
+}
+
+// The background, the board layer at its place and the effects helper on it.
+void Play_Area_Demo::Create_Board_Layer() {
     Background_Sprite = eng::Sprite::create("PA_Bg_1.png");
     Background_Sprite->setPosition(viewPoint(320, 568));
     Background_Sprite->setVisible(true);
@@ -75,19 +125,10 @@ bool Play_Area_Demo::init() {
     Game_Helper = GameHelper::create();
     Board_Layer->addChild(Game_Helper, 10001);
     Game_Helper->Hint_main();
+}
 
-    Which_Level = Refresh_Count_Level();
-    if (!Read_Plist_Data()) {
-        Leave_Unusable_Level();
-        return true;
-    }
-
-    const int displayLevel = NativeBridge::GetUserDefaultInt("Display_Level");
-    // The tutorials of levels 6 and 10 are paid from a gift, given on every entry.
-    if (displayLevel == 6) NativeBridge::SetUserDefaultInt("Coin_Count", NativeBridge::GetUserDefaultInt("Coin_Count") + 100);
-    if (displayLevel == 10) NativeBridge::SetUserDefaultInt("Coin_Count", NativeBridge::GetUserDefaultInt("Coin_Count") + 200);
-
-    // Top panel.
+// The top panel: settings button, coins, level and moves.
+void Play_Area_Demo::Create_Top_Panel(int displayLevel) {
     Upper_Panel = eng::Sprite::create("PA_Upper_Panel.png");
     eng::Vec2 panelAt = viewPoint(320, 1074);
     Upper_Panel->setPosition(panelAt.x, panelAt.y - LongdeviceScaleYDiff);
@@ -107,18 +148,16 @@ bool Play_Area_Demo::init() {
 
     Coin_Label = hudLabel(eng::format("%d", NativeBridge::GetUserDefaultInt("Coin_Count")), 29);
     placeIn(Upper_Coin_Icon, Coin_Label, 0.65f, 0.55f);
-    if (Coin_Label->getContentSize().width > 75) Coin_Label->setScale(0.85f);
+    if (outcome::labelTooWide(Coin_Label->getContentSize().width)) Coin_Label->setScale(outcome::kNarrowLabelScale);
     Level_Label = hudLabel(eng::format("%d", displayLevel), 30);
     placeIn(Upper_Level_Panel, Level_Label, 0.72f, 0.57f);
     Move_Label = hudLabel(eng::format("%d", Total_Moves), 35);
     placeIn(Upper_Move_Panel, Move_Label, 0.72f, 0.57f);
+}
 
-    for (int c = 0; c < 6; ++c) Box_Tag_Counter[c] = 1001 + 200 * c;
-    Machine_Tag_Base = {"1000", "1200", "1400", "1600", "1800", "2000"};
-
-    Create_Play_Area();
-
-    // Booster buttons, locked until their levels; each with its lock / price label and bubble.
+// Booster buttons, locked until their levels; each with its lock / price label and bubble.
+void Play_Area_Demo::Create_Booster_Buttons(int displayLevel) {
+    const float sx = screenRatioX(), sy = screenRatioY();
     Booster_Price[0] = outcome::kBoosterPrice[0];
     Booster_Price[1] = outcome::kBoosterPrice[1];
     static const char* const kLockText[2] = {"LVL 6", "LVL 10"};
@@ -163,26 +202,6 @@ bool Play_Area_Demo::init() {
         Booster_Button[k]->setOpacity(255);
         Booster_Price_Label[k]->setVisible(true);
     }
-
-    // Banner backdrop: an opaque strip the banner ad is laid over.
-    float strip = LongdeviceScaleYDiff + 85;
-    if (isAndroid && isiPhoneX)
-        strip = 95;
-    else if (isPad)
-        strip = 80;
-    const float viewRatioY = screenSize.height > 0 ? ViewResolutionSize.height / screenSize.height : 1.0f;
-    Black_Bar_Layer = eng::ColorLayer::create({0, 0, 0, 255}, deviceResolutionSize.width, viewRatioY * strip);
-    Black_Bar_Layer->setGlobalZOrder(1);
-    addChild(Black_Bar_Layer, 0, kBannerBackdropTag);
-    if (!NativeAdNetwork::IsAdmobBannerAdsVisible() && NativeBridge::InternetConnected()) {
-        NativeAdNetwork::AndroidBannerAdLoad();
-        NativeAdNetwork::AllShowBannerAd();
-    }
-
-    if (displayLevel == 1) scheduleOnce([this] { Create_Hint(); }, 1.0f, "Create_Hint");
-
-    scheduleUpdate();
-    return true;
 }
 
 bool Play_Area_Demo::Read_Plist_Data() {

@@ -164,9 +164,6 @@ enum class LevelEnd { Continue, Complete, OutOfMoves };
 // `completeOpened`: this scene already opened its level-complete popup; it never opens another.
 LevelEnd levelEnd(int consumed, int totalBox, int totalMoves, bool completeOpened);
 
-constexpr float kCoinLabelMaxWidth = 75;
-constexpr float kCoinLabelScale = 0.85f;
-
 // Where the Box Eater's particles burst, from the probe P, the cutter's content size and scale;
 // false for a side outside 1..4.
 bool sweepParticlePoint(int side, eng::Vec2 probe, eng::Size cutter, float scale, bool flipped,
