@@ -70,12 +70,9 @@ const std::string* foundThisFrame(const std::map<std::string, Found>& found, con
     return it != found.end() && it->second.look == now ? &it->second.path : nullptr;
 }
 
-// One log line per name and problem, not one per frame.
+// One log line per name and problem in a context, not one per frame.
 void reportOnce(const char* tag, const std::string& name, const std::string& what) {
-    static std::mutex m;
-    static std::set<std::string> seen;
-    std::lock_guard<std::mutex> lock(m);
-    if (seen.insert(std::string(tag) + '\n' + name + '\n' + what).second)
+    if (!Engine::exists() || Engine::current().firstReport(std::string(tag) + '\n' + name + '\n' + what))
         logPrint(LogPriority::Warn, tag, "%s: %s", name.c_str(), what.c_str());
 }
 
