@@ -30,34 +30,34 @@ bool parseInteger(const std::string& s, long long& out) {
     return errno == 0 && end && *end == '\0';
 }
 
-std::string checkArg(ArgKind kind, const Word& w) {
+std::string checkArg(Kind kind, const Word& w) {
     const std::string& s = w.text;
     double d;
     long long n;
     switch (kind) {
-    case ArgKind::Number: return parseDouble(s, d) ? "" : "`" + s + "` is not a number";
-    case ArgKind::Seconds:
+    case Kind::Number: return parseDouble(s, d) ? "" : "`" + s + "` is not a number";
+    case Kind::Seconds:
         return parseDouble(s, d) && d >= 0 && d <= 1e9 ? "" : "`" + s + "` is not a number of seconds from 0";
-    case ArgKind::Int: return parseInteger(s, n) && n >= 0 ? "" : "`" + s + "` is not a whole number from 0";
-    case ArgKind::Moves:
+    case Kind::Int: return parseInteger(s, n) && n >= 0 ? "" : "`" + s + "` is not a whole number from 0";
+    case Kind::Moves:
         return parseInteger(s, n) && n >= 0 && n <= 999 ? "" : "`" + s + "` is not a move count from 0 to 999";
-    case ArgKind::Count:
+    case Kind::Count:
         return parseInteger(s, n) && n >= 1 && n <= 1000000000 ? "" : "`" + s + "` is not a whole number from 1";
-    case ArgKind::Word: return s.empty() ? "empty word" : "";
-    case ArgKind::Bool: return s == "true" || s == "false" ? "" : "`" + s + "` is not true or false";
-    case ArgKind::OnOff: return s == "on" || s == "off" ? "" : "`" + s + "` is not on or off";
-    case ArgKind::HostAnswer:
+    case Kind::Word: return s.empty() ? "empty word" : "";
+    case Kind::Bool: return s == "true" || s == "false" ? "" : "`" + s + "` is not true or false";
+    case Kind::OnOff: return s == "on" || s == "off" ? "" : "`" + s + "` is not on or off";
+    case Kind::HostAnswer:
         return s == "true" || s == "false" || s == "missing" ? "" : "`" + s + "` is not true, false or missing";
-    case ArgKind::StoreType:
+    case Kind::StoreType:
         return s == "int" || s == "bool" || s == "float" || s == "string" ? ""
                                                                           : "`" + s + "` is not int, bool, float or string";
-    case ArgKind::Phase: return s == "down" || s == "move" || s == "up" ? "" : "`" + s + "` is not down, move or up";
-    case ArgKind::Dir:
+    case Kind::Phase: return s == "down" || s == "move" || s == "up" ? "" : "`" + s + "` is not down, move or up";
+    case Kind::Dir:
         return s == "up" || s == "down" || s == "left" || s == "right" ? "" : "`" + s + "` is not up, down, left or right";
-    case ArgKind::Key: return s == "back" || s == "other" ? "" : "`" + s + "` is not back or other";
-    case ArgKind::Op: return isComparison(s) ? "" : "`" + s + "` is not a comparison (== != < <= > >=)";
-    case ArgKind::Value: return parseExpectValue(w) ? "" : "`" + s + "` is not a JSON value (number, true, false, null, \"text\")";
-    case ArgKind::Path: return s.empty() ? "empty path" : "";
+    case Kind::Key: return s == "back" || s == "other" ? "" : "`" + s + "` is not back or other";
+    case Kind::Op: return isComparison(s) ? "" : "`" + s + "` is not a comparison (== != < <= > >=)";
+    case Kind::Value: return parseExpectValue(w) ? "" : "`" + s + "` is not a JSON value (number, true, false, null, \"text\")";
+    case Kind::Path: return s.empty() ? "empty path" : "";
     }
     return "";
 }

@@ -39,7 +39,7 @@ class Simulator;
 struct Outcome;
 
 // Argument kinds the parser checks.
-enum class ArgKind { Number, Seconds, Int, Count, Moves, Word, Bool, OnOff, HostAnswer, StoreType, Phase, Dir, Key, Op, Value, Path };
+enum class Kind { Number, Seconds, Int, Count, Moves, Word, Bool, OnOff, HostAnswer, StoreType, Phase, Dir, Key, Op, Value, Path };
 
 // Where a command may stand in a script.
 enum class When { Anytime, BeforeLaunch, NeedsLaunch, Launch };
@@ -48,7 +48,7 @@ enum class When { Anytime, BeforeLaunch, NeedsLaunch, Launch };
 // arguments the parser checks and any further check of them, where it may stand, what runs it.
 struct CommandSpec {
     std::string_view name;
-    std::vector<ArgKind> args;
+    std::vector<Kind> args;
     size_t optional = 0;    // how many trailing args may be left out
     bool variadic = false;  // any number more, which `check` looks at
     When when = When::Anytime;

@@ -141,7 +141,7 @@ bool Simulator::step(const Command& c, std::ostream& out, Outcome& outcome) {
 }
 
 std::span<const CommandSpec> scriptCommands() {
-    using K = ArgKind;
+    using K = Kind;
     using S = Simulator;
     using C = const Command&;
     using Out = std::ostream&;
