@@ -1,7 +1,8 @@
 // The engine context: one object holding the director, scheduler, input, files, store, audio,
-// device, random source, main-thread queue, the warnings already reported and the nodes' order of
-// arrival. Tests create one afresh and destroy it, and a new context starts from none of the old
-// one's state. Game code reaches the current context through the shortcuts.
+// device, random source, main-thread queue, the warnings already reported, the nodes' order of
+// arrival and the font and picture caches. Tests create one afresh and destroy it, and a new
+// context starts from none of the old one's state. Game code reaches the current context through
+// the shortcuts.
 //
 // What is process-wide, and why:
 // - the current-context pointer behind those shortcuts, and the counter behind serial();
@@ -10,9 +11,7 @@
 //   empty whenever no frame runs;
 // - the log (device.cpp): lines written before any context exists (the host and the bridge start
 //   first) or from host threads during a teardown must not be lost; clearLog() empties it;
-// - the media cache (media.cpp): font faces and picture sizes, keyed by path and by the file's
-//   size and time, so a later context sees what a fresh read would give; only the speed carries
-//   over.
+// - a media cache for measurements made while no context exists (media.cpp).
 #pragma once
 #include <memory>
 #include <mutex>
@@ -37,6 +36,11 @@
 #include "engine/value.h"
 
 namespace eng {
+
+// The font and picture caches of a context (media.cpp).
+struct MediaCache;
+MediaCache* newMediaCache();
+void deleteMediaCache(MediaCache* cache);
 
 class Engine {
 public:
@@ -85,6 +89,8 @@ public:
     bool firstReport(const std::string& key);
     // The next order of arrival of a node; ties of z-order draw in this order.
     uint64_t nextArrival() { return ++arrivals_; }
+    // Font faces and picture sizes met in this context.
+    MediaCache& mediaCache() { return *media_; }
 
 private:
     std::unique_ptr<Backend> backend_;
@@ -101,6 +107,8 @@ private:
     std::mutex reportedMutex_;
     std::set<std::string> reported_;
     uint64_t arrivals_ = 0;
+    // Declared last: destroyed first of the members, after the destructor has freed the nodes.
+    std::unique_ptr<MediaCache, void (*)(MediaCache*)> media_{newMediaCache(), deleteMediaCache};
     class Application* app_ = nullptr;
     bool background_ = false;
     uint64_t serial_ = 0;

@@ -143,6 +143,9 @@ struct FontFace {
     }
 };
 
+}  // namespace
+
+// Font faces, picture sizes and where each name was found, for one engine context.
 struct MediaCache {
     std::mutex mutex;
     FT_Library library = nullptr;
@@ -156,9 +159,17 @@ struct MediaCache {
     }
 };
 
+MediaCache* newMediaCache() { return new MediaCache(); }
+void deleteMediaCache(MediaCache* c) { delete c; }
+
+namespace {
+
+// The current context's cache; with no context (a measurement made before any engine exists)
+// a process-wide one, which the next measurement without a context reuses.
 MediaCache& cache() {
-    static MediaCache c;
-    return c;
+    if (Engine::exists()) return Engine::current().mediaCache();
+    static MediaCache noContext;
+    return noContext;
 }
 
 // The face for a font file name, loaded on first use; null (logged once) when unusable.
