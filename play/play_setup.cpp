@@ -83,8 +83,8 @@ bool Play_Area_Demo::init() {
 
     const int displayLevel = NativeBridge::GetUserDefaultInt("Display_Level");
     // The tutorials of levels 6 and 10 are paid from a gift, given on every entry.
-    if (displayLevel == 6) NativeBridge::SetUserDefaultInt("Coin_Count", NativeBridge::GetUserDefaultInt("Coin_Count") + 100);
-    if (displayLevel == 10) NativeBridge::SetUserDefaultInt("Coin_Count", NativeBridge::GetUserDefaultInt("Coin_Count") + 200);
+    if (displayLevel == 6) NativeBridge::AddUserDefaultInt("Coin_Count", 100);
+    if (displayLevel == 10) NativeBridge::AddUserDefaultInt("Coin_Count", 200);
 
     // Top panel.
     Upper_Panel = eng::Sprite::create("PA_Upper_Panel.png");

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/globals.h"
+#include "app/screen_support.h"
 #include "bridge/NativeAdNetwork.h"
 #include "tools/sim/sim_play.h"
 #include "tools/sim/simulator.h"
@@ -129,6 +130,9 @@ nlohmann::json Simulator::state() const {
         if (const eng::Node* popup = findTagged(scene, tag, 2)) collectLabels(popup, texts);
         popupLabels[std::to_string(tag)] = texts;
     }
+    json notices = json::array();
+    if (scene)
+        if (const eng::Node* notice = scene->getChildByTag(kTagNotice)) collectLabels(notice, notices);
 
     return {
         {"time", e.director().getTotalSeconds()},
@@ -144,6 +148,7 @@ nlohmann::json Simulator::state() const {
         {"keypad_enabled", keysOn},
         {"popups", popups},
         {"popup_labels", popupLabels},
+        {"notices", notices},
         {"play", playState(layer)},
         {"paused", e.director().isPaused()},
     };
