@@ -17,6 +17,7 @@
 #include "engine/sdl/sdl_backend.h"
 #include "host/desktop/desktop_host.h"
 #include "screens/banner_strip.h"
+#include "tools/args/tool_args.h"
 #include "tools/desktop/session.h"
 
 namespace {
@@ -51,10 +52,7 @@ struct Options {
     uint64_t seed = 0;
 };
 
-int usageError(const std::string& why) {
-    std::fprintf(stderr, "quillor: %s\n(quillor --help lists the options)\n", why.c_str());
-    return 2;
-}
+int usageError(const std::string& why) { return tool::usageError("quillor", why); }
 
 bool parseSize(const std::string& s, eng::Size& out) {
     unsigned w = 0, h = 0;
@@ -66,12 +64,9 @@ bool parseSize(const std::string& s, eng::Size& out) {
 }
 
 bool parseNumber(const std::string& s, double lo, double hi, double& out) {
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(s.c_str(), &end);
-    if (s.empty() || *end != 0 || errno != 0 || !std::isfinite(v) || v < lo || v > hi) return false;
-    out = v;
-    return true;
+    std::optional<double> v = tool::decimalNumber(s, lo, hi);
+    if (v) out = *v;
+    return v.has_value();
 }
 
 // Creates every missing directory above `file`.
@@ -152,9 +147,8 @@ int main(int argc, char** argv) {
     if (o.afterGiven && o.screenshot.empty()) return usageError("--after goes with --screenshot");
     if (o.store.empty()) o.store = defaultStore();
     if (!o.seedGiven) o.seed = static_cast<uint64_t>(std::time(nullptr));
-    struct stat st {};
-    if (::stat((o.assets + "/Duv_Level_Data.plist").c_str(), &st) != 0)
-        return usageError("no game files in " + o.assets + " (Duv_Level_Data.plist is missing); see --assets");
+    std::string bad;
+    if (!tool::isAssetsDir(o.assets, bad)) return usageError(bad);
 
     desktop::SessionReplayer replay;
     std::string why;

@@ -10,6 +10,9 @@
 
 namespace sim {
 
+// The most virtual time one `advance` may run: longer is a mistake in the script, not a wait.
+inline constexpr double kMaxAdvanceSeconds = 3600;
+
 struct Word {
     std::string text;
     bool quoted = false;
