@@ -234,6 +234,7 @@ bool Play_Area_Demo::Read_Plist_Data() {
 void Play_Area_Demo::Leave_Unusable_Level() {
     // Nothing of the board exists: keep the scene inert and go home on the next frame.
     Touch_Listener->setEnabled(false);
+    Main_Screen::Offer_On_Entry = true;
     scheduleOnce([] { eng::director().replaceScene(Main_Screen::createScene(), 0.5f); }, 0, "Leave_Unusable_Level");
 }
 

@@ -1,7 +1,7 @@
 // The whole game played over a copy of its assets with one file removed or garbled per case: a
 // missing picture, sound, particle file or font, a damaged PNG, a damaged level file. Each run
 // must finish without a crash, the damaged file must be named in one log line, and a damaged level
-// file must lead home with the level named. Every case runs in its own process, since the engine
+// file must keep the player home, told, with the level named in the log. Every case runs in its own process, since the engine
 // reports each file's problem once per process.
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -188,13 +188,14 @@ TEST_P(DamagedAssets, GameKeepsRunningAndNamesTheFileOnce) {
         EXPECT_NE(all.find("picture too large: 12000 x 12000 pixels (at most 4096 x 4096)"), std::string::npos) << all;
     }
     if (std::string(c.file) == "Duv_Level_Data.plist") {
-        // The play button leads back home, and the line says which level could not be played.
+        // The play button says the level cannot be played and offers nothing (no level is
+        // whole) instead of opening a play scene; the line says which level it was.
         EXPECT_NE(all.find("level 1 cannot be played"), std::string::npos) << all;
         auto play = std::find(r.scenes.begin(), r.scenes.end(), "Play_Area_Demo");
         EXPECT_EQ(play, r.scenes.end()) << "a play scene was shown on a damaged level file";
         ASSERT_GE(r.scenes.size(), 3u);
         EXPECT_EQ(r.scenes[1], "Main_Screen");
-        EXPECT_EQ(r.scenes[3], "Main_Screen") << "home again after the level failed";
+        EXPECT_EQ(r.scenes.back(), "Main_Screen") << "the play button tells and stays home";
     } else {
         // A missing or damaged look or sound changes nothing the script checks.
         EXPECT_EQ(r.failedExpects + r.scriptErrors, 0);

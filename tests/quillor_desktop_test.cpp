@@ -228,7 +228,9 @@ TEST(DesktopOptions, HelpAndBadOptionsAnswerWithoutAWindow) {
         {{"--level", "zero"}, 2, "--level wants"},
         {{"--after", "3"}, 2, "--after goes with --screenshot"},
         {{"--replay", "/no/such/script.sim"}, 2, "/no/such/script.sim: cannot read"},
-        {{"--assets", "/no/such/dir"}, 2, "no game files in /no/such/dir"},
+        {{"--assets", "/no/such/dir"}, 2, "no folder /no/such/dir"},
+        {{"--assets", "/"}, 2, "no game files in /"},
+        {{"--seed", "0x10"}, 2, "--seed wants"},
         {{"--jump"}, 2, "unknown option `--jump`"},
     };
     for (const Case& c : cases) {
@@ -239,6 +241,28 @@ TEST(DesktopOptions, HelpAndBadOptionsAnswerWithoutAWindow) {
         std::string out = slurp(log);
         EXPECT_EQ(r.status, c.status) << c.args[0] << ": " << out;
         EXPECT_NE(out.find(c.says), std::string::npos) << c.args[0] << ": " << out;
+    }
+}
+
+// A replay ends with its script, checks its expect lines on the game in the window and exits
+// as the simulator would: 0 all held, 1 one failed, 2 a command found nothing to act on.
+TEST_F(DesktopTest, ReplayQuitsAtItsEndWithTheSimulatorsVerdict) {
+    struct Case { const char* name; std::string script; int status; const char* says; };
+    const Case cases[] = {
+        {"passing", slurp(kWin), 0, "passed, 4 of 4 expects held"},
+        {"failing", "launch\nadvance 6\nexpect scene == \"Main_Screen\"\nexpect store.Coin_Count.value == 5\nadvance 1\n", 1,
+         "FAILED, 1 of 2 expects held; first: line 4: expect store.Coin_Count.value == 5 failed: the value is 0"},
+        {"nothing_to_tap", "launch\nadvance 6\ntap-block 9\nadvance 1\n", 2, "1 command(s) could not be played"},
+    };
+    for (const Case& c : cases) {
+        std::string script = path(std::string(c.name) + ".sim"), log = path(std::string(c.name) + ".log");
+        std::ofstream(script) << c.script;
+        std::vector<std::string> args = game(std::string(c.name) + ".store");
+        args.insert(args.end(), {"--mute", "--replay", script});
+        Outcome r = run(args, log, 60);
+        EXPECT_FALSE(r.timedOut) << c.name << ": the replay must end with its script";
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << slurp(log);
+        EXPECT_NE(slurp(log).find(c.says), std::string::npos) << c.name << ": " << slurp(log);
     }
 }
 

@@ -26,16 +26,19 @@ const char* kUsage =
     "usage: quillor [options]\n"
     "Plays Quillor in a window: the mouse is the finger, Escape or Backspace the back key.\n"
     "\n"
-    "  --size WxH           emulate a device frame of W x H points (default 450x800), e.g. 1080x2340\n"
+    "  --size WxH           emulate a device frame of W x H points, 16 to 16384 each\n"
+    "                       (default 450x800), e.g. 1080x2340\n"
     "  --store FILE         the saved game (default $XDG_DATA_HOME/quillor/store)\n"
-    "  --level N            start on level N (a play scene at once, for designers)\n"
+    "  --level N            start on level N, 1 to 100000 (a play scene at once, for designers)\n"
     "  --mute               no sound at all\n"
     "  --offline            the device has no connection: no ads, no banner\n"
     "  --screenshot FILE    write a PNG of the window ...\n"
-    "  --after SECONDS      ... after this much game time (default 5), then quit\n"
+    "  --after SECONDS      ... after this much game time, 0 to 86400 (default 5), then quit\n"
     "  --record FILE        write the session as a quillor-sim script\n"
-    "  --replay FILE        play a quillor-sim script's touches, keys and callbacks in the window\n"
-    "  --seed N             seed of the random source (default: from the clock)\n"
+    "  --replay FILE        play a quillor-sim script's touches, keys and callbacks in the window,\n"
+    "                       check its expect lines, say the result and quit at its end; exit\n"
+    "                       status 0 every expect held, 1 one failed, 2 a command could not run\n"
+    "  --seed N             seed of the random source, 0 to 4294967295 (default: from the clock)\n"
     "  --assets DIR         where the game's files are (default: the source tree's assets)\n"
     "  --fast               no frame pacing and no vsync: frames as fast as they draw (tests)\n"
     "  --help               this text\n";
@@ -230,7 +233,10 @@ int main(int argc, char** argv) {
                 levelDone = true;
                 desktop::startLevel(e, o.level, o.level, rec);
             }
-            if (!o.replay.empty()) replay.step(e, rec);
+            if (o.replay.empty()) return;
+            replay.step(e, rec);
+            // A replay ends with its script, unless a screenshot decides when to stop.
+            if (replay.done() && o.screenshot.empty()) backend->requestQuit();
         });
         if (!o.screenshot.empty()) {
             uint64_t at = static_cast<uint64_t>(std::llround(o.after * 60));
@@ -250,6 +256,12 @@ int main(int argc, char** argv) {
         AppDelegate* app = Current_App_Delegate();
         int rc = eng::runApplication(engine, *app);
         if (status == 0) status = rc;
+        if (!o.replay.empty()) {
+            std::string summary;
+            const int replayed = replay.result(summary, !o.screenshot.empty());
+            std::fprintf(stderr, "quillor: %s\n", summary.c_str());
+            if (status == 0) status = replayed;
+        }
         if (rec) recorder.finish(engine.director().getFrameCount(), engine.store(), sceneClass(engine));
         engine.store().flush();
         backend->setOverlay(nullptr);

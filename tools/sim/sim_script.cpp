@@ -317,4 +317,12 @@ bool compareValues(const nlohmann::json& actual, const std::string& op, const nl
     return false;  // no order between values of different kinds
 }
 
+std::string expectFailure(const Command& c, const nlohmann::json& state) {
+    nlohmann::json actual = lookupPath(state, c.arg(0));
+    if (compareValues(actual, c.arg(1), *parseExpectValue(c.args[2]))) return "";
+    std::string written = c.args[2].quoted ? "\"" + c.arg(2) + "\"" : c.arg(2);
+    return "line " + std::to_string(c.line) + ": expect " + c.arg(0) + " " + c.arg(1) + " " + written +
+           " failed: the value is " + actual.dump();
+}
+
 }  // namespace sim

@@ -103,13 +103,14 @@ const eng::Node* findTagged(const eng::Node* node, int tag, int depth) {
 
 }  // namespace
 
-nlohmann::json Simulator::state() const {
-    eng::Engine& e = *engine_;
+nlohmann::json Simulator::state() const { return gameState(*engine_, &host_, launched_); }
+
+nlohmann::json gameState(eng::Engine& e, const host::ScriptedHost* host, bool launched) {
     eng::Scene* scene = e.director().getRunningScene();
     const eng::Node* layer = scene && !scene->getChildren().empty() ? scene->getChildren().front() : nullptr;
 
     json calls = json::array();
-    for (const auto& call : host_.calls()) {
+    for (const auto& call : host ? host->calls() : std::vector<host::RecordedCall>{}) {
         json args = json::array();
         for (const auto& a : call.args) args.push_back(hostValue(a));
         calls.push_back({{"method", call.method}, {"signature", call.signature}, {"args", args}, {"found", call.found}});
@@ -132,14 +133,14 @@ nlohmann::json Simulator::state() const {
     }
     json notices = json::array();
     if (scene)
-        if (const eng::Node* notice = scene->getChildByTag(kTagNotice)) collectLabels(notice, notices);
+        if (const eng::Node* notice = findTagged(scene, kTagNotice, 2)) collectLabels(notice, notices);
 
     return {
         {"time", e.director().getTotalSeconds()},
         {"scene", layer ? json(layer->className()) : json(nullptr)},
         {"store", storeState(e.store())},
         {"globals", globalsState()},
-        {"ads", adsState(launched_ ? NativeAdNetwork::getInstance() : nullptr)},
+        {"ads", adsState(launched ? NativeAdNetwork::getInstance() : nullptr)},
         {"host_calls", calls},
         {"audio", {{"music", music}, {"effects_volume", audio.getEffectsVolume()}, {"effects", audio.playedEffects()}}},
         {"vibrations", e.device().vibrations()},
