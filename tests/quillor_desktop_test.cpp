@@ -217,6 +217,9 @@ TEST_F(DesktopTest, StoreIsMadeInTheDataDirectoryOnFirstRun) {
     ASSERT_EQ(r.status, 0) << slurp(path("first.log"));
     struct stat st {};
     EXPECT_EQ(::stat((data + "/quillor/store").c_str(), &st), 0) << "no store in " << data << "/quillor";
+    // With sound on and (on a build machine) no sound device, the sound library's search for
+    // one is not written out line by line.
+    EXPECT_EQ(slurp(path("first.log")).find("ALSA lib"), std::string::npos) << slurp(path("first.log"));
 }
 
 TEST(DesktopOptions, HelpAndBadOptionsAnswerWithoutAWindow) {

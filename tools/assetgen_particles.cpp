@@ -83,12 +83,11 @@ std::string plistText(const Emitter& e) {
     reals["rotationStartVariance"] = real(e.rotationStartVar);
     reals["rotationEnd"] = real(e.rotationEnd);
     reals["rotationEndVariance"] = real(e.rotationEndVar);
-    reals["maxRadius"] = "0";
-    reals["maxRadiusVariance"] = "0";
-    reals["minRadius"] = "0";
-    reals["minRadiusVariance"] = "0";
-    reals["rotatePerSecond"] = "0";
-    reals["rotatePerSecondVariance"] = "0";
+    // The radial-mode fields, unused by gravity emitters. A built string (not a literal) is moved
+    // in: assigning the literal trips a false -Wrestrict of the optimiser in release builds.
+    for (const char* key : {"maxRadius", "maxRadiusVariance", "minRadius", "minRadiusVariance", "rotatePerSecond",
+                            "rotatePerSecondVariance"})
+        reals[key] = real(0);
     color("startColor", e.startColor);
     color("startColorVariance", e.startColorVar);
     color("finishColor", e.finishColor);
