@@ -226,6 +226,8 @@ TEST(DesktopOptions, HelpAndBadOptionsAnswerWithoutAWindow) {
     struct Case { std::vector<std::string> args; int status; const char* says; };
     const Case cases[] = {
         {{"--help"}, 0, "--screenshot FILE"},
+        {{"--help"}, 0, "--after SECONDS      ... after this much game time, 0 to 86400"},
+        {{"--help"}, 0, "seed of the random source, 0 to 4294967295"},
         {{"--size", "12x"}, 2, "--size wants WxH"},
         {{"--size", "0x800"}, 2, "--size wants WxH"},
         {{"--level", "zero"}, 2, "--level wants"},
