@@ -72,7 +72,7 @@ bool Main_Screen::init() {
     scheduleOnce([this] { Entery_Efftes(); }, 1.0f, "Entery_Efftes");
     if (Offer_On_Entry) {
         Offer_On_Entry = false;
-        scheduleOnce([this] { Offer_Playable_Level(); }, 0.5f, "Offer_Playable_Level");
+        scheduleOnce([this] { Offer_Playable_Level(false); }, 0.5f, "Offer_Playable_Level");
     }
 
     Banner_Strip = createBannerStrip();
@@ -89,10 +89,11 @@ void Main_Screen::Start_Play() {
                              })}));
 }
 
-bool Main_Screen::Offer_Playable_Level() {
+bool Main_Screen::Offer_Playable_Level(bool logReason) {
     LevelReadResult read = loadLevelData(Which_Level);
     if (read.ok()) return false;
     static int logged = 0;  // one line per level, not one per tap
+    if (!logReason) logged = Which_Level;  // the play scene that came back here has said why
     if (logged != Which_Level)
         eng::logPrint(eng::LogPriority::Error, "quillor", "level %d cannot be played: %s", Which_Level, read.error.c_str());
     logged = Which_Level;

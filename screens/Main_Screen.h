@@ -27,8 +27,9 @@ public:
     // Replaces the home screen with the play scene of Which_Level.
     void Start_Play();
     // When Which_Level cannot be played: opens the offer of the nearest playable level (or only
-    // the message when there is none) and returns true.
-    bool Offer_Playable_Level();
+    // the message when there is none) and returns true; the reason is logged once per level
+    // unless `logReason` is false (it was logged already).
+    bool Offer_Playable_Level(bool logReason = true);
     // Set by a play scene that found its level unplayable: the next home screen says so at once.
     static inline bool Offer_On_Entry = false;
 
