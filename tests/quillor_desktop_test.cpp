@@ -256,8 +256,11 @@ TEST_F(DesktopTest, ReplayQuitsAtItsEndWithTheSimulatorsVerdict) {
     const Case cases[] = {
         {"passing", slurp(kWin), 0, "passed, 4 of 4 expects held"},
         {"failing", "launch\nadvance 6\nexpect scene == \"Main_Screen\"\nexpect store.Coin_Count.value == 5\nadvance 1\n", 1,
-         "FAILED, 1 of 2 expects held; first: line 4: expect store.Coin_Count.value == 5 failed: the value is 0"},
-        {"nothing_to_tap", "launch\nadvance 6\ntap-block 9\nadvance 1\n", 2, "1 command(s) could not be played"},
+         "FAILED, 1 of 2 expects held, 0 command(s) could not be played; first: line 4: expect store.Coin_Count.value == 5 "
+         "failed: the value is 0"},
+        // The first problem decides, as in the simulator that stops there.
+        {"nothing_to_tap", "launch\nadvance 6\ntap-block 9\nexpect scene == \"Play_Area_Demo\"\n", 2,
+         "FAILED, 0 of 1 expects held, 1 command(s) could not be played; first: line 3:"},
     };
     for (const Case& c : cases) {
         std::string script = path(std::string(c.name) + ".sim"), log = path(std::string(c.name) + ".log");

@@ -63,7 +63,8 @@ private:
     size_t next_ = 0;
     uint64_t wait_ = 0;
     std::string file_;
-    int expects_ = 0, failedExpects_ = 0, skipped_ = 0;
+    void noteProblem(int status, const std::string& what);  // 1 a failed expect, 2 a command not played
+    int expects_ = 0, failedExpects_ = 0, skipped_ = 0, firstStatus_ = 0;
     std::string firstProblem_;
 };
 
