@@ -91,7 +91,9 @@ void Play_Area_Demo::Diamond_Effets_2() {
     for (int tag = 0; tag < kCoinFlight; ++tag)
         while (eng::Node* old = Out_Of_Move_Layer->getChildByTag(tag)) old->removeFromParent();
 
-    const eng::Vec2 start{100 * sx, 1084 * sy};
+    // From the popup's own counter, which lies over the HUD's.
+    eng::Vec2 start{100 * sx, 1084 * sy};
+    if (Out_Of_Move_Coin_Icon) start = Out_Of_Move_Coin_Icon->getPosition();
     for (int k = 0; k < kCoinFlight; ++k) {
         Coin_Spend_Sprite[k] = eng::Sprite::create(kCoinPicture);
         Coin_Spend_Sprite[k]->setScale(0);

@@ -1,22 +1,21 @@
 // Play scene creation and set-up: input listeners, background, board layer and effects helper,
 // the level's data, the top panel with coins / level / moves, the booster buttons and bubbles,
-// the banner backdrop. Depends on the level reader, the bridge singletons and the home screen.
+// the banner strip. Depends on the level reader, the bridge singletons and the home screen.
 #include <string>
 
 #include "app/globals.h"
 #include "app/screen_support.h"
-#include "bridge/NativeAdNetwork.h"
 #include "bridge/NativeBridge.h"
 #include "engine/engine.h"
 #include "play/Play_Area_Demo.h"
 #include "play/level_data.h"
 #include "screens/Main_Screen.h"
+#include "screens/banner_strip.h"
 
 namespace {
 
 constexpr eng::Color4B kHudText{197, 237, 252, 255};
 constexpr const char* kFont = "POETSENONE.ttf";
-constexpr int kBannerBackdropTag = 9876;
 
 // Places `child` inside `box` at a fraction of the box's content size.
 void placeIn(eng::Node* box, eng::Node* child, float fx, float fy) {
@@ -164,20 +163,10 @@ bool Play_Area_Demo::init() {
         Booster_Price_Label[k]->setVisible(true);
     }
 
-    // Banner backdrop: an opaque strip the banner ad is laid over.
-    float strip = LongdeviceScaleYDiff + 85;
-    if (isAndroid && isiPhoneX)
-        strip = 95;
-    else if (isPad)
-        strip = 80;
-    const float viewRatioY = screenSize.height > 0 ? ViewResolutionSize.height / screenSize.height : 1.0f;
-    Black_Bar_Layer = eng::ColorLayer::create({0, 0, 0, 255}, deviceResolutionSize.width, viewRatioY * strip);
-    Black_Bar_Layer->setGlobalZOrder(1);
-    addChild(Black_Bar_Layer, 0, kBannerBackdropTag);
-    if (!NativeAdNetwork::IsAdmobBannerAdsVisible() && NativeBridge::InternetConnected()) {
-        NativeAdNetwork::AndroidBannerAdLoad();
-        NativeAdNetwork::AllShowBannerAd();
-    }
+    // The banner band, as on the home screen and the shop.
+    Black_Bar_Layer = createBannerStrip();
+    addChild(Black_Bar_Layer, 0, kBannerStripTag);
+    requestBannerIfNeeded();
 
     if (displayLevel == 1) scheduleOnce([this] { Create_Hint(); }, 1.0f, "Create_Hint");
 

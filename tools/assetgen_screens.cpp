@@ -15,6 +15,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kBgW = 860, kBgH = 1400;
+constexpr double kSplashTitleTile = 68;
 const RGB kWhite{1, 1, 1};
 
 // A small fixed random sequence for scattered decorations (same picture on every machine).
@@ -113,7 +114,10 @@ void drawLaunch(cairo_t* cr) {
     gradientFill(cr, kBgW, kBgH, rgb255(70, 180, 255), rgb255(40, 96, 210));
     softRays(cr, kBgW / 2.0, kBgH / 2.0 - 60, 900, 18, 0.18);
     floatingBlocks(cr, kBgW, kBgH, 7, 26, 0.22);
-    titleTiles(cr, "QUILLOR", kBgW / 2.0, kBgH / 2.0 - 60, 92);
+    // The splash shows this picture at scale 1.1 centred on the visible area, which is never
+    // narrower than the 640-unit canvas: the tiles (7 x 68 px and their gaps, 509 px, 560 units
+    // on screen) leave a margin of 40 units at both sides on every screen shape.
+    titleTiles(cr, "QUILLOR", kBgW / 2.0, kBgH / 2.0 - 60, kSplashTitleTile);
     text(cr, "slide  -  match  -  cut", kBgW / 2.0, kBgH / 2.0 + 50, 34, kWhite, tone::ink, 4);
 }
 
@@ -178,7 +182,7 @@ void drawShopBg(cairo_t* cr) {
     };
     Row rows[3] = {{"Jelly Bomb", 100, 0}, {"Box Eater", 200, 1}, {"+3 Moves", 150, 2}};
     for (int i = 0; i < 3; ++i) {
-        double y = top + 170 + i * 120;
+        double y = top + 160 + i * 112;
         roundRect(cr, cx - 230, y - 48, 460, 96, 24);
         setColor(cr, kWhite, 0.9);
         cairo_fill(cr);
@@ -189,8 +193,9 @@ void drawShopBg(cairo_t* cr) {
         coinIcon(cr, cx + 120, y, 20);
         text(cr, std::to_string(rows[i].price), cx + 180, y, 34, rgb255(200, 110, 0), kWhite, 0);
     }
-    text(cr, "Win levels and watch videos", cx, top + 540, 28, tone::ink, kWhite, 0);
-    text(cr, "to earn more coins", cx, top + 574, 28, tone::ink, kWhite, 0);
+    // Both footer lines stay well inside the light field (it ends at top + 576).
+    text(cr, "Win levels and watch videos", cx, top + 494, 28, tone::ink, kWhite, 0);
+    text(cr, "to earn more coins", cx, top + 530, 28, tone::ink, kWhite, 0);
 }
 
 void drawDimmer(cairo_t* cr) {
