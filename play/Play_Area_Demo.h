@@ -20,6 +20,7 @@ struct ScanProbe;
 // reach them ("1/301/302" from the scene).
 inline constexpr int kTagUpperPanel = 301;
 inline constexpr int kTagUpperSetting = 302;
+inline constexpr int kTagUpperPanelBackdrop = 303;  // the panel's band run on to the screen's edges
 
 class Play_Area_Demo : public eng::Layer {
 public:

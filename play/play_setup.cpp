@@ -1,6 +1,7 @@
 // Play scene creation and set-up: input listeners, background, board layer and effects helper,
 // the level's data, the top panel with coins / level / moves, the booster buttons and bubbles,
 // the banner strip. Depends on the level reader, the bridge singletons and the home screen.
+#include <algorithm>
 #include <string>
 
 #include "app/globals.h"
@@ -31,6 +32,23 @@ eng::Label* hudLabel(const std::string& text, float size) {
 }
 
 }  // namespace
+
+// The top panel is drawn for the 640-unit canvas: on a tablet it would float as a box in the
+// middle of a wider screen, and on a long phone its band would stop short of the top edge. A
+// stretched copy under it runs the band on to both sides and up to the top of the screen; the
+// panel itself and everything on it stay where the layout puts them.
+static void Add_Panel_Backdrop(eng::Node* parent, eng::Sprite* panel) {
+    const eng::Size visible = eng::director().getVisibleSize();
+    const eng::Size size = panel->getContentSize();
+    if (size.width <= 0 || size.height <= 0) return;
+    const float bottom = panel->getPositionY() - size.height * 0.5f;
+    auto* backdrop = eng::Sprite::create("PA_Upper_Panel.png");
+    backdrop->setAnchorPoint({0.5f, 0});
+    backdrop->setPosition(visible.width * 0.5f, bottom);
+    backdrop->setScaleX(std::max(1.0f, visible.width / size.width));
+    backdrop->setScaleY(std::max(1.0f, (visible.height - bottom) / size.height));
+    parent->addChild(backdrop, 0, kTagUpperPanelBackdrop);
+}
 
 eng::Scene* Play_Area_Demo::createScene() { return Create_Screen_Scene<Play_Area_Demo>(); }
 
@@ -89,6 +107,7 @@ bool Play_Area_Demo::init() {
     Upper_Panel = eng::Sprite::create("PA_Upper_Panel.png");
     eng::Vec2 panelAt = viewPoint(320, 1074);
     Upper_Panel->setPosition(panelAt.x, panelAt.y - LongdeviceScaleYDiff);
+    Add_Panel_Backdrop(this, Upper_Panel);  // first: it lies under the panel
     addChild(Upper_Panel, 0, kTagUpperPanel);
     Upper_Setting_Button = eng::Sprite::create("PA_Upper_Setting.png");
     Upper_Setting_Button->setPosition(561, 63);
