@@ -14,9 +14,6 @@ namespace {
 constexpr const char* kCoinPicture = "Level_Screen_Effts_Coin.png";
 constexpr int kCoinZ = 25;
 
-float viewRatioX() { return screenSize.width > 0 ? ViewResolutionSize.width / screenSize.width : 1.0f; }
-float viewRatioY() { return screenSize.height > 0 ? ViewResolutionSize.height / screenSize.height : 1.0f; }
-
 // Coin j's two action lists: scatter after 0.5 + 0.01·j s, then fly to the target at 1 + 0.01·j s.
 void flyCoin(eng::Sprite* coin, int j, eng::Vec2 start, eng::Vec2 scatter, eng::Vec2 target) {
     float sx = screenRatioX(), sy = screenRatioY();

@@ -87,9 +87,7 @@ void Play_Area_Demo::Grant_Moves() {
 void Play_Area_Demo::Out_Of_Move_Video_Paid() {
     Grant_Moves();
     eng::Sprite* plus = eng::Sprite::create("PA_Move_Plus.png");
-    const float vx = screenSize.width > 0 ? ViewResolutionSize.width / screenSize.width : 1.0f;
-    const float vy = screenSize.height > 0 ? ViewResolutionSize.height / screenSize.height : 1.0f;
-    plus->setPosition(320 * vx, 568 * vy);
+    plus->setPosition(viewPoint(320, 568));
     plus->setScale(0);
     addChild(plus, 15);
     eng::Vec2 target = plus->getPosition();

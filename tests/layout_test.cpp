@@ -137,6 +137,32 @@ TEST_P(LayoutTest, BannerStripAndTopPanelFillWhatThePlayerSees) {
     EXPECT_NEAR(band.origin.y, panel.origin.y, 0.5f);
 }
 
+// The booster tutorials of levels 6 and 10: the glow is drawn before (under) the button it
+// teaches, and the ring after everything, the banner strip included, and inside the screen.
+TEST_P(LayoutTest, TutorialGlowLiesBehindItsButtonAndTheRingAboveTheStrip) {
+    launch(GetParam().window);
+    for (int level : {6, 10}) {
+        Play_Area_Demo* p = openLevel(level);
+        ASSERT_TRUE(p);
+        eng::Node* focus = level == 6 ? p->Bomb_Tutorial_Focus : p->Eater_Tutorial_Focus;
+        eng::Node* ring = level == 6 ? p->Bomb_Tutorial_Ring : p->Eater_Tutorial_Ring;
+        eng::Node* button = p->Booster_Button[level == 6 ? 0 : 1];
+        ASSERT_TRUE(focus && ring && button) << "level " << level;
+        ASSERT_EQ(focus->getParent(), button->getParent());
+        // Draw order among siblings: local z first, then insertion order.
+        const auto& siblings = focus->getParent()->getChildren();
+        const auto at = [&](eng::Node* n) { return std::find(siblings.begin(), siblings.end(), n) - siblings.begin(); };
+        const bool glowFirst = focus->getLocalZOrder() < button->getLocalZOrder() ||
+                               (focus->getLocalZOrder() == button->getLocalZOrder() && at(focus) < at(button));
+        EXPECT_TRUE(glowFirst) << "level " << level << ": the glow is drawn over its button";
+        EXPECT_GT(ring->getGlobalZOrder(), p->getChildByTag(kBannerStripTag)->getGlobalZOrder()) << "level " << level;
+        const eng::Rect r = worldBox(ring);
+        EXPECT_GE(r.origin.x, 0) << "level " << level;
+        EXPECT_LE(r.origin.x + r.size.width, visible().width) << "level " << level;
+        EXPECT_GE(r.origin.y, 0) << "level " << level << ": the ring runs off the bottom";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryScreenShape, LayoutTest, ::testing::ValuesIn(kShapes),
                          [](const auto& info) {
                              std::string n = info.param.name;
@@ -232,4 +258,52 @@ TEST(ShopPicture, FooterLinesStayOffTheFieldsBorder) {
         }
     ASSERT_GT(lowestInk, 0);
     EXPECT_LE(lowestInk, fieldBottom - 12) << "the footer's last line touches the field's border";
+}
+
+// ---- landscape: the whole level-10 tutorial and the settings popup by touch -------------------
+
+TEST(LandscapeLayout, LevelTenBoxEaterAndSettingsWorkByTouchOn2048x1536) {
+    struct Game : GameTest {
+        void TestBody() override {}
+    } g;
+    g.launch({2048, 1536});
+    g.engine.store().setIntegerForKey("Count_Level", 10);
+    g.engine.store().setIntegerForKey("Display_Level", 10);
+    g.engine.store().setIntegerForKey("Coin_Count", 0);
+    g.engine.director().replaceScene(Play_Area_Demo::createScene());
+    g.frames(2);
+    auto* p = dynamic_cast<Play_Area_Demo*>(g.mainLayer());
+    ASSERT_TRUE(p);
+    const eng::Size visible = g.engine.director().getVisibleSize();
+    auto onScreen = [&](eng::Node* n) {
+        const eng::Rect r = worldBox(n);
+        return r.origin.x >= 0 && r.origin.y >= 0 && r.origin.x + r.size.width <= visible.width &&
+               r.origin.y + r.size.height <= visible.height;
+    };
+    for (eng::Node* n : {static_cast<eng::Node*>(p->Booster_Button[0]), static_cast<eng::Node*>(p->Booster_Button[1]),
+                         static_cast<eng::Node*>(p->Upper_Setting_Button), static_cast<eng::Node*>(p->Upper_Panel)})
+        EXPECT_TRUE(onScreen(n)) << "tag " << n->getTag() << " lies off the " << visible.width << " x " << visible.height
+                                 << " screen";
+    for (int i = 0; i < 360 && !p->Touch_Listener->isEnabled(); ++i) g.frames(1);
+
+    // The tutorial's only live button, then a cutter: the Box Eater sweeps its line.
+    g.tapNode(p->Booster_Button[1]);
+    g.frames(2);
+    ASSERT_TRUE(p->Box_Eater_Mode) << "the tutorial did not arm the Box Eater";
+    g.tapNode(p->Machine_Sprite[0]);
+    g.advance(1);
+    ASSERT_FALSE(p->Raw_Box_List.empty()) << "the Box Eater crossed no block";
+    const std::vector<int> crossed = p->Raw_Box_List;
+    g.advance(4.5);
+    for (int b : crossed) EXPECT_EQ(p->Box_Sprite[b - 1]->getOpacity(), 0) << "block " << b << " was skipped";
+
+    // Settings open and close by touch.
+    for (int i = 0; i < 360 && !p->Touch_Listener->isEnabled(); ++i) g.frames(1);
+    g.tapNode(p->Upper_Setting_Button);
+    g.advance(1);
+    ASSERT_TRUE(p->Setting_Close_Button) << "settings did not open";
+    EXPECT_TRUE(onScreen(p->Setting_Close_Button)) << "the settings close button lies off-screen";
+    g.tapNode(p->Setting_Close_Button);
+    g.advance(1);
+    EXPECT_FALSE(p->getChildByTag(outcome::kTagSettings)) << "settings did not close";
 }
