@@ -81,6 +81,7 @@ bool Play_Area_Demo::init() {
     Background_Sprite = eng::Sprite::create("PA_Bg_1.png");
     Background_Sprite->setPosition(viewPoint(320, 568));
     Background_Sprite->setVisible(true);
+    Cover_Visible_Area(Background_Sprite);
     addChild(Background_Sprite);
 
     const float sx = screenRatioX(), sy = screenRatioY();

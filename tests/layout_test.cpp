@@ -127,6 +127,14 @@ TEST_P(LayoutTest, BannerStripAndTopPanelFillWhatThePlayerSees) {
         EXPECT_GE(box.origin.x + box.size.width, visible().width) << layer->className() << ": strip short of the right edge";
         EXPECT_FLOAT_EQ(box.origin.y, 0);
     }
+    // The backgrounds cover what the player sees: no bare black bands at the sides.
+    for (eng::Node* bg : {static_cast<eng::Node*>(p->Background_Sprite), static_cast<eng::Node*>(shop->Background)}) {
+        const eng::Rect r = worldBox(bg);
+        EXPECT_LE(r.origin.x, 0.5f);
+        EXPECT_LE(r.origin.y, 0.5f);
+        EXPECT_GE(r.origin.x + r.size.width, visible().width - 0.5f);
+        EXPECT_GE(r.origin.y + r.size.height, visible().height - 0.5f);
+    }
     // The panel's band runs to both sides and to the top; the panel itself stays where it was.
     eng::Node* backdrop = p->getChildByTag(kTagUpperPanelBackdrop);
     ASSERT_TRUE(backdrop);
@@ -306,4 +314,39 @@ TEST(LandscapeLayout, LevelTenBoxEaterAndSettingsWorkByTouchOn2048x1536) {
     g.tapNode(p->Setting_Close_Button);
     g.advance(1);
     EXPECT_FALSE(p->getChildByTag(outcome::kTagSettings)) << "settings did not close";
+}
+
+// ---- every coloured piece keeps its colour symbol visible ---------------------------------------
+
+// The key is laid on its block at (0.5, 0.55) of the block's picture; on a one-cell block of
+// every colour, no opaque key pixel may lie over a pixel of the block's white symbol.
+TEST(PiecePictures, KeysLeaveTheirBlocksSymbolInView) {
+    Picture key = readPicture("PA_Key.png");
+    ASSERT_GT(key.w, 0);
+    for (int colour = 1; colour <= 6; ++colour) {
+        Picture block = readPicture("PA_Grid_Single_1_" + std::to_string(colour) + ".png");
+        ASSERT_GT(block.w, 0);
+        // Key pixel (x, y) lands on block pixel (x + ox, y + oy); rows run downwards.
+        const int ox = static_cast<int>(std::lround(0.5 * block.w - 0.5 * key.w));
+        const int oy = static_cast<int>(std::lround((1 - 0.55) * block.h - 0.5 * key.h));
+        int covered = 0;
+        for (int y = block.h / 4; y < block.h * 3 / 4; ++y)
+            for (int x = block.w / 4; x < block.w * 3 / 4; ++x) {
+                const uint8_t* b = block.at(x, y);
+                const bool symbol = b[0] > 235 && b[1] > 235 && b[2] > 235;
+                const int kx = x - ox, ky = y - oy;
+                if (!symbol || kx < 0 || ky < 0 || kx >= key.w || ky >= key.h) continue;
+                if (key.at(kx, ky)[3] > 100) ++covered;
+            }
+        EXPECT_EQ(covered, 0) << "the key covers " << covered << " pixels of colour " << colour << "'s symbol";
+    }
+}
+
+// A chain lies across its block and must not spill into the next cell or cutter.
+TEST(PiecePictures, ChainsStayInsideTheirBlock) {
+    Picture across = readPicture("PA_Chain.png"), down = readPicture("PA_Chain_2.png");
+    Picture vertical = readPicture("PA_Grid_Double_1_1.png"), horizontal = readPicture("PA_Grid_Double_2_1.png");
+    ASSERT_TRUE(across.w && down.w && vertical.w && horizontal.w);
+    EXPECT_LE(across.w, vertical.w) << "a chain sticks out of a vertical block";
+    EXPECT_LE(down.h, horizontal.h) << "a chain sticks out of a horizontal block";
 }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "play/popup_layout.h"
+#include "tools/assetgen_layout.h"
 #include "tools/assetgen_paint.h"
 
 namespace assetgen {
@@ -264,11 +265,11 @@ void boardPreview(const std::map<std::string, const std::string*>& png, const st
                              {"PA_Grid_Single_2_1.png", 2, 3},   {"PA_Grid_Single_1_2.png", 0, 3}};
     for (const B& b : blocks) place(b.pic, X - b.c * D, Y - b.r * D, scale);
     // Key on block 2; two chains with padlocks on block 1 (vertical, length 2).
-    place("PA_Key.png", X - 1 * D, Y - 0 * D + 0.05 * 92 * scale, scale);
+    place("PA_Key.png", X - 1 * D, Y - 0 * D + 0.05 * layout::kBlockShort * scale, scale);
     for (int j = 0; j < 2; ++j) {
         double cy = Y - 0.5 * D + (0.25 + 0.5 * j - 0.5) * 192 * scale;
         place("PA_Chain.png", X, cy, scale);
-        place("PA_Lock.png", X + (j == 0 ? -0.25 : 0.25) * 112 * scale, cy, scale);
+        place("PA_Lock.png", X + (j == 0 ? -0.25 : 0.25) * layout::kChainLong * scale, cy, scale);
     }
     // A robot on the top side, standing on the second cutter.
     place("PA_Robot_1.png", X - D, Y + D + 0.25 * 96 * scale, scale);
