@@ -350,3 +350,52 @@ TEST(PiecePictures, ChainsStayInsideTheirBlock) {
     EXPECT_LE(across.w, vertical.w) << "a chain sticks out of a vertical block";
     EXPECT_LE(down.h, horizontal.h) << "a chain sticks out of a horizontal block";
 }
+
+// On a mirrored board (levels shown as 138 and on) the side cutters stand on the other side:
+// the vent grille of each base picture (its columns of dark slots) must still show, clear of
+// the jaw overlay that sits on the board's side of the cutter.
+TEST(MirroredBoard, SideCuttersKeepTheirVentGrilleInView) {
+    struct Game : GameTest {
+        void TestBody() override {}
+    } g;
+    g.launch({640, 1136});
+    g.engine.store().setIntegerForKey("Count_Level", 52);
+    g.engine.store().setIntegerForKey("Display_Level", 140);
+    g.engine.director().replaceScene(Play_Area_Demo::createScene());
+    g.frames(2);
+    auto* p = dynamic_cast<Play_Area_Demo*>(g.mainLayer());
+    ASSERT_TRUE(p && p->Is_Flipped);
+    int checked = 0;
+    for (int j = 0; j < p->Total_Machine; ++j) {
+        eng::Sprite* base = p->Machine_Sprite[j];
+        eng::Sprite* jaw = p->Machine_Top_Sprite[j];
+        if (!base || !jaw || p->Machine_Side(j + 1) % 2 != 0) continue;  // sides 2 and 4 only
+        Picture pic = readPicture(base->getTextureFile());
+        ASSERT_GT(pic.w, 0) << base->getTextureFile();
+        // Grille columns: down them a dark recess is broken by several light slats (the jaw's
+        // plain recess is dark in one run).
+        auto dark = [&](int x, int y) {
+            const uint8_t* px = pic.at(x, y);
+            return px[3] > 200 && luminance(px[0], px[1], px[2]) < 0.07;
+        };
+        std::vector<float> grilleX;
+        for (int x = 0; x < pic.w; ++x) {
+            int breaks = 0;
+            for (int y = 0; y + 1 < pic.h; ++y)
+                if (dark(x, y) && !dark(x, y + 1)) ++breaks;
+            if (breaks >= 4) grilleX.push_back(x + 0.5f);
+        }
+        ASSERT_FALSE(grilleX.empty()) << base->getTextureFile() << " has no grille";
+        const eng::Rect covered = worldBox(jaw);
+        int hidden = 0;
+        for (float x : grilleX) {
+            // Where that picture column lands on screen, the base turned with the board or not.
+            const float px = base->isFlippedX() ? pic.w - x : x;
+            const float wx = base->convertToWorldSpace({px, pic.h * 0.5f}).x;
+            if (wx >= covered.origin.x && wx <= covered.origin.x + covered.size.width) ++hidden;
+        }
+        EXPECT_EQ(hidden, 0) << "machine " << j + 1 << ": " << hidden << " grille columns lie under the jaw";
+        ++checked;
+    }
+    EXPECT_GT(checked, 0) << "level 52 has no side cutters to check";
+}
