@@ -21,6 +21,7 @@ struct ScanProbe;
 inline constexpr int kTagUpperPanel = 301;
 inline constexpr int kTagUpperSetting = 302;
 inline constexpr int kTagUpperPanelBackdrop = 303;  // the panel's band run on to the screen's edges
+inline constexpr int kTagUpperPanelAbove = 304;     // its top colour up to the screen's top edge
 
 class Play_Area_Demo : public eng::Layer {
 public:

@@ -46,8 +46,14 @@ static void Add_Panel_Backdrop(eng::Node* parent, eng::Sprite* panel) {
     backdrop->setAnchorPoint({0.5f, 0});
     backdrop->setPosition(visible.width * 0.5f, bottom);
     backdrop->setScaleX(std::max(1.0f, visible.width / size.width));
-    backdrop->setScaleY(std::max(1.0f, (visible.height - bottom) / size.height));
     parent->addChild(backdrop, 0, kTagUpperPanelBackdrop);
+    const float top = bottom + size.height;
+    if (visible.height > top) {
+        const popup_layout::Rgba c = popup_layout::kTopPanelTop;
+        auto* above = eng::ColorLayer::create({c.r, c.g, c.b, c.a}, visible.width, visible.height - top);
+        above->setPosition(0, top);
+        parent->addChild(above, 0, kTagUpperPanelAbove);
+    }
 }
 
 eng::Scene* Play_Area_Demo::createScene() { return Create_Screen_Scene<Play_Area_Demo>(); }

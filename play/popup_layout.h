@@ -34,6 +34,11 @@ constexpr Rgba kLevelOutline{0, 55, 117, 255};
 // Dark ink for text laid straight on a light panel.
 constexpr Rgba kPanelInk{0, 46, 112, 255};
 
+// The play scene's top panel is a band with no side frame: the game runs it on to wider screens
+// with stretched copies, and above it (on long phones) with its top colour.
+constexpr Rgba kTopPanelTop{56, 107, 224, 255};
+constexpr Rgba kTopPanelBottom{31, 61, 153, 255};
+
 constexpr Piece kDimmer{"Bg_Transparent.png", 320, 568};
 constexpr float kDimmerScale = 2;
 

@@ -141,7 +141,15 @@ TEST_P(LayoutTest, BannerStripAndTopPanelFillWhatThePlayerSees) {
     eng::Rect band = worldBox(backdrop), panel = worldBox(p->Upper_Panel);
     EXPECT_LE(band.origin.x, 0.5f);
     EXPECT_GE(band.origin.x + band.size.width, visible().width - 0.5f);
-    EXPECT_GE(band.origin.y + band.size.height, visible().height - 0.5f) << "a gap above the top panel";
+    float top = band.origin.y + band.size.height;
+    if (eng::Node* above = p->getChildByTag(kTagUpperPanelAbove)) {
+        const eng::Rect a = worldBox(above);
+        EXPECT_NEAR(a.origin.y, top, 0.5f);
+        EXPECT_LE(a.origin.x, 0.5f);
+        EXPECT_GE(a.origin.x + a.size.width, visible().width - 0.5f);
+        top = a.origin.y + a.size.height;
+    }
+    EXPECT_GE(top, visible().height - 0.5f) << "a gap above the top panel";
     EXPECT_NEAR(band.origin.y, panel.origin.y, 0.5f);
 }
 

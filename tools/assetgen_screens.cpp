@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "play/popup_layout.h"
 #include "tools/assetgen.h"
 #include "tools/assetgen_paint.h"
 
@@ -553,17 +554,19 @@ void addScreenPictures(std::vector<Asset>& out) {
 
     // Play scene: top panel and its boxes.
     add("PA_Upper_Panel.png", 640, 124, "play: top panel", "hud", [](cairo_t* cr) {
-        roundRect(cr, 2, -40, 636, 160, 36);
+        // A band: its ends lie outside the picture, so stretched copies continue it seamlessly.
+        roundRect(cr, -40, -40, 720, 160, 36);
         cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, 124);
-        cairo_pattern_add_color_stop_rgb(g, 0, 0.22, 0.42, 0.88);
-        cairo_pattern_add_color_stop_rgb(g, 1, 0.12, 0.24, 0.6);
+        const popup_layout::Rgba top = popup_layout::kTopPanelTop, bottom = popup_layout::kTopPanelBottom;
+        cairo_pattern_add_color_stop_rgb(g, 0, top.r / 255.0, top.g / 255.0, top.b / 255.0);
+        cairo_pattern_add_color_stop_rgb(g, 1, bottom.r / 255.0, bottom.g / 255.0, bottom.b / 255.0);
         cairo_set_source(cr, g);
         cairo_fill_preserve(cr);
         cairo_pattern_destroy(g);
         setColor(cr, tone::ink);
         cairo_set_line_width(cr, 4);
         cairo_stroke(cr);
-        roundRect(cr, 12, 108, 616, 6, 3);
+        cairo_rectangle(cr, 0, 108, 640, 6);
         cairo_set_source_rgba(cr, 1, 1, 1, 0.25);
         cairo_fill(cr);
     });
