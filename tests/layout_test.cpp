@@ -78,16 +78,19 @@ const Shape kShapes[] = {{"desktop 450x800", {450, 800}},   {"design 640x1136", 
                          {"phone 1080x2340", {1080, 2340}}, {"phone 720x1280", {720, 1280}},
                          {"tablet 1536x2048", {1536, 2048}}, {"landscape 2048x1536", {2048, 1536}}};
 
-struct LayoutTest : GameTest, ::testing::WithParamInterface<Shape> {
+// A launched game that opens play scenes as the home screen's play button would.
+struct ScreenGame : GameTest {
     eng::Size visible() { return engine.director().getVisibleSize(); }
-    Play_Area_Demo* openLevel(int level) {
-        engine.store().setIntegerForKey("Count_Level", level);
-        engine.store().setIntegerForKey("Display_Level", level);
+    Play_Area_Demo* openLevel(int count, int display = 0, int coins = -1) {
+        engine.store().setIntegerForKey("Count_Level", count);
+        engine.store().setIntegerForKey("Display_Level", display ? display : count);
+        if (coins >= 0) engine.store().setIntegerForKey("Coin_Count", coins);
         engine.director().replaceScene(Play_Area_Demo::createScene());
         frames(2);
         return dynamic_cast<Play_Area_Demo*>(mainLayer());
     }
 };
+struct LayoutTest : ScreenGame, ::testing::WithParamInterface<Shape> {};
 
 }  // namespace
 
@@ -189,16 +192,11 @@ INSTANTIATE_TEST_SUITE_P(EveryScreenShape, LayoutTest, ::testing::ValuesIn(kShap
 
 // ---- the out-of-moves popup on a phone of the design's shape and on a long phone -------------
 
-struct OutOfMovesLayout : GameTest, ::testing::WithParamInterface<Shape> {};
+struct OutOfMovesLayout : ScreenGame, ::testing::WithParamInterface<Shape> {};
 
 TEST_P(OutOfMovesLayout, OfferIsInsideThePanelReadableAndTheCounterCoversTheHud) {
     launch(GetParam().window);
-    engine.store().setIntegerForKey("Count_Level", 3);
-    engine.store().setIntegerForKey("Display_Level", 3);
-    engine.store().setIntegerForKey("Coin_Count", 20);
-    engine.director().replaceScene(Play_Area_Demo::createScene());
-    frames(2);
-    auto* p = dynamic_cast<Play_Area_Demo*>(mainLayer());
+    Play_Area_Demo* p = openLevel(3, 3, 20);
     ASSERT_TRUE(p);
     p->Total_Moves = 0;
     p->Create_Out_Of_Move_Popup();
@@ -278,19 +276,14 @@ TEST(ShopPicture, FooterLinesStayOffTheFieldsBorder) {
 
 // ---- landscape: the whole level-10 tutorial and the settings popup by touch -------------------
 
-TEST(LandscapeLayout, LevelTenBoxEaterAndSettingsWorkByTouchOn2048x1536) {
-    struct Game : GameTest {
-        void TestBody() override {}
-    } g;
+using LandscapeLayout = ScreenGame;
+
+TEST_F(LandscapeLayout, LevelTenBoxEaterAndSettingsWorkByTouchOn2048x1536) {
+    ScreenGame& g = *this;
     g.launch({2048, 1536});
-    g.engine.store().setIntegerForKey("Count_Level", 10);
-    g.engine.store().setIntegerForKey("Display_Level", 10);
-    g.engine.store().setIntegerForKey("Coin_Count", 0);
-    g.engine.director().replaceScene(Play_Area_Demo::createScene());
-    g.frames(2);
-    auto* p = dynamic_cast<Play_Area_Demo*>(g.mainLayer());
+    Play_Area_Demo* p = g.openLevel(10, 10, 0);
     ASSERT_TRUE(p);
-    const eng::Size visible = g.engine.director().getVisibleSize();
+    const eng::Size visible = g.visible();
     auto onScreen = [&](eng::Node* n) {
         const eng::Rect r = worldBox(n);
         return r.origin.x >= 0 && r.origin.y >= 0 && r.origin.x + r.size.width <= visible.width &&
@@ -362,16 +355,11 @@ TEST(PiecePictures, ChainsStayInsideTheirBlock) {
 // On a mirrored board (levels shown as 138 and on) the side cutters stand on the other side:
 // the vent grille of each base picture (its columns of dark slots) must still show, clear of
 // the jaw overlay that sits on the board's side of the cutter.
-TEST(MirroredBoard, SideCuttersKeepTheirVentGrilleInView) {
-    struct Game : GameTest {
-        void TestBody() override {}
-    } g;
-    g.launch({640, 1136});
-    g.engine.store().setIntegerForKey("Count_Level", 52);
-    g.engine.store().setIntegerForKey("Display_Level", 140);
-    g.engine.director().replaceScene(Play_Area_Demo::createScene());
-    g.frames(2);
-    auto* p = dynamic_cast<Play_Area_Demo*>(g.mainLayer());
+using MirroredBoard = ScreenGame;
+
+TEST_F(MirroredBoard, SideCuttersKeepTheirVentGrilleInView) {
+    launch({640, 1136});
+    Play_Area_Demo* p = openLevel(52, 140);
     ASSERT_TRUE(p && p->Is_Flipped);
     int checked = 0;
     for (int j = 0; j < p->Total_Machine; ++j) {

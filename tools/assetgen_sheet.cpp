@@ -202,23 +202,9 @@ void freeCoinsPreview(const std::map<std::string, const std::string*>& png, cons
 // panel, 4 x 4 grid, cutters round it (one of them two-coloured), blocks, a key, a chained block,
 // a robot and the booster buttons.
 void boardPreview(const std::map<std::string, const std::string*>& png, const std::string& dir) {
-    const double W = 640, H = 1136, scale = 0.8, D = 80;
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(W), static_cast<int>(H));
-    cairo_t* cr = cairo_create(s);
-    // Engine space has y up; place(name, x, y, scale) centres a picture on a design point.
-    auto place = [&](const std::string& name, double x, double y, double sc = 1.0, double alpha = 1.0) {
-        auto it = png.find(name);
-        if (it == png.end()) throw std::runtime_error("board preview needs " + name);
-        cairo_surface_t* p = decode(*it->second);
-        double w = cairo_image_surface_get_width(p), h = cairo_image_surface_get_height(p);
-        cairo_save(cr);
-        cairo_translate(cr, x, H - y);
-        cairo_scale(cr, sc, sc);
-        cairo_set_source_surface(cr, p, -w / 2, -h / 2);
-        cairo_paint_with_alpha(cr, alpha);
-        cairo_restore(cr);
-        cairo_surface_destroy(p);
-    };
+    const double scale = 0.8, D = 80;
+    Scene scene(png);
+    auto place = [&](const std::string& name, double x, double y, double sc = 1.0) { scene.place(name, x, y, sc); };
     place("PA_Bg_1.png", 320, 568);
     // Top panel and its boxes (children at panel-local points).
     place("PA_Upper_Panel.png", 320, 1074);
@@ -276,9 +262,7 @@ void boardPreview(const std::map<std::string, const std::string*>& png, const st
     // Boosters.
     place("PA_Hint_1.png", 176, 157);
     place("PA_Hint_Lock_2.png", 471, 157);
-    cairo_destroy(cr);
-    writeSurface(s, (std::filesystem::path(dir) / "sheet_board_preview.png").string());
-    cairo_surface_destroy(s);
+    scene.save((std::filesystem::path(dir) / "sheet_board_preview.png").string());
 }
 
 }  // namespace
