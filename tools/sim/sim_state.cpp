@@ -102,17 +102,10 @@ const eng::Node* findTagged(const eng::Node* node, int tag, int depth) {
 
 }  // namespace
 
-nlohmann::json Simulator::state() const {
-    eng::Engine& e = *engine_;
+nlohmann::json gameState(eng::Engine& e, bool launched) {
     eng::Scene* scene = e.director().getRunningScene();
     const eng::Node* layer = scene && !scene->getChildren().empty() ? scene->getChildren().front() : nullptr;
 
-    json calls = json::array();
-    for (const auto& call : host_.calls()) {
-        json args = json::array();
-        for (const auto& a : call.args) args.push_back(hostValue(a));
-        calls.push_back({{"method", call.method}, {"signature", call.signature}, {"args", args}, {"found", call.found}});
-    }
     const eng::Audio& audio = e.audio();
     json music = {{"file", audio.getMusicFile()}, {"loop", audio.isMusicLooping()},
                   {"volume", audio.getBackgroundMusicVolume()}, {"playing", audio.isMusicPlaying()}};
@@ -135,8 +128,7 @@ nlohmann::json Simulator::state() const {
         {"scene", layer ? json(layer->className()) : json(nullptr)},
         {"store", storeState(e.store())},
         {"globals", globalsState()},
-        {"ads", adsState(launched_ ? NativeAdNetwork::getInstance() : nullptr)},
-        {"host_calls", calls},
+        {"ads", adsState(launched ? NativeAdNetwork::getInstance() : nullptr)},
         {"audio", {{"music", music}, {"effects_volume", audio.getEffectsVolume()}, {"effects", audio.playedEffects()}}},
         {"vibrations", e.device().vibrations()},
         {"urls", e.device().openedURLs()},
@@ -147,6 +139,18 @@ nlohmann::json Simulator::state() const {
         {"play", playState(layer)},
         {"paused", e.director().isPaused()},
     };
+}
+
+nlohmann::json Simulator::state() const {
+    json calls = json::array();
+    for (const auto& call : host_.calls()) {
+        json args = json::array();
+        for (const auto& a : call.args) args.push_back(hostValue(a));
+        calls.push_back({{"method", call.method}, {"signature", call.signature}, {"args", args}, {"found", call.found}});
+    }
+    json all = gameState(*engine_, launched_);
+    all["host_calls"] = calls;
+    return all;
 }
 
 }  // namespace sim
