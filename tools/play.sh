@@ -4,7 +4,9 @@
 set -e
 cd "$(dirname "$0")/.."
 case "$1" in
-    -h|--help) echo "usage: tools/play.sh [game options]   (see build/quillor --help)"; exit 0 ;;
+    -h|--help) echo "usage: tools/play.sh [game options]   (see build/quillor --help)"
+               echo "       tools/play.sh --web [--port=N]   build the browser version and serve it on 127.0.0.1"; exit 0 ;;
+    --web) shift; exec tools/web.sh --serve "$@" ;;
 esac
 tools/setup.sh
 cmake --preset release >/dev/null

@@ -270,6 +270,16 @@ void WebBackend::setInputSource(std::function<void(Engine&)> s) { impl_->inputSo
 size_t WebBackend::lastBatchCount() const { return impl_->lastBatches; }
 size_t WebBackend::lastQuadCount() const { return impl_->lastQuads; }
 
+Vec2 WebBackend::worldToPage(Engine& engine, Vec2 world) const {
+    const Impl& m = *impl_;
+    FrameFit fit = fitFrame(m.options.frame, Size(static_cast<float>(m.width), static_cast<float>(m.height)));
+    Vec2 pixel = worldToPixels(engine.director(), m.options.frame, fit).apply(world);
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(m.options.canvas, &cssW, &cssH);
+    float rx = m.width > 0 ? static_cast<float>(cssW / m.width) : 1, ry = m.height > 0 ? static_cast<float>(cssH / m.height) : 1;
+    return {pixel.x * rx, pixel.y * ry};
+}
+
 void WebBackend::backGesture() { impl_->pending.push_back({0, true, TouchPhase::Ended, {}, KeyCode::Back}); }
 
 void WebBackend::musicPlay(const std::string& path, bool loop) {

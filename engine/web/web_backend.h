@@ -58,6 +58,8 @@ public:
     struct Event { uint64_t frame; bool isKey; TouchPhase phase; Vec2 world; KeyCode key; };
     void setEventObserver(std::function<void(const Event&)> observer);
 
+    // Where a world point shows on the page, in CSS pixels from the canvas's corner.
+    Vec2 worldToPage(Engine& engine, Vec2 world) const;
     // The browser's back gesture (history) arrives here from the page.
     void backGesture();
     // Draw stats of the last frame: geometry submissions and quads.

@@ -37,9 +37,10 @@ EM_JS(char*, quillor_store_write, (const char* key, const char* value), {
     }
 });
 
-EM_JS(void, quillor_notice, (const char* text), {
+EM_JS(void, quillor_notice, (const char* text, int problem), {
     var t = UTF8ToString(text);
-    console.error("quillor: " + t);
+    if (problem) console.error("quillor: " + t);
+    else console.log("quillor: " + t);
     if (typeof quillorNotice === "function") quillorNotice(t);
 });
 
@@ -57,7 +58,7 @@ std::string take(char* p) {
 
 namespace eng {
 
-void pageNotice(const std::string& text) { quillor_notice(text.c_str()); }
+void pageNotice(const std::string& text, bool problem) { quillor_notice(text.c_str(), problem ? 1 : 0); }
 void clearPageNotice() { quillor_notice_clear(); }
 
 BrowserStore::BrowserStore(std::string key, std::string* problem) : key_(std::move(key)) {

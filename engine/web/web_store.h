@@ -23,8 +23,9 @@ private:
     bool readOnly_ = false, stored_ = true;
 };
 
-// Says a problem the player should know about, on the page and in the browser's console.
-void pageNotice(const std::string& text);
+// Says what the player should know about on the page, and in the browser's console (as an
+// error when it is a problem).
+void pageNotice(const std::string& text, bool problem = true);
 // Takes the page's notice away again (the problem is over).
 void clearPageNotice();
 

@@ -314,4 +314,10 @@ bool compareValues(const nlohmann::json& actual, const std::string& op, const nl
     return false;  // no order between values of different kinds
 }
 
+std::string failedExpect(const Command& c, const nlohmann::json& actual) {
+    std::string written = c.args[2].quoted ? "\"" + c.arg(2) + "\"" : c.arg(2);
+    return "line " + std::to_string(c.line) + ": expect " + c.arg(0) + " " + c.arg(1) + " " + written +
+           " failed: the value is " + actual.dump();
+}
+
 }  // namespace sim

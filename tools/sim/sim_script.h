@@ -48,5 +48,7 @@ nlohmann::json lookupPath(const nlohmann::json& state, const std::string& path);
 bool compareValues(const nlohmann::json& actual, const std::string& op, const nlohmann::json& expected);
 
 bool isComparison(const std::string& op);
+// "line N: expect PATH OP VALUE failed: the value is ACTUAL", as a failed `expect` is told.
+std::string failedExpect(const Command& c, const nlohmann::json& actual);
 
 }  // namespace sim

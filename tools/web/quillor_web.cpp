@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "host/desktop/desktop_host.h"
 #include "screens/banner_strip.h"
 #include "tools/desktop/session.h"
+#include "tools/sim/sim_play.h"
 #include "tools/sim/simulator.h"
 
 namespace {
@@ -79,8 +81,7 @@ void check(Web& w, const sim::Command& c) {
     nlohmann::json actual = sim::lookupPath(sim::gameState(*w.engine, true), c.arg(0));
     std::optional<nlohmann::json> expected = sim::parseExpectValue(c.args[2]);
     if (expected && sim::compareValues(actual, c.arg(1), *expected)) return;
-    std::string line = "line " + std::to_string(c.line) + ": expect " + c.arg(0) + " " + c.arg(1) + " " + c.args[2].text +
-                       ", but it is " + actual.dump();
+    std::string line = sim::failedExpect(c, actual);
     std::fprintf(stderr, "quillor: replay: %s\n", line.c_str());
     w.failures.push_back(line);
 }
@@ -88,7 +89,7 @@ void check(Web& w, const sim::Command& c) {
 void end(Web& w) {
     emscripten_cancel_main_loop();
     w.engine->store().flush();
-    eng::pageNotice("the game has ended; reload the page to play again");
+    eng::pageNotice("the game has ended; reload the page to play again", false);
 }
 
 // Times frames of the scene as it stands, each drawn to the end (the GPU's work included).
@@ -145,6 +146,28 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quillor_state() {
     static std::string text;
     if (!g_web || !g_web->engine) return "null";
     text = sim::gameState(*g_web->engine, true).dump();
+    return text.c_str();
+}
+
+// Where a node shows on the page: "node 1/101" (child tags from the running scene) or "block N"
+// (a block of the board), as "x,y" in CSS pixels; "" when there is no such node.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* quillor_locate(const char* what) {
+    static std::string text;
+    text.clear();
+    if (!g_web || !g_web->engine) return "";
+    std::string w = what, why;
+    const eng::Node* node = nullptr;
+    if (w.rfind("node ", 0) == 0) {
+        node = g_web->engine->director().getRunningScene();
+        std::stringstream tags(w.substr(5));
+        std::string tag;
+        while (node && std::getline(tags, tag, '/')) node = node->getChildByTag(std::atoi(tag.c_str()));
+    } else if (w.rfind("block ", 0) == 0) {
+        node = sim::playObjectNode(false, std::atoll(w.c_str() + 6), why);
+    }
+    if (!node) return "";
+    eng::Vec2 at = g_web->backend->worldToPage(*g_web->engine, sim::nodeCentre(node));
+    text = std::to_string(at.x) + "," + std::to_string(at.y);
     return text.c_str();
 }
 

@@ -19,7 +19,9 @@ export function startServer(dir, port = 0) {
             res.end('not found\n');
             return;
         }
-        const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache' };
+        const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache',
+                          // a page in a sandboxed frame (no origin of its own) may load the game too
+                          'Access-Control-Allow-Origin': '*' };
         const body = fs.readFileSync(file);
         if (/\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
             headers['Content-Encoding'] = 'gzip';
