@@ -33,10 +33,11 @@ if [ "$build" = 1 ]; then
         fi
     done
     if [ ! -d "$EM_CACHE/sysroot" ]; then
-        # Debian's emscripten ships its system libraries built; a copy we may write to lets
-        # it add what is missing without touching /usr.
+        # Debian's emscripten ships its system libraries built (its cache is frozen: nothing
+        # is compiled on first use); a linked copy here keeps emscripten's own writes (its
+        # lock file) out of /usr, so a user who is not root builds too.
         mkdir -p "$EM_CACHE"
-        cp -a /usr/share/emscripten/cache/. "$EM_CACHE/"
+        cp -al /usr/share/emscripten/cache/. "$EM_CACHE/" 2>/dev/null || cp -a /usr/share/emscripten/cache/. "$EM_CACHE/"
     fi
     [ -f "$out/build.ninja" ] || emcmake cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DQUILLOR_WEB_SOURCES="$sources" >"$out/configure.log" 2>&1 || { cat "$out/configure.log" >&2; exit 1; }
