@@ -41,7 +41,7 @@ void BM_WebBuildInTheBrowser(benchmark::State& state) {
         state.SkipWithError("the browser run printed no figures");
         return;
     }
-    for (const char* k : {"load_ms", "download_gzip_mb", "download_raw_mb", "frame_ms", "frame_worst_ms", "wasm_memory_mb",
+    for (const char* k : {"load_ms", "download_gzip_mb", "download_raw_mb", "frame_ms", "frame_waited_ms", "frame_worst_cpu_ms", "wasm_memory_mb",
                           "js_heap_mb", "renderer_peak_mb", "gpu_peak_mb"})
         state.counters[k] = j.value(k, 0.0);
     state.SetLabel("level " + std::to_string(level) + ", " + std::to_string(j.value("quads", 0)) + " quads in " +

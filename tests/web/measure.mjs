@@ -61,7 +61,7 @@ try {
     const result = {
         load_ms: load.firstFrame, pack_loaded_ms: load.pack,
         download_gzip_mb: gz / 1048576, download_raw_mb: raw / 1048576, download,
-        level, frame_ms: bench.mean_ms, frame_worst_ms: bench.worst_ms, frames: bench.frames, quads: bench.quads, batches: bench.batches,
+        level, frame_ms: bench.mean_ms, frame_waited_ms: bench.waited_ms, frame_worst_cpu_ms: bench.worst_cpu_ms, frames: bench.frames, quads: bench.quads, batches: bench.batches,
         wasm_memory_mb: wasmMb, js_heap_mb: metrics.JSHeapTotalSize / 1048576,
         renderer_peak_mb: peakOf(browser, 'renderer'), gpu_peak_mb: peakOf(browser, 'gpu-process'),
     };

@@ -92,21 +92,28 @@ void end(Web& w) {
     eng::pageNotice("the game has ended; reload the page to play again", false);
 }
 
-// Times frames of the scene as it stands, each drawn to the end (the GPU's work included).
+// Times frames of the scene as it stands, none shown (the page composites only between
+// callbacks): first N frames back to back with one pixel read at the end, which waits until
+// the GPU process has drawn them all (the sustained cost of a frame, as a running game pays
+// it); then N frames each waited for alone (adding a round trip to the GPU process a frame).
 void bench(Web& w) {
-    std::vector<double> times;
+    uint8_t pixel[4];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    double t0 = emscripten_get_now(), worstCpu = 0;
     for (int i = 0; i < w.benchFrames; ++i) {
-        double t0 = emscripten_get_now();
+        double f0 = emscripten_get_now();
         eng::runRound(*w.engine);
-        glFinish();
-        times.push_back(emscripten_get_now() - t0);
+        worstCpu = std::max(worstCpu, emscripten_get_now() - f0);
     }
-    double sum = 0, worst = 0;
-    for (double t : times) {
-        sum += t;
-        worst = std::max(worst, t);
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    double sustained = (emscripten_get_now() - t0) / w.benchFrames;
+    double t1 = emscripten_get_now();
+    for (int i = 0; i < w.benchFrames; ++i) {
+        eng::runRound(*w.engine);
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
     }
-    nlohmann::json j = {{"frames", times.size()}, {"mean_ms", times.empty() ? 0 : sum / times.size()}, {"worst_ms", worst},
+    double waited = (emscripten_get_now() - t1) / w.benchFrames;
+    nlohmann::json j = {{"frames", w.benchFrames}, {"mean_ms", sustained}, {"waited_ms", waited}, {"worst_cpu_ms", worstCpu},
                         {"quads", w.backend->lastQuadCount()}, {"batches", w.backend->lastBatchCount()}};
     quillor_report("bench", j.dump().c_str());
     w.benchFrames = 0;
