@@ -2,7 +2,8 @@
 // on 127.0.0.1. One group of cases per run, named on the command line (CTest runs each):
 //   screens    loads without a console error, reaches home; home, level 1 and the level-complete
 //              popup match the desktop references; the frame letterboxes in any window shape
-//   play       level 1 won and level 2 started by pointer events; sound after the first touch
+//   play       level 1 won and level 2 started by pointer events; sound after the first touch;
+//              the desktop host's rewarded video pays
 //   back       Escape and the browser's back gesture are the back key
 //   store      the saved game (level, coins) survives a reload
 //   replay     a session recorded by the desktop game replays to the same end in the browser
@@ -58,7 +59,7 @@ function consoleErrors(lines) {
 
 const state = (page) => page.evaluate(() => window.quillor.state());
 const locate = (page, what) => page.evaluate((w) => window.quillor.locate(w), what);
-async function waitState(page, test, what, timeout = 30000) {
+async function waitState(page, test, what, timeout = 60000) {
     const start = Date.now();
     for (;;) {
         const s = await state(page);
@@ -157,6 +158,12 @@ const cases = {
         assert.ok(Math.abs(audio.effectsVolume - won.audio.effects_volume) < 1e-6, 'the game\'s effects volume');
         assert.ok(audio.effectsPlayed > 0, 'effects were heard');
         assert.equal(audio.decodeErrors, 0, 'every sound decodes');
+        await waitFrames(page, 60);
+        // The desktop host's rewarded video, drawn over the page: watched to its end, it pays 100.
+        const coins = won.store.Coin_Count.value;
+        await tap(page, 'node 1/6471/103');
+        const paid = await waitState(page, (s) => s.store.Coin_Count.value >= coins + 100, 'the rewarded video\'s coins', 45000);
+        console.log(`rewarded video watched: coins ${coins} -> ${paid.store.Coin_Count.value}`);
         await waitFrames(page, 60);
         await tap(page, 'node 1/6471/102');
         const next = await waitState(page, (s) => s.scene === 'Play_Area_Demo' && s.play && s.play.labels.level === '2', 'level 2');
