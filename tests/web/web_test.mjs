@@ -189,7 +189,7 @@ const cases = {
     async store(base, browser) {
         const { page } = await open(browser, `${base}?seed=1&mute&replay=level_one_win.sim`);
         const report = await waitEvent(page, 'replay');
-        assert.deepEqual(report.failures, []);
+        assert.equal(report.status, 0, report.summary);
         const won = await state(page);
         assert.equal(won.store.Count_Level.value, 2);
         const coins = won.store.Coin_Count.value;
@@ -212,16 +212,17 @@ const cases = {
         assert.match(text, /touch down/);
         const { page, consoleLines } = await open(browser, `${base}?mute&replay=recorded.sim`);
         const report = await waitEvent(page, 'replay');
-        console.log(`recorded session: ${report.checks} checks in the browser, ${report.failures.length} failed`);
-        assert.deepEqual(report.failures, []);
-        assert.ok(report.checks >= 2, 'the recorded end state was checked');
+        console.log(`recorded session in the browser: ${report.summary}`);
+        assert.equal(report.status, 0, report.summary);
+        const held = /passed, (\d+) of (\d+) expects held/.exec(report.summary);
+        assert.ok(held && held[1] === held[2] && Number(held[2]) >= 2, `the recorded end state was checked: ${report.summary}`);
         assert.deepEqual(consoleErrors(consoleLines), []);
         // A check that fails is reported as failed: the browser does compare.
         fs.writeFileSync(path.join(site, 'wrong.sim'), 'seed 1\nlaunch\nadvance 6\nexpect scene == "Play_Area_Demo"\n');
         const wrong = await open(browser, `${base}?mute&replay=wrong.sim`);
         const bad = await waitEvent(wrong.page, 'replay');
-        assert.equal(bad.failures.length, 1);
-        assert.match(bad.failures[0], /line 4: expect scene == "Play_Area_Demo" failed: the value is "Main_Screen"/);
+        assert.equal(bad.status, 1, bad.summary);
+        assert.match(bad.summary, /FAILED, 0 of 1 expects held.*line 4: expect scene == "Play_Area_Demo" failed: the value is "Main_Screen"/);
     },
 
     async 'bad-pack'(base, browser, serveCopy) {
@@ -268,7 +269,7 @@ const cases = {
         });
         assert.equal(filled.error, 'QuotaExceededError');
         const report = await waitEvent(page, 'replay');
-        assert.deepEqual(report.failures, [], 'the game went on to win level 1');
+        assert.equal(report.status, 0, `the game went on to win level 1: ${report.summary}`);
         const notice = await page.evaluate(() => document.getElementById('notice').textContent);
         console.log(`full store: ${notice}`);
         assert.match(notice, /the game could not be saved \(QuotaExceededError/);

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/globals.h"
+#include "app/screen_support.h"
 #include "bridge/NativeAdNetwork.h"
 #include "tools/sim/sim_play.h"
 #include "tools/sim/simulator.h"
@@ -102,10 +103,18 @@ const eng::Node* findTagged(const eng::Node* node, int tag, int depth) {
 
 }  // namespace
 
-nlohmann::json gameState(eng::Engine& e, bool launched) {
+nlohmann::json Simulator::state() const { return gameState(*engine_, &host_, launched_); }
+
+nlohmann::json gameState(eng::Engine& e, const host::ScriptedHost* host, bool launched) {
     eng::Scene* scene = e.director().getRunningScene();
     const eng::Node* layer = scene && !scene->getChildren().empty() ? scene->getChildren().front() : nullptr;
 
+    json calls = json::array();
+    for (const auto& call : host ? host->calls() : std::vector<host::RecordedCall>{}) {
+        json args = json::array();
+        for (const auto& a : call.args) args.push_back(hostValue(a));
+        calls.push_back({{"method", call.method}, {"signature", call.signature}, {"args", args}, {"found", call.found}});
+    }
     const eng::Audio& audio = e.audio();
     json music = {{"file", audio.getMusicFile()}, {"loop", audio.isMusicLooping()},
                   {"volume", audio.getBackgroundMusicVolume()}, {"playing", audio.isMusicPlaying()}};
@@ -122,6 +131,9 @@ nlohmann::json gameState(eng::Engine& e, bool launched) {
         if (const eng::Node* popup = findTagged(scene, tag, 2)) collectLabels(popup, texts);
         popupLabels[std::to_string(tag)] = texts;
     }
+    json notices = json::array();
+    if (scene)
+        if (const eng::Node* notice = findTagged(scene, kTagNotice, 2)) collectLabels(notice, notices);
 
     return {
         {"time", e.director().getTotalSeconds()},
@@ -129,6 +141,7 @@ nlohmann::json gameState(eng::Engine& e, bool launched) {
         {"store", storeState(e.store())},
         {"globals", globalsState()},
         {"ads", adsState(launched ? NativeAdNetwork::getInstance() : nullptr)},
+        {"host_calls", calls},
         {"audio", {{"music", music}, {"effects_volume", audio.getEffectsVolume()}, {"effects", audio.playedEffects()}}},
         {"vibrations", e.device().vibrations()},
         {"urls", e.device().openedURLs()},
@@ -136,21 +149,10 @@ nlohmann::json gameState(eng::Engine& e, bool launched) {
         {"keypad_enabled", keysOn},
         {"popups", popups},
         {"popup_labels", popupLabels},
+        {"notices", notices},
         {"play", playState(layer)},
         {"paused", e.director().isPaused()},
     };
-}
-
-nlohmann::json Simulator::state() const {
-    json calls = json::array();
-    for (const auto& call : host_.calls()) {
-        json args = json::array();
-        for (const auto& a : call.args) args.push_back(hostValue(a));
-        calls.push_back({{"method", call.method}, {"signature", call.signature}, {"args", args}, {"found", call.found}});
-    }
-    json all = gameState(*engine_, launched_);
-    all["host_calls"] = calls;
-    return all;
 }
 
 }  // namespace sim

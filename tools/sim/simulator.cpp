@@ -250,7 +250,9 @@ bool Simulator::step(const Command& c, std::ostream& out, Outcome& outcome) {
         nlohmann::json expected = *parseExpectValue(c.args[2]);
         if (!compareValues(actual, c.arg(1), expected)) {
             outcome.status = 1;
-            outcome.message = failedExpect(c, actual);
+            std::string written = c.args[2].quoted ? "\"" + c.arg(2) + "\"" : c.arg(2);
+            outcome.message = "line " + std::to_string(c.line) + ": expect " + c.arg(0) + " " + c.arg(1) + " " +
+                              written + " failed: the value is " + actual.dump();
             return false;
         }
     }

@@ -61,9 +61,9 @@ private:
     bool launched_ = false;
 };
 
-// The state `dump` prints and `expect` reads, but for the host's calls (which only the
-// scripted host records): any running game's, the simulator's or another platform's.
-nlohmann::json gameState(eng::Engine& engine, bool launched);
+// The state `dump` prints and `expect` reads, of any engine running the game; host calls are
+// listed when the host is the scripted one (null: none).
+nlohmann::json gameState(eng::Engine& engine, const host::ScriptedHost* host, bool launched);
 
 // The centre of a node's picture in world space.
 eng::Vec2 nodeCentre(const eng::Node* node);

@@ -3,7 +3,8 @@
 // writes the game's files under /assets and passes its options in Module.quillorOptions:
 //   level N     start on level N (a play scene at once)     seed N    the random source's seed
 //   offline     no connection: no ads, no banner              mute      no sound
-//   replay FILE play a quillor-sim script's input (its `expect` lines are checked as reached)
+//   replay FILE play a quillor-sim script's input (its `expect` lines are checked as reached,
+//               and the outcome reported as the simulator's status and summary)
 //   stopAt N    stop after N frames (screenshots of a known moment)
 //   bench N     time N unpaced frames of the running scene, drawing finished each time
 // window.quillor.state() gives the state quillor-sim dumps (host calls aside).
@@ -64,8 +65,6 @@ struct Web {
     uint64_t stopAt = 0;
     int benchFrames = 0;
     double nextFrameAt = 0;
-    int checks = 0;
-    std::vector<std::string> failures;
 };
 
 Web* g_web = nullptr;
@@ -74,16 +73,6 @@ std::string sceneClass(eng::Engine& engine) {
     eng::Scene* scene = engine.director().getRunningScene();
     if (!scene || scene->getChildren().empty()) return "";
     return scene->getChildren().front()->className();
-}
-
-void check(Web& w, const sim::Command& c) {
-    ++w.checks;
-    nlohmann::json actual = sim::lookupPath(sim::gameState(*w.engine, true), c.arg(0));
-    std::optional<nlohmann::json> expected = sim::parseExpectValue(c.args[2]);
-    if (expected && sim::compareValues(actual, c.arg(1), *expected)) return;
-    std::string line = sim::failedExpect(c, actual);
-    std::fprintf(stderr, "quillor: replay: %s\n", line.c_str());
-    w.failures.push_back(line);
 }
 
 void end(Web& w) {
@@ -136,7 +125,9 @@ void frame() {
     if (frames == 1) quillor_report("first-frame", "{}");
     if (w.replaying && w.replay.done() && !w.replayReported) {
         w.replayReported = true;
-        nlohmann::json j = {{"checks", w.checks}, {"failures", w.failures}, {"frames", frames}};
+        std::string summary;
+        int status = w.replay.result(summary, false);
+        nlohmann::json j = {{"status", status}, {"summary", summary}, {"frames", frames}};
         quillor_report("replay", j.dump().c_str());
     }
     if (w.stopAt && frames >= w.stopAt) {
@@ -152,7 +143,7 @@ void frame() {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* quillor_state() {
     static std::string text;
     if (!g_web || !g_web->engine) return "null";
-    text = sim::gameState(*g_web->engine, true).dump();
+    text = sim::gameState(*g_web->engine, nullptr, true).dump();
     return text.c_str();
 }
 
@@ -221,7 +212,6 @@ int main() {
     engine.files().addSearchPath("/assets");
     engine.random().seed(seed);
     w.replay.applyStore(engine.store());
-    w.replay.setCheck([](const sim::Command& c) { check(*g_web, c); });
 
     host::DesktopHostOptions ho;
     ho.offline = offline;
