@@ -49,6 +49,7 @@ bool Main_Screen::init() {
     Which_Level = NativeBridge::GetUserDefaultInt("Count_Level");
 
     Background = addButton("MS_BG.png", 320, 568, 0, kTagBackground, -1);
+    Cover_Visible_Area(Background);
 
     Title = addButton("MS_Title_Android.png", 320, 1500, 0, kTagTitle, -1);
     Title->runAction(eng::sequence({eng::delay(0.2f), eng::easeBackInOut(eng::moveTo(0.5f, viewPoint(320, 799)))}));
