@@ -91,24 +91,31 @@ ContextAttributes getContextAttributes() {
     return Engine::exists() ? Engine::current().contextAttributes() : ContextAttributes{};
 }
 
-int runApplication(Engine& engine, Application& app) {
+bool launchApplication(Engine& engine, Application& app) {
     engine.setApplication(&app);
     app.initContextAttributes();
-    if (!app.applicationDidFinishLaunching()) {
-        engine.setApplication(nullptr);
-        return 1;
-    }
-    Backend& backend = engine.backend();
+    if (app.applicationDidFinishLaunching()) return true;
+    engine.setApplication(nullptr);
+    return false;
+}
+
+void runRound(Engine& engine) {
     Director& director = engine.director();
+    if (director.isAnimating()) {
+        director.stepFrame();
+    } else {
+        engine.backend().pollEvents(engine);
+        engine.mainQueue().drain();
+        drainAutoreleasePool();
+    }
+}
+
+int runApplication(Engine& engine, Application& app) {
+    if (!launchApplication(engine, app)) return 1;
+    Backend& backend = engine.backend();
     while (!backend.quitRequested()) {
-        if (director.isAnimating()) {
-            director.stepFrame();
-        } else {
-            backend.pollEvents(engine);
-            engine.mainQueue().drain();
-            drainAutoreleasePool();
-        }
-        backend.pace(director.getAnimationInterval());
+        runRound(engine);
+        backend.pace(engine.director().getAnimationInterval());
     }
     engine.setApplication(nullptr);
     return 0;

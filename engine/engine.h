@@ -146,5 +146,9 @@ ContextAttributes getContextAttributes();
 // director's animation is stopped, no frame is stepped but input is still gathered and the
 // main-thread queue still runs. Returns the exit status (1 when the launch hook fails).
 int runApplication(Engine& engine, Application& app);
+// The same in pieces, for a platform that owns the loop (a browser calls back once a frame):
+// the attributes and launch hooks (false when launching fails), then one round of the loop.
+bool launchApplication(Engine& engine, Application& app);
+void runRound(Engine& engine);
 
 }  // namespace eng
