@@ -21,8 +21,8 @@ std::string scriptFile(const char* name, const char* text) {
     return path;
 }
 
-// Target: 30 ms, from exec to the first frame of the splash screen (a player sees the window
-// open on it; the time to load the program's libraries is in it).
+// Target: 10 ms, from exec to the first frame of the splash screen (a player sees the game open on
+// it at once; loading the program's libraries is in it; the best seen is ~4 ms).
 void BM_StartUpToFirstSplashFrame(benchmark::State& state) {
     const std::string script =
         scriptFile("startup.sim", "launch\nframes 1\nexpect scene == \"SplaceScreen\"\ndump\n");
@@ -34,7 +34,7 @@ void BM_StartUpToFirstSplashFrame(benchmark::State& state) {
         }
         state.SetIterationTime(r.firstOutput);
     }
-    state.counters["target"] = 30;
+    state.counters["target"] = 10;
 }
 BENCHMARK(BM_StartUpToFirstSplashFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21)
     ->Repetitions(3)->ReportAggregatesOnly(true);

@@ -45,7 +45,8 @@ for b in build-$preset/bench/*_bench; do
 done
 
 # The desktop game's peak memory: the whole first session replayed in a window. The run counts
-# only when the game exits 0, takes its closing screenshot and records the session's end state:
+# only when the game exits 0, takes its closing screenshot (at 40 s of game time: the script wins
+# level 2 at 34.6 s; the desktop replay leaves out its restart) and records the session's end state:
 # level 2 won (the next level to play is 3) with the coins of two levels.
 echo "bench.sh: desktop peak memory" >&2
 if [ -x "build-$preset/quillor" ]; then
@@ -57,7 +58,7 @@ if [ -x "build-$preset/quillor" ]; then
     status=0
     DISPLAY="$display" /usr/bin/time -f "%M" -o "$out/desktop_peak_kb" "build-$preset/quillor" --fast --mute \
         --store "$out/desktop.store" --replay tests/sim/game/first_session.sim --record "$out/desktop_session.sim" \
-        --screenshot "$out/desktop_end.png" --after 30 >/dev/null 2>"$out/desktop.log" || status=$?
+        --screenshot "$out/desktop_end.png" --after 40 >/dev/null 2>"$out/desktop.log" || status=$?
     kill "$xvfb" 2>/dev/null || true
     echo "$status" >"$out/desktop_status"
 fi
