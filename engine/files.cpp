@@ -133,6 +133,25 @@ PlistResult readPlistFile(const std::string& path) {
 }
 
 PlistDict PlistDict::readFile(const std::string& path) {
+    // Mapped only when the file ends inside its last page: the rest of that page reads as NUL,
+    // which the quick pass needs after the last byte.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    const long page = ::sysconf(_SC_PAGESIZE);
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && page > 0 && st.st_size % page != 0) {
+        const size_t size = static_cast<size_t>(st.st_size);
+        void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        ::close(fd);
+        if (at != MAP_FAILED) {
+            PlistDict d;
+            d.name_ = path;
+            d.mapped_ = std::shared_ptr<const void>(at, [size](const void* p) { ::munmap(const_cast<void*>(p), size); });
+            d.mappedSize_ = size;
+            return open(std::move(d));
+        }
+    } else if (fd >= 0) {
+        ::close(fd);
+    }
     std::string error;
     std::optional<std::string> bytes = readWholeFile(path, &error);
     if (!bytes) {
