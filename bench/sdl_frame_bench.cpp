@@ -18,21 +18,10 @@
 #include "engine/sdl/sdl_backend.h"
 #include "play/Play_Area_Demo.h"
 #include "play/level_data.h"
+#include "tests/heaviest_level.h"
 #include "tests/xvfb.h"
 
 namespace {
-
-int heaviestLevel() {
-    int best = 1, bestSize = -1;
-    for (int level = 1; level <= 137; ++level) {
-        LevelReadResult r = loadLevelData(level);
-        if (!r.ok()) continue;
-        const LevelData& d = *r.data;
-        const int size = d.Total_Square + d.Total_Box + d.Total_Machine + 4 * d.Total_Roboat;
-        if (size > bestSize) best = level, bestSize = size;
-    }
-    return best;
-}
 
 // A sprite as the plain loop draws it: its texture and where it lands in the window.
 struct PlainSprite {
@@ -78,7 +67,7 @@ struct Stage {
         quillor_app_init(nullptr);
         engine->setApplication(Current_App_Delegate());
         Current_App_Delegate()->applicationDidFinishLaunching();
-        level = heaviestLevel();
+        level = heaviestShippedLevel();
         eng::store().setIntegerForKey("Count_Level", level);
         eng::store().setIntegerForKey("Display_Level", level);
         engine->director().replaceScene(Play_Area_Demo::createScene());

@@ -17,7 +17,7 @@
 #include "engine/engine.h"
 #include "engine/sdl/sdl_backend.h"
 #include "play/Play_Area_Demo.h"
-#include "play/level_data.h"
+#include "tests/heaviest_level.h"
 
 namespace {
 
@@ -26,19 +26,6 @@ double residentMb() {
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-// The shipped level with the most to draw (robots count four: each walks with its parts).
-int heaviestLevel() {
-    int best = 1, bestSize = -1;
-    for (int level = 1; level <= 137; ++level) {
-        LevelReadResult r = loadLevelData(level);
-        if (!r.ok()) continue;
-        const LevelData& d = *r.data;
-        const int size = d.Total_Square + d.Total_Box + d.Total_Machine + 4 * d.Total_Roboat;
-        if (size > bestSize) best = level, bestSize = size;
-    }
-    return best;
 }
 
 TEST(SdlOffscreenMemory, HeaviestBoardDrawnAsFastAsItCanStaysFlat) {
@@ -61,7 +48,7 @@ TEST(SdlOffscreenMemory, HeaviestBoardDrawnAsFastAsItCanStaysFlat) {
     quillor_app_init(nullptr);
     engine.setApplication(Current_App_Delegate());
     Current_App_Delegate()->applicationDidFinishLaunching();
-    const int level = heaviestLevel();
+    const int level = heaviestShippedLevel();
     eng::store().setIntegerForKey("Count_Level", level);
     eng::store().setIntegerForKey("Display_Level", level);
     engine.director().replaceScene(Play_Area_Demo::createScene());
