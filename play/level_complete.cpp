@@ -23,9 +23,9 @@ void Play_Area_Demo::Level_Complated_Popup() {
     Level_Reward_Coins = outcome::levelRewardCoins(level, eng::randomU32());
     // The three counters are written back to back before anything is built, so an interrupted
     // run never leaves the shown level behind the played one.
-    NativeBridge::SetUserDefaultInt("Count_Level", NativeBridge::GetUserDefaultInt("Count_Level") + 1);
-    NativeBridge::SetUserDefaultInt("Coin_Count", outcome::addCoins(oldCoins, Level_Reward_Coins));
-    NativeBridge::SetUserDefaultInt("Display_Level", level + 1);
+    NativeBridge::AddUserDefaultInt("Count_Level", 1);
+    NativeBridge::AddUserDefaultInt("Coin_Count", Level_Reward_Coins);
+    NativeBridge::AddUserDefaultInt("Display_Level", 1);
 
     Complete_Layer = Open_Popup_Layer(outcome::kTagLevelComplete, outcome::kZLevelComplete);
     eng::Layer* layer = Complete_Layer;
@@ -108,8 +108,7 @@ bool Play_Area_Demo::Complete_Touch(eng::Vec2 p) {
 void Play_Area_Demo::Complete_Video_Paid() {
     eng::audio().playEffect("Popup_Close.mp3");
     Video_Reward_Taken = true;
-    NativeBridge::SetUserDefaultInt("Coin_Count",
-                                    outcome::addCoins(NativeBridge::GetUserDefaultInt("Coin_Count"), outcome::kVideoBonusCoins));
+    NativeBridge::AddUserDefaultInt("Coin_Count", outcome::kVideoBonusCoins);
     Diamond_Effets();
     if (Complete_Reward_Label && Complete_Coin_Panel) {
         Complete_Reward_Label->setString(eng::format("+ %d", Level_Reward_Coins + outcome::kVideoBonusCoins));

@@ -75,8 +75,10 @@ AfterLevel afterLevelComplete(int level, bool rateUsAnswered);
 float afterLevelDelay(AfterLevel what);
 
 // --- coins ------------------------------------------------------------------------------------
-// A balance after a gain, saturating instead of wrapping; never below zero.
-int addCoins(int balance, int gain);
+// A stored counter (coins, level numbers, the background counter) after a gain: saturates at
+// INT_MAX instead of wrapping, never below zero. Every stored counter goes up through this
+// (NativeBridge::AddUserDefaultInt).
+int addToCounter(int value, int gain);
 // The balance after paying `price`, or nothing when it would go below zero (nothing is taken).
 std::optional<int> spendCoins(int balance, int price);
 // A coin label wider than this many units is shown at kNarrowLabelScale.

@@ -83,8 +83,8 @@ bool Play_Area_Demo::init() {
 
     const int displayLevel = NativeBridge::GetUserDefaultInt("Display_Level");
     // The tutorials of levels 6 and 10 are paid from a gift, given on every entry.
-    if (displayLevel == 6) NativeBridge::SetUserDefaultInt("Coin_Count", NativeBridge::GetUserDefaultInt("Coin_Count") + 100);
-    if (displayLevel == 10) NativeBridge::SetUserDefaultInt("Coin_Count", NativeBridge::GetUserDefaultInt("Coin_Count") + 200);
+    if (displayLevel == 6) NativeBridge::AddUserDefaultInt("Coin_Count", 100);
+    if (displayLevel == 10) NativeBridge::AddUserDefaultInt("Coin_Count", 200);
 
     // Top panel.
     Upper_Panel = eng::Sprite::create("PA_Upper_Panel.png");
@@ -234,6 +234,7 @@ bool Play_Area_Demo::Read_Plist_Data() {
 void Play_Area_Demo::Leave_Unusable_Level() {
     // Nothing of the board exists: keep the scene inert and go home on the next frame.
     Touch_Listener->setEnabled(false);
+    Main_Screen::Offer_On_Entry = true;
     scheduleOnce([] { eng::director().replaceScene(Main_Screen::createScene(), 0.5f); }, 0, "Leave_Unusable_Level");
 }
 

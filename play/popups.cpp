@@ -62,7 +62,7 @@ bool Play_Area_Demo::Free_Coin_Touch(eng::Vec2 p) {
 void Play_Area_Demo::Free_Coin_Video_Paid() {
     eng::audio().playEffect("Popup_Close.mp3");
     Shrink_Popup(outcome::kTagFreeCoins, 0.25f, 2.1f);
-    NativeBridge::SetUserDefaultInt("Coin_Count", outcome::addCoins(NativeBridge::GetUserDefaultInt("Coin_Count"), Free_Coin_Reward));
+    NativeBridge::AddUserDefaultInt("Coin_Count", Free_Coin_Reward);
     Diamond_Effets();
     set_touch_off(2.6f);
 }

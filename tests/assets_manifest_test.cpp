@@ -197,7 +197,7 @@ TEST(AssetManifest, EveryFileNameInTheGameSourcesIsAGameName) {
                 open = text.find('"', close + 1);
                 if (!isFileName(literal)) continue;
                 std::string name = literal;
-                for (size_t at; (at = name.find("%d")) != std::string::npos;) name.replace(at, 2, "1");
+                for (size_t at; (at = name.find("%d")) != std::string::npos;) name = name.substr(0, at) + '1' + name.substr(at + 2);
                 EXPECT_TRUE(known.count(name)) << literal << " in " << entry.path().filename() << " is not a known game name";
                 ++seen;
             }
