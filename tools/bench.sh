@@ -44,10 +44,12 @@ for b in build-$preset/bench/*_bench; do
     fi
 done
 
-# The desktop game's peak memory: the whole first session replayed in a window. The run counts
-# only when the game exits 0, takes its closing screenshot (at 40 s of game time: the script wins
-# level 2 at 34.6 s; the desktop replay leaves out its restart) and records the session's end state:
-# level 2 won (the next level to play is 3) with the coins of two levels.
+# The desktop game's peak memory: the first session replayed in a window up to its level-2 win
+# (the desktop replay cannot restart the game, and its host keeps no log of host calls, so the
+# script's restart and what follows, and its host-call checks, are left out). The run counts only
+# when the game exits 0 (every expect of the script held), takes its closing screenshot (at 40 s
+# of game time; the win comes at 34.6 s) and records the session's end state: level 2 won (the
+# next level to play is 3) with the coins of two levels.
 echo "bench.sh: desktop peak memory" >&2
 if [ -x "build-$preset/quillor" ]; then
     display=":$((90 + $$ % 9))"
@@ -55,9 +57,10 @@ if [ -x "build-$preset/quillor" ]; then
     xvfb=$!
     sleep 1
     rm -f "$out/desktop.store" "$out/desktop_end.png" "$out/desktop_session.sim"
+    awk '/^restart/ { exit } !/^expect host_calls/' tests/sim/game/first_session.sim >"$out/desktop_script.sim"
     status=0
     DISPLAY="$display" /usr/bin/time -f "%M" -o "$out/desktop_peak_kb" "build-$preset/quillor" --fast --mute \
-        --store "$out/desktop.store" --replay tests/sim/game/first_session.sim --record "$out/desktop_session.sim" \
+        --store "$out/desktop.store" --replay "$out/desktop_script.sim" --record "$out/desktop_session.sim" \
         --screenshot "$out/desktop_end.png" --after 40 >/dev/null 2>"$out/desktop.log" || status=$?
     kill "$xvfb" 2>/dev/null || true
     echo "$status" >"$out/desktop_status"
