@@ -108,12 +108,13 @@ bool quickPngSize(const std::string& path, Size& out) {
     if (std::memcmp(tail, kEnd, 12) != 0) return false;
     const uint32_t width = bigEndian(head + 16), height = bigEndian(head + 20);
     const int depth = head[24], type = head[25];
-    // What the decoder takes: its default size limits, and the depths each colour type allows.
+    // What the decoder takes (the depths each colour type allows) and the game's size limit; a
+    // picture too large is left to the full read, which says so.
     const bool depthOk = type == 0   ? depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16
                          : type == 3 ? depth == 1 || depth == 2 || depth == 4 || depth == 8
                          : type == 2 || type == 4 || type == 6 ? depth == 8 || depth == 16
                                                                : false;
-    if (width == 0 || height == 0 || width > PNG_USER_WIDTH_MAX || height > PNG_USER_HEIGHT_MAX || !depthOk ||
+    if (width == 0 || height == 0 || width > kMaxPictureSide || height > kMaxPictureSide || !depthOk ||
         head[26] != 0 || head[27] != 0 || head[28] > 1)
         return false;
     out = Size(static_cast<float>(width), static_cast<float>(height));
