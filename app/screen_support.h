@@ -2,11 +2,22 @@
 // counting, a scene holding the screen's main layer, and its touch and key listeners wired to
 // the layer's own handlers (the key listener starts disabled; enableKeypad turns it on).
 #pragma once
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/globals.h"
 #include "engine/engine.h"
+
+// Full-screen backgrounds are drawn to cover the longest phones and the tablets; a landscape
+// window is wider still. Grows the centred picture (never shrinks it) until it covers the
+// visible area, so no bare black bands show at its sides.
+inline void Cover_Visible_Area(eng::Sprite* background) {
+    const eng::Size visible = eng::director().getVisibleSize(), size = background->getContentSize();
+    if (size.width <= 0 || size.height <= 0) return;
+    const float needed = std::max(visible.width / size.width, visible.height / size.height);
+    if (needed > background->getScale()) background->setScale(needed);
+}
 
 // Allocates a T, runs its init and hands it to the autorelease pool; null when init fails.
 template <class T>

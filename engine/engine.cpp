@@ -37,6 +37,11 @@ Engine::Engine(std::unique_ptr<Backend> backend, std::unique_ptr<Store> store) {
     g_current = this;
 }
 
+bool Engine::firstReport(const std::string& key) {
+    std::lock_guard<std::mutex> lock(reportedMutex_);
+    return reported_.insert(key).second;
+}
+
 Engine::~Engine() {
     // Scenes first (their cleanup still needs the scheduler and input), then whatever else
     // holds references, then the pool, which frees the nodes themselves.

@@ -52,6 +52,7 @@ inline constexpr int kDimmer = 113;          // a popup's full-screen dimmer
 inline constexpr int kPanel = 114;           // a popup's panel or frame
 inline constexpr int kRewardLabel = 115;     // level complete: "+%d" (child of its coin panel)
 inline constexpr int kCoinPanel = 116;
+inline constexpr int kMessageLabel = 117;    // out of moves: the offer's text
 
 // The order in which an open popup is offered a touch: the first one open takes it. The video
 // error comes first because it is opened over out of moves, free coins and level complete.
