@@ -8,13 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "tools/levels/quality.h"
 #include "tools/levels/solver.h"
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
 void usage(FILE* to) {
     std::fprintf(to,
                  "usage: level_solver [--levels DIR] [--plan] [--nodes N] [LEVEL...]\n"
+                 "       level_solver --quality [--playouts N] [--seed N] [--jobs N] [--levels DIR] [LEVEL...]\n"
                  "\n"
                  "Solves the levels (all of DIR, default the source tree's levels/, or the numbers\n"
                  "given) and prints one line per level: size, blocks, budget, fewest swipes,\n"
@@ -24,6 +29,16 @@ void usage(FILE* to) {
                  "  --markdown  print the curve as a Markdown table (for levels/README.md)\n"
                  "  --nodes N   give up a level after N states (default 40000000)\n"
                  "  --help      this text\n"
+                 "\n"
+                 "  --quality   instead, how each level plays for careless players: fewest swipes,\n"
+                 "              slack, first swipes that still win, the win rates of a greedy player\n"
+                 "              (cuts whenever it can) and a random player over seeded playouts,\n"
+                 "              fatal first swipes and fatal cuts met in those playouts (deep: still\n"
+                 "              lost with 5 swipes more), and what the fewest plan uses (cuts at\n"
+                 "              two-colour cutters, key cuts, cuts where a robot walks, bumps)\n"
+                 "  --playouts N  games per player and level (default 100)\n"
+                 "  --seed N    the playouts' seed (default 1)\n"
+                 "  --jobs N    levels measured at once (default 2)\n"
                  "\n"
                  "Exit status: 0 every level winnable within its budget, 1 otherwise, 2 bad usage.\n");
 }
@@ -38,11 +53,53 @@ const char* directionWord(int d) {
     }
 }
 
+// The quality table, levels measured on `jobs` threads and printed in level order.
+int printQuality(const levels::LevelSet& set, const std::vector<int>& wanted, const levels::QualityOptions& options,
+                 int jobs) {
+    std::vector<const levels::LevelSource*> todo;
+    for (const levels::LevelSource& lv : set.levels)
+        if (wanted.empty() || std::find(wanted.begin(), wanted.end(), lv.level) != wanted.end()) todo.push_back(&lv);
+    std::vector<levels::LevelQuality> results(todo.size());
+    std::atomic<size_t> next{0}, done{0};
+    const auto started = std::chrono::steady_clock::now();
+    auto work = [&] {
+        for (size_t i; (i = next++) < todo.size();) {
+            results[i] = levels::measureLevel(*todo[i], options);
+            const size_t d = ++done;
+            const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            std::fprintf(stderr, "\rmeasured %zu of %zu levels, %.0f s", d, todo.size(), secs);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 0; t < std::min<int>(jobs, static_cast<int>(todo.size())); ++t) pool.emplace_back(work);
+    for (std::thread& t : pool) t.join();
+    std::fprintf(stderr, "\n");
+    std::printf("%s\n", levels::qualityHeader().c_str());
+    int failures = 0, traps = 0, deep = 0, greedyHalf = 0, spare2 = 0, considered = 0;
+    for (const levels::LevelQuality& q : results) {
+        std::printf("%s\n", levels::qualityRow(q).c_str());
+        if (!q.solved || q.fewest > q.budget) ++failures;
+        if (q.level < 11 || q.level > 137) continue;
+        ++considered;
+        traps += q.hasTrap();
+        deep += q.hasDeepTrap();
+        greedyHalf += q.greedyRate() <= 0.5;
+        spare2 += q.solved && q.slack() >= 2;
+    }
+    if (considered)
+        std::printf("levels 11..137: %d measured, %d with a trap, %d with a deep trap, %d won by the greedy player at "
+                    "most half the time, %d with 2 spare swipes or more\n",
+                    considered, traps, deep, greedyHalf, spare2);
+    return failures ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string dir = std::string(QUILLOR_SOURCE_DIR) + "/levels";
-    bool plans = false, markdown = false;
+    bool plans = false, markdown = false, quality = false;
+    levels::QualityOptions qualityOptions;
+    int jobs = 2;
     levels::SolveLimits limits;
     std::vector<int> wanted;
     for (int i = 1; i < argc; ++i) {
@@ -56,6 +113,14 @@ int main(int argc, char** argv) {
             plans = true;
         } else if (a == "--markdown") {
             markdown = true;
+        } else if (a == "--quality") {
+            quality = true;
+        } else if (a == "--playouts" && i + 1 < argc) {
+            qualityOptions.playouts = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--seed" && i + 1 < argc) {
+            qualityOptions.seed = std::stoull(argv[++i]);
+        } else if (a == "--jobs" && i + 1 < argc) {
+            jobs = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--nodes" && i + 1 < argc) {
             limits.maxNodes = std::stoull(argv[++i]);
         } else if (!a.empty() && std::isdigit(static_cast<unsigned char>(a[0]))) {
@@ -69,6 +134,8 @@ int main(int argc, char** argv) {
     levels::LevelSet set = levels::loadLevelDirectory(dir);
     for (const auto& e : set.errors) std::fprintf(stderr, "%s\n", e.text().c_str());
     if (!set.errors.empty()) return 1;
+
+    if (quality) return printQuality(set, wanted, qualityOptions, jobs);
 
     const auto started = std::chrono::steady_clock::now();
     int failures = 0, count = 0;
