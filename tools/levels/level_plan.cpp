@@ -124,7 +124,7 @@ std::vector<LevelWish> levelPlan() {
     // Three-cell blocks.
     for (int n = 14; n <= 16; ++n) {
         static const char* titles[] = {"Three-cell blocks: slow to clear, quick to block.",
-                                       "Threes and twos in each other's way.", "A wall of threes."};
+                                       "Threes and twos in each other's way.", "A wall of long blocks."};
         LevelWish w = wish(n, titles[n - 14], n == 14 ? 4 : 5, n == 14 ? 5 : n == 15 ? 5 : 6, n == 14 ? 9 : n == 15 ? 12 : 14, 4);
         mix(w, 40, 35, 25);
         hardness(w, n - 14, n - 12, 3);
@@ -142,7 +142,7 @@ std::vector<LevelWish> levelPlan() {
         static const char* titles[] = {"Two-colour cutters take either colour.",
                                        "A two-colour cutter opens a second way out.",
                                        "Two-colour cutters, one lane.",
-                                       "Cutters of two colours on every side.",
+                                       "Two-colour cutters on three sides.",
                                        "Choose which colour goes first.",
                                        "Long blocks and two-colour cutters.",
                                        "Five colours in play.",

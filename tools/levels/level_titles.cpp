@@ -18,7 +18,11 @@ Mechanics mechanicsOf(const LevelSource& lv) {
         m.chains = std::max(m.chains, b.chains);
         colours.insert(b.colour);
     }
-    for (const SourceMachine& c : lv.machines) m.twoColour |= c.second != 0;
+    for (const SourceMachine& c : lv.machines) {
+        m.twoColour |= c.second != 0;
+        colours.insert(c.colour);
+        if (c.second) colours.insert(c.second);
+    }
     m.robots = static_cast<int>(lv.robots.size());
     m.colours = static_cast<int>(colours.size());
     return m;

@@ -14,7 +14,7 @@ struct Mechanics {
     bool twoColour = false;   // a two-colour cutter
     int chains = 0;           // chains on the chained block (as many keys)
     int robots = 0;
-    int colours = 0;          // block colours in play
+    int colours = 0;          // colours on the board, blocks and cutters
 };
 
 Mechanics mechanicsOf(const LevelSource& level);

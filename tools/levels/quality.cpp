@@ -2,7 +2,10 @@
 #include "tools/levels/quality.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <set>
 #include <unordered_map>
 
@@ -193,6 +196,29 @@ TrapProbe probeTraps(const Board& board, const std::vector<Move>& plan, int budg
         s = board.apply(s, plan[step])->state;
     }
     return probe;
+}
+
+std::vector<LevelQuality> measureLevels(const std::vector<LevelSource>& levels, const std::vector<int>& wanted,
+                                        const QualityOptions& options, int jobs) {
+    std::vector<const LevelSource*> todo;
+    for (const LevelSource& lv : levels)
+        if (wanted.empty() || std::find(wanted.begin(), wanted.end(), lv.level) != wanted.end()) todo.push_back(&lv);
+    std::vector<LevelQuality> results(todo.size());
+    std::atomic<size_t> next{0}, done{0};
+    const auto started = std::chrono::steady_clock::now();
+    auto work = [&] {
+        for (size_t i; (i = next++) < todo.size();) {
+            results[i] = measureLevel(*todo[i], options);
+            const size_t d = ++done;
+            const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            std::fprintf(stderr, "\rmeasured %zu of %zu levels, %.0f s", d, todo.size(), secs);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 0; t < std::min<int>(std::max(jobs, 1), static_cast<int>(todo.size())); ++t) pool.emplace_back(work);
+    for (std::thread& t : pool) t.join();
+    if (!todo.empty()) std::fprintf(stderr, "\n");
+    return results;
 }
 
 std::string qualityHeader() {

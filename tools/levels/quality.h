@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/levels/board.h"
 #include "tools/levels/level_source.h"
@@ -65,6 +66,11 @@ struct TrapProbe {
 };
 TrapProbe probeTraps(const Board& board, const std::vector<Move>& plan, int budget, int positions,
                      const QualityOptions& options);
+
+// Every level of `levels` (all, or the numbers in `wanted`) measured on `jobs` threads, in level
+// order, with a progress line on stderr.
+std::vector<LevelQuality> measureLevels(const std::vector<LevelSource>& levels, const std::vector<int>& wanted,
+                                        const QualityOptions& options, int jobs);
 
 // The header and one row of the quality table (plain columns).
 std::string qualityHeader();
