@@ -11,8 +11,6 @@
 #include "tools/levels/quality.h"
 #include "tools/levels/solver.h"
 
-#include <atomic>
-#include <thread>
 
 namespace {
 
@@ -56,24 +54,7 @@ const char* directionWord(int d) {
 // The quality table, levels measured on `jobs` threads and printed in level order.
 int printQuality(const levels::LevelSet& set, const std::vector<int>& wanted, const levels::QualityOptions& options,
                  int jobs) {
-    std::vector<const levels::LevelSource*> todo;
-    for (const levels::LevelSource& lv : set.levels)
-        if (wanted.empty() || std::find(wanted.begin(), wanted.end(), lv.level) != wanted.end()) todo.push_back(&lv);
-    std::vector<levels::LevelQuality> results(todo.size());
-    std::atomic<size_t> next{0}, done{0};
-    const auto started = std::chrono::steady_clock::now();
-    auto work = [&] {
-        for (size_t i; (i = next++) < todo.size();) {
-            results[i] = levels::measureLevel(*todo[i], options);
-            const size_t d = ++done;
-            const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-            std::fprintf(stderr, "\rmeasured %zu of %zu levels, %.0f s", d, todo.size(), secs);
-        }
-    };
-    std::vector<std::thread> pool;
-    for (int t = 0; t < std::min<int>(jobs, static_cast<int>(todo.size())); ++t) pool.emplace_back(work);
-    for (std::thread& t : pool) t.join();
-    std::fprintf(stderr, "\n");
+    const std::vector<levels::LevelQuality> results = levels::measureLevels(set.levels, wanted, options, jobs);
     std::printf("%s\n", levels::qualityHeader().c_str());
     int failures = 0, traps = 0, deep = 0, greedyHalf = 0, spare2 = 0, considered = 0;
     for (const levels::LevelQuality& q : results) {
