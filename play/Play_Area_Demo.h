@@ -9,6 +9,7 @@
 
 #include "effects/GameHelper.h"
 #include "engine/engine.h"
+#include "play/popup_layout.h"
 
 namespace rules {
 struct ScanBoard;
@@ -19,6 +20,8 @@ struct ScanProbe;
 // reach them ("1/301/302" from the scene).
 inline constexpr int kTagUpperPanel = 301;
 inline constexpr int kTagUpperSetting = 302;
+inline constexpr int kTagUpperPanelBackdrop = 303;  // the panel's band run on to the screen's edges
+inline constexpr int kTagUpperPanelAbove = 304;     // its top colour up to the screen's top edge
 
 class Play_Area_Demo : public eng::Layer {
 public:
@@ -45,6 +48,16 @@ public:
 
     // --- board (board.cpp) -------------------------------------------------------------------
     void Create_Play_Area();
+    // The scene's parts around the board, set up by init.
+    void Create_Board_Layer();
+    void Create_Top_Panel(int displayLevel);
+    void Create_Booster_Buttons(int displayLevel);
+    // Its pieces, each from the level's lists and the anchor tables.
+    void Create_Squares();
+    void Create_Blocks();
+    void Create_Machines();
+    void Lock_Chained_Block();  // then the keys and chains
+    void Create_Robots();
     void Flix_Code();
     static std::string Get_Machine_Name(int colour1, int colour2);
     void Machine_Scale_Effetcs();
@@ -141,7 +154,7 @@ public:
     bool Setting_Touch(eng::Vec2 layerPoint);
     void Free_Coin_Video_Paid();
     void Open_Store_Page();
-    void Open_Shop();  // the shop panel over the scene, tag 9898
+    void Open_Shop();  // the shop panel over the scene, tagged outcome::kTagShop
     void Go_Home(float delay);  // the home screen after `delay`, through a 0.2 s fade
     // Shared popup pieces (popup_parts.cpp).
     static eng::Vec2 Design_Point(float x, float y);  // (x·sx, y·sy)
@@ -149,11 +162,14 @@ public:
     bool Is_Popup_Live(int tag) const;  // open and not closing
     eng::Layer* Open_Popup_Layer(int tag, int z);      // null when that tag is open already
     eng::Sprite* Add_Popup_Sprite(eng::Layer* layer, const std::string& picture, float x, float y, int tag = -1);
+    eng::Sprite* Add_Popup_Sprite(eng::Layer* layer, const popup_layout::Piece& piece, int tag = -1);
     eng::Sprite* Add_Dimmer(eng::Layer* layer);
-    // A popup's own coin counter: the coin icon at (x, y) with the balance label on it.
-    eng::Sprite* Add_Coin_Counter(eng::Layer* layer, float x, float y, int balance, float size, int outline,
+    // A popup's own coin counter: the coin icon at `at` with the balance label on it.
+    eng::Sprite* Add_Coin_Counter(eng::Layer* layer, eng::Vec2 at, int balance, const popup_layout::Text& style,
                                   bool narrowWhenWide, eng::Label** label);
     static eng::Label* Make_Label(const std::string& text, float size);
+    // A label in a popup text style (its size, fill and outline; the caller places it).
+    static eng::Label* Make_Label(const std::string& text, const popup_layout::Text& style);
     static void Pop_In(eng::Node* node, float t, eng::Action* then = nullptr);
     static void Fade_Scale_In(eng::Node* node);
     // After `wait` seconds the popup shrinks in d seconds and removes itself.

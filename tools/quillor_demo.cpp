@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "app/globals.h"
+#include "play/outcome_rules.h"
+#include "screens/Main_Screen.h"
+#include "tools/args/tool_args.h"
 #include "tools/levels/board.h"
 #include "tools/levels/level_source.h"
 #include "tools/levels/solver.h"
@@ -23,7 +27,13 @@ const char* kUsage =
     "usage: quillor-demo [--levels N] [--assets DIR] [--level-sources DIR] [--seed N]\n"
     "\n"
     "Plays Quillor headless from a fresh store: launch, splash, home, then levels 1..N with the\n"
-    "solver's shortest plans, one line per event, and a summary. Default N is 10.\n";
+    "solver's shortest plans, one line per event, and a summary.\n"
+    "\n"
+    "  --levels N           levels to play, 1 to 137 (default 10)\n"
+    "  --assets DIR         the game's files (default: the source tree's assets/)\n"
+    "  --level-sources DIR  the level sources the plans are solved from (default: levels/)\n"
+    "  --seed N             seed of the random source, 0 to 4294967295 (default 1)\n"
+    "  --help               this text\n";
 
 const char* kDirectionName[] = {"", "up", "right", "down", "left"};
 
@@ -171,35 +181,23 @@ int main(int argc, char** argv) {
     sim::Options options;
     options.assetsDir = QUILLOR_ASSETS_DIR;
     std::string sourcesDir = std::string(QUILLOR_SOURCE_DIR) + "/levels";
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](const char* name) -> const char* {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "quillor-demo: %s needs a value\n%s", name, kUsage);
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        if (a == "-h" || a == "--help") {
+    tool::Args args("quillor-demo", argc, argv);
+    long long n = 0;
+    while (args.more()) {
+        if (args.flag("-h") || args.flag("--help")) {
             std::fputs(kUsage, stdout);
             return 0;
-        } else if (a == "--levels") {
-            levelsWanted = std::atoi(value("--levels"));
-            if (levelsWanted < 1) {
-                std::fprintf(stderr, "quillor-demo: --levels wants a number from 1, not %s\n", argv[i]);
-                return 2;
-            }
-        } else if (a == "--assets") {
-            options.assetsDir = value("--assets");
-        } else if (a == "--level-sources") {
-            sourcesDir = value("--level-sources");
-        } else if (a == "--seed") {
-            seed = std::atoll(value("--seed"));
+        } else if (args.whole("--levels", 1, 137, n)) {
+            levelsWanted = static_cast<int>(n);
+        } else if (args.text("--assets", options.assetsDir) || args.text("--level-sources", sourcesDir)) {
+        } else if (args.whole("--seed", 0, 4294967295LL, seed)) {
         } else {
-            std::fprintf(stderr, "quillor-demo: unknown option %s\n%s", a.c_str(), kUsage);
-            return 2;
+            args.unknown();
         }
     }
+    if (args.failed()) return args.report();
+    std::string why;
+    if (!tool::isAssetsDir(options.assetsDir, why)) return tool::usageError("quillor-demo", why);
 
     const auto wallStart = std::chrono::steady_clock::now();
     Demo demo(options);
@@ -212,7 +210,7 @@ int main(int argc, char** argv) {
              std::to_string(demo.stored("Display_Level")) + " next");
     demo.run("advance 1.5");
     demo.say("tap: play");
-    if (!demo.run("tap-node 1/101")) return 1;
+    if (!demo.run("tap-node " + sim::tagPath({kScreenLayerTag, Main_Screen::kTagPlay}))) return 1;
 
     int won = 0, swipes = 0, coinsAtStart = demo.stored("Coin_Count");
     for (int n = 0; n < levelsWanted; ++n) {
@@ -282,7 +280,7 @@ int main(int argc, char** argv) {
             todo.erase(todo.begin());
             ++swipes;
             demo.waitFor([left](const nlohmann::json& s) {
-                return blocksLeft(s) < left || hasPopup(s, 6471) || hasPopup(s, 6478);
+                return blocksLeft(s) < left || hasPopup(s, outcome::kTagLevelComplete) || hasPopup(s, outcome::kTagOutOfMoves);
             }, 2.5);
             demo.run("advance 0.3");
             nlohmann::json s = demo.state();
@@ -290,12 +288,12 @@ int main(int argc, char** argv) {
             demo.say("  swipe block " + std::to_string(m.block) + " " + kDirectionName[m.direction] + ": " +
                      (after < left ? "cut" : "slides") + "; " + std::to_string(after) + " left, " +
                      std::to_string(s["play"]["Total_Moves"].get<int>()) + " moves left");
-            if (hasPopup(s, 6478)) {
+            if (hasPopup(s, outcome::kTagOutOfMoves)) {
                 lost = true;
                 break;
             }
         }
-        if (lost || !demo.waitFor([](const nlohmann::json& s) { return hasPopup(s, 6471); }, 6)) {
+        if (lost || !demo.waitFor([](const nlohmann::json& s) { return hasPopup(s, outcome::kTagLevelComplete); }, 6)) {
             demo.say("level not won; stopping");
             break;
         }
@@ -303,12 +301,15 @@ int main(int argc, char** argv) {
         demo.say("level won: coins " + std::to_string(demo.stored("Coin_Count")) + ", next level " +
                  std::to_string(demo.stored("Display_Level")));
         demo.run("advance 1.0");
-        if (hasPopup(demo.state(), 6475)) {
+        if (hasPopup(demo.state(), outcome::kTagRateUs)) {
             demo.say("the rate-us prompt: not now");
-            if (!demo.run("tap-node 1/6475/101\nadvance 0.6")) return 1;
+            if (!demo.run("tap-node " + sim::tagPath({kScreenLayerTag, outcome::kTagRateUs, outcome::kButtonClose}) +
+                          "\nadvance 0.6"))
+                return 1;
         }
         demo.say("tap: continue");
-        if (!demo.run("tap-node 1/6471/102")) return 1;
+        if (!demo.run("tap-node " + sim::tagPath({kScreenLayerTag, outcome::kTagLevelComplete, outcome::kButtonContinue})))
+            return 1;
         if (!demo.waitFor([](const nlohmann::json& s) { return s["scene"].is_null(); }, 3)) {
             demo.say("continue did not lead on; stopping");
             break;

@@ -17,11 +17,17 @@
 #include <string>
 #include <vector>
 
+#include "app/globals.h"
 #include "engine/device.h"
 #include "engine/engine.h"
 #include "engine/headless/headless_backend.h"
+#include "play/Play_Area_Demo.h"
+#include "play/outcome_rules.h"
+#include "screens/Shop_Screen.h"
+#include "tools/args/tool_args.h"
 #include "tools/levels/board.h"
 #include "tools/levels/solver.h"
+#include "tools/sim/sim_script.h"
 #include "tools/sim/simulator.h"
 
 namespace {
@@ -34,9 +40,9 @@ finds one, else by random swipes, and now and then the settings popup, the shop,
 background, the back key or a whole restart is mixed in. Resident memory is read after a warm-up
 and at the end; the run fails when it grew by more than PERCENT (default 5).
 
-  --levels N          levels to play (default 2000)
-  --seed S            seed of the random choices (default 1)
-  --max-growth P      allowed growth of resident memory, in percent (default 5)
+  --levels N          levels to play, 1 to 1000000 (default 2000)
+  --seed S            seed of the random choices, 0 to 4294967295 (default 1)
+  --max-growth P      allowed growth of resident memory, in percent, 0 to 1000 (default 5)
   --assets DIR        the game's files (default: the source tree's assets/)
   --help              this text
 
@@ -94,8 +100,13 @@ struct Soak {
     }
 
     void extras() {
-        if (chance(0.15)) run("tap-node 1/301/302\nadvance 1\ntap-node 1/6476/110\nadvance 0.5\n"
-                              "tap-node 1/9898/202/204\nadvance 0.5\ntap-node 1/6476/101\nadvance 1\n");
+        // Settings from the top panel, its store button, the shop's close, the settings' close.
+        if (chance(0.15))
+            run("tap-node " + sim::tagPath({kScreenLayerTag, kTagUpperPanel, kTagUpperSetting}) + "\nadvance 1\n" +
+                "tap-node " + sim::tagPath({kScreenLayerTag, outcome::kTagSettings, outcome::kButtonStore}) + "\nadvance 0.5\n" +
+                "tap-node " + sim::tagPath({kScreenLayerTag, outcome::kTagShop, Shop_Screen::kTagPanel, Shop_Screen::kTagClose}) +
+                "\nadvance 0.5\n" +
+                "tap-node " + sim::tagPath({kScreenLayerTag, outcome::kTagSettings, outcome::kButtonClose}) + "\nadvance 1\n");
         if (chance(0.1)) run("background\nadvance 0.5\nforeground\nadvance 0.5\n");
         if (chance(0.05)) run("callback ISRewardAdsAvalable true\nadvance 0.1\n");
     }
@@ -115,8 +126,13 @@ struct Soak {
         }
         run(text + "advance 3\n");
         // Whatever popup the level ended on: its buttons, or the back key.
-        if (chance(0.3)) run("callback ISRewardAdsAvalable true\ntap-node 1/6471/103\nadvance 0.5\ncallback rewardAdShowDone\nadvance 1\n");
-        if (chance(0.5) && level < lastLevel) run("tap-node 1/6471/102\nadvance 2\n");
+        if (chance(0.3))
+            run("callback ISRewardAdsAvalable true\ntap-node " +
+                sim::tagPath({kScreenLayerTag, outcome::kTagLevelComplete, outcome::kButtonVideo}) +
+                "\nadvance 0.5\ncallback rewardAdShowDone\nadvance 1\n");
+        if (chance(0.5) && level < lastLevel)
+            run("tap-node " + sim::tagPath({kScreenLayerTag, outcome::kTagLevelComplete, outcome::kButtonContinue}) +
+                "\nadvance 2\n");
         if (chance(0.2)) run("key back\nadvance 1\n");
         if (chance(0.02)) run("restart\nadvance 5.5\n");
         // The log, the host-call record and the headless backend's call record are the harness's
@@ -136,25 +152,24 @@ int main(int argc, char** argv) {
     uint64_t seed = 1;
     double maxGrowth = 5;
     std::string assets = QUILLOR_ASSETS_DIR;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (a == "--help" || a == "-h") {
+    tool::Args args("quillor-soak", argc, argv);
+    long long n = 0;
+    while (args.more()) {
+        if (args.flag("--help") || args.flag("-h")) {
             std::fputs(kHelp, stdout);
             return 0;
-        } else if (a == "--levels" && hasValue) count = std::atoi(argv[++i]);
-        else if (a == "--seed" && hasValue) seed = std::strtoull(argv[++i], nullptr, 10);
-        else if (a == "--max-growth" && hasValue) maxGrowth = std::atof(argv[++i]);
-        else if (a == "--assets" && hasValue) assets = argv[++i];
-        else {
-            std::fprintf(stderr, "quillor-soak: bad argument \"%s\"\n%s", a.c_str(), kHelp);
-            return 2;
+        } else if (args.whole("--levels", 1, 1000000, n)) {
+            count = static_cast<int>(n);
+        } else if (args.whole("--seed", 0, 4294967295LL, n)) {
+            seed = static_cast<uint64_t>(n);
+        } else if (args.decimal("--max-growth", 0, 1000, maxGrowth) || args.text("--assets", assets)) {
+        } else {
+            args.unknown();
         }
     }
-    if (count < 1) {
-        std::fprintf(stderr, "quillor-soak: --levels needs a positive number\n");
-        return 2;
-    }
+    if (args.failed()) return args.report();
+    std::string why;
+    if (!tool::isAssetsDir(assets, why)) return tool::usageError("quillor-soak", why);
 
     // The shipped levels and their plans.
     levels::LevelSet set = levels::loadLevelDirectory(std::string(QUILLOR_SOURCE_DIR) + "/levels");

@@ -51,6 +51,8 @@ private:
     void touch(eng::TouchPhase phase, eng::Vec2 at);
     void applySettings();
     std::string tapNode(const std::string& path, eng::Vec2& at) const;
+    // The script's commands run through the parts above.
+    friend std::span<const CommandSpec> scriptCommands();
 
     Options options_;
     host::ScriptedHost host_;
@@ -60,6 +62,10 @@ private:
     int settingAmazon_ = -1, settingTestAnalytics_ = -1;  // -1: the build's value
     bool launched_ = false;
 };
+
+// The state `dump` prints and `expect` reads, of any engine running the game; host calls are
+// listed when the host is the scripted one (null: none).
+nlohmann::json gameState(eng::Engine& engine, const host::ScriptedHost* host, bool launched);
 
 // The centre of a node's picture in world space.
 eng::Vec2 nodeCentre(const eng::Node* node);
