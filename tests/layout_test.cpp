@@ -479,3 +479,40 @@ TEST_F(RobotBoard, GuardedCuttersKeepTheirSymbolInView) {
     }
     EXPECT_GE(rests, 20);
 }
+
+// The emblems are part of their cutters: under the level-6 tutorial's dimmer with them, above
+// the level-10 one with them, and gone while the Box Eater takes a cutter's place.
+TEST_F(RobotBoard, EmblemsGoWithTheirCutters) {
+    launch({640, 1136});
+    for (int level : {6, 10}) {
+        Play_Area_Demo* p = openLevel(level);
+        ASSERT_TRUE(p);
+        eng::Node* dimmer = level == 6 ? p->Bomb_Tutorial_Dimmer : p->Eater_Tutorial_Dimmer;
+        ASSERT_TRUE(dimmer);
+        std::vector<eng::Node*> order;
+        eng::collectDrawOrder(engine.director().getRunningScene(), order, true);
+        const auto drawnAt = [&](const eng::Node* n) { return std::find(order.begin(), order.end(), n) - order.begin(); };
+        int emblems = 0;
+        for (eng::Node* n : order) {
+            if (n->className() != "CutterEmblem") continue;
+            ++emblems;
+            EXPECT_EQ(drawnAt(n) < drawnAt(dimmer), level == 6) << "level " << level << ": an emblem on the wrong side of the dimmer";
+        }
+        EXPECT_EQ(emblems, p->Total_Machine) << "level " << level;
+    }
+    // Level 10: the Box Eater replaces cutter 1, and its emblem shrinks away with it.
+    Play_Area_Demo* p = openLevel(10, 10, 500);
+    for (int i = 0; i < 360 && !p->Touch_Listener->isEnabled(); ++i) frames(1);
+    tapNode(p->Booster_Button[1]);
+    frames(2);
+    ASSERT_TRUE(p->Box_Eater_Mode);
+    eng::Sprite* cutter = p->Machine_Sprite[0];
+    tapNode(cutter);
+    advance(1);
+    const eng::Node* emblem = nullptr;
+    for (eng::Node* n : p->Board_Layer->getChildren())
+        if (n->className() == "CutterEmblem" && n->getPosition() == cutter->getPosition() && !emblem) emblem = n;
+    ASSERT_TRUE(emblem);
+    EXPECT_FLOAT_EQ(cutter->getScale(), 0);
+    EXPECT_FLOAT_EQ(emblem->getScale(), 0) << "the emblem stays where the Box Eater took its cutter away";
+}
