@@ -1,6 +1,7 @@
 // Board construction of the play scene: squares, blocks as bar progress timers, machines with
 // their animations, overlays and second colours, robots, left-right mirroring, the machine pulse.
 // Positions come from the anchor tables the geometry layer fills; layout rules from board_layout.
+#include <algorithm>
 #include <string>
 
 #include "app/globals.h"
@@ -30,6 +31,41 @@ eng::Vec2 anchor(const eng::Vec2* table, int k) {
     if (k < 1 || k >= kAnchorTableSize) return {};
     return table[k];
 }
+
+// Robots stand over the cutters they guard and drew over their colour symbol. The symbol is
+// also a picture of its own, the cutter's emblem, drawn in front of the robots: every frame it
+// takes its cutter's place, size, visibility and opacity, so the pulses, the Box Eater taking
+// the cutter's place and the tutorials' dimmers treat it as part of the cutter.
+class CutterEmblem : public eng::Sprite {
+public:
+    static CutterEmblem* create(const std::string& file, eng::Sprite* cutter, int floorZ) {
+        CutterEmblem* e = new CutterEmblem(cutter, floorZ);
+        e->initWithFile(file);
+        e->follow();
+        e->scheduleUpdate();
+        return eng::autoreleased(e);
+    }
+    void update(float) override { follow(); }
+    std::string className() const override { return "CutterEmblem"; }
+
+private:
+    CutterEmblem(eng::Sprite* cutter, int floorZ) : cutter_(cutter), floorZ_(floorZ) { cutter_->retain(); }
+    ~CutterEmblem() override { cutter_->release(); }
+    void follow() {
+        setPosition(cutter_->getPosition());
+        setFlippedX(cutter_->isFlippedX());
+        setScale(cutter_->getScaleX(), cutter_->getScaleY());
+        setVisible(cutter_->isVisible() && cutter_->getParent() != nullptr);
+        setOpacity(cutter_->getOpacity());
+        // Never below its cutter (a cutter raised over a dimmer takes its emblem along).
+        setLocalZOrder(std::max(floorZ_, cutter_->getLocalZOrder()));
+    }
+    eng::Sprite* cutter_;
+    int floorZ_;
+};
+
+// Above the robots (3), below the collision dummies and the particles.
+constexpr int kEmblemZ = 4;
 
 }  // namespace
 
@@ -185,6 +221,14 @@ void Play_Area_Demo::Create_Machines() {
                                                    : rules::kNoTag;
         if (tag >= 0) base->setTag(tag);
 
+        // The emblem sits over the robots, except under the level-6 dimmer, which must cover
+        // the cutters as it covers the blocks.
+        if (colour >= 1 && colour <= 6) {
+            const char* family = twoColour ? "PA_MH_R_%d_Emblem_%d.png" : "PA_MF_%d_Emblem_%d.png";
+            Board_Layer->addChild(CutterEmblem::create(eng::format(family, colour, side), base, bombTutorial ? z : kEmblemZ),
+                                  bombTutorial ? z : kEmblemZ);
+        }
+
         eng::Animation* anim = Machine_Animation[j];
         front->runAction(eng::repeat(eng::sequence({eng::animate(anim), eng::animateReverse(anim)}),
                                      kMachineAnimationRepeats));
@@ -211,6 +255,12 @@ void Play_Area_Demo::Create_Machines() {
         Machine_Anim_Sprite[j]->addChild(overlay, 0);
 
         Machine_Sprite[j]->setName(Get_Machine_Name(colour, colour2));
+        if (colour2 >= 1 && colour2 <= 6) {
+            const int emblemZ = bombTutorial ? Machine_Sprite[j]->getLocalZOrder() : kEmblemZ;
+            Board_Layer->addChild(CutterEmblem::create(eng::format("PA_MH_L_%d_Emblem_%d.png", colour2, side),
+                                                       Machine_Sprite[j], emblemZ),
+                                  emblemZ);
+        }
     }
 }
 

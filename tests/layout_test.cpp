@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -394,4 +395,124 @@ TEST_F(MirroredBoard, SideCuttersKeepTheirVentGrilleInView) {
         ++checked;
     }
     EXPECT_GT(checked, 0) << "level 52 has no side cutters to check";
+}
+
+// A robot stands over the cutter it guards (0.11 to 0.26 of the cutter's height off it, as the
+// pacing needs); the cutter's colour symbol must still show. At every rest of every robot on
+// each side, plain and mirrored: no white symbol pixel of the guarded cutter's pictures (its
+// base, and the second colour's half of a two-colour cutter) lies under an opaque robot pixel,
+// unless a picture drawn after the robot shows a white symbol pixel at that very point.
+using RobotBoard = ScreenGame;
+
+TEST_F(RobotBoard, GuardedCuttersKeepTheirSymbolInView) {
+    launch({640, 1136});
+    std::map<std::string, Picture> pictures;
+    auto pictureOf = [&](const eng::Sprite* s) -> const Picture& {
+        auto it = pictures.find(s->getTextureFile());
+        if (it == pictures.end()) it = pictures.emplace(s->getTextureFile(), readPicture(s->getTextureFile())).first;
+        return it->second;
+    };
+    // The picture pixel of `s` under a world point (nullptr off the picture).
+    auto pixelAt = [&](const eng::Sprite* s, eng::Vec2 world) -> const uint8_t* {
+        const Picture& pic = pictureOf(s);
+        const eng::Vec2 local = s->convertToNodeSpace(world);
+        int x = static_cast<int>(std::floor(local.x)), y = pic.h - 1 - static_cast<int>(std::floor(local.y));
+        if (s->isFlippedX()) x = pic.w - 1 - x;
+        if (pic.w == 0 || x < 0 || y < 0 || x >= pic.w || y >= pic.h) return nullptr;
+        return pic.at(x, y);
+    };
+    auto white = [](const uint8_t* px, int above = 235) {
+        return px && px[3] > 200 && px[0] > above && px[1] > above && px[2] > above;
+    };
+
+    struct Case {
+        int count, display;
+    };
+    // 37 top, 38 bottom and left, 53 right, 53 and 57 (bottom, left) shown mirrored.
+    int rests = 0;
+    for (Case c : {Case{37, 37}, Case{38, 38}, Case{53, 53}, Case{53, 141}, Case{57, 145}}) {
+        Play_Area_Demo* p = openLevel(c.count, c.display);
+        ASSERT_TRUE(p && p->Total_Roboat > 0) << "level " << c.count;
+        advance(0.6);  // the first step has ended; the robots rest until 1.25 s
+        for (int rest = 0; rest < 4; ++rest, advance(1.25)) {
+            std::vector<eng::Node*> order;
+            eng::collectDrawOrder(engine.director().getRunningScene(), order, false);
+            const auto drawnAt = [&](const eng::Node* n) { return std::find(order.begin(), order.end(), n) - order.begin(); };
+            for (int r = 0; r < p->Total_Roboat; ++r) {
+                eng::Sprite* robot = p->Roboat_Sprite[r];
+                ASSERT_TRUE(robot);
+                int guarded = -1;
+                for (int j = 0; j < p->Total_Machine; ++j) {
+                    const eng::Vec2 d = robot->getPosition() - p->Machine_Sprite[j]->getPosition();
+                    if (std::fabs(d.x) <= 25 && std::fabs(d.y) <= 25) guarded = j;
+                }
+                ASSERT_GE(guarded, 0) << "level " << c.display << ": robot " << r + 1 << " rests at no cutter";
+                ++rests;
+                std::vector<eng::Sprite*> cutter{p->Machine_Sprite[guarded]};
+                for (eng::Node* child : p->Machine_Sprite[guarded]->getChildren())
+                    if (auto* half = dynamic_cast<eng::Sprite*>(child)) cutter.push_back(half);
+                int symbol = 0, hidden = 0;
+                for (eng::Sprite* part : cutter) {
+                    const Picture& pic = pictureOf(part);
+                    ASSERT_GT(pic.w, 0) << part->getTextureFile();
+                    for (int y = 0; y < pic.h; ++y)
+                        for (int x = 0; x < pic.w; ++x) {
+                            if (!white(pic.at(x, y))) continue;
+                            const float lx = part->isFlippedX() ? pic.w - x - 0.5f : x + 0.5f;
+                            const eng::Vec2 world = part->convertToWorldSpace({lx, pic.h - y - 0.5f});
+                            // Only what the guarding robot stands over, and only the symbol itself
+                            // (the white seam of a two-colour cutter runs to its edges).
+                            const uint8_t* over = pixelAt(robot, world);
+                            if (!over || over[3] <= 100) continue;
+                            ++symbol;
+                            bool shown = false;
+                            for (size_t k = drawnAt(robot) + 1; k < order.size() && !shown; ++k)
+                                if (auto* s = dynamic_cast<eng::Sprite*>(order[k]); s && s->hasTexture())
+                                    shown = white(pixelAt(s, world), 200);  // edges blend with other grounds
+                            if (!shown) ++hidden;
+                        }
+                }
+                EXPECT_EQ(hidden, 0) << "level " << c.display << ": robot " << r + 1 << " hides " << hidden << " of "
+                                     << symbol << " symbol pixels of cutter " << guarded + 1 << " under it";
+            }
+        }
+    }
+    EXPECT_GE(rests, 20);
+}
+
+// The emblems are part of their cutters: under the level-6 tutorial's dimmer with them, above
+// the level-10 one with them, and gone while the Box Eater takes a cutter's place.
+TEST_F(RobotBoard, EmblemsGoWithTheirCutters) {
+    launch({640, 1136});
+    for (int level : {6, 10}) {
+        Play_Area_Demo* p = openLevel(level);
+        ASSERT_TRUE(p);
+        eng::Node* dimmer = level == 6 ? p->Bomb_Tutorial_Dimmer : p->Eater_Tutorial_Dimmer;
+        ASSERT_TRUE(dimmer);
+        std::vector<eng::Node*> order;
+        eng::collectDrawOrder(engine.director().getRunningScene(), order, true);
+        const auto drawnAt = [&](const eng::Node* n) { return std::find(order.begin(), order.end(), n) - order.begin(); };
+        int emblems = 0;
+        for (eng::Node* n : order) {
+            if (n->className() != "CutterEmblem") continue;
+            ++emblems;
+            EXPECT_EQ(drawnAt(n) < drawnAt(dimmer), level == 6) << "level " << level << ": an emblem on the wrong side of the dimmer";
+        }
+        EXPECT_EQ(emblems, p->Total_Machine) << "level " << level;
+    }
+    // Level 10: the Box Eater replaces cutter 1, and its emblem shrinks away with it.
+    Play_Area_Demo* p = openLevel(10, 10, 500);
+    for (int i = 0; i < 360 && !p->Touch_Listener->isEnabled(); ++i) frames(1);
+    tapNode(p->Booster_Button[1]);
+    frames(2);
+    ASSERT_TRUE(p->Box_Eater_Mode);
+    eng::Sprite* cutter = p->Machine_Sprite[0];
+    tapNode(cutter);
+    advance(1);
+    const eng::Node* emblem = nullptr;
+    for (eng::Node* n : p->Board_Layer->getChildren())
+        if (n->className() == "CutterEmblem" && n->getPosition() == cutter->getPosition() && !emblem) emblem = n;
+    ASSERT_TRUE(emblem);
+    EXPECT_FLOAT_EQ(cutter->getScale(), 0);
+    EXPECT_FLOAT_EQ(emblem->getScale(), 0) << "the emblem stays where the Box Eater took its cutter away";
 }

@@ -194,6 +194,35 @@ void drawMachineLeft(cairo_t* cr, int side, int colour) {
     cairo_stroke(cr);
 }
 
+// A cutter's emblem, drawn by the game above the robots so that a robot standing guard never
+// hides which colour the cutter takes: the cutter's symbol on a disc of its colour, ringed so it
+// reads on the robot as well as on the cutter, at the very spot of the symbol in the base.
+void emblem(cairo_t* cr, int colour, Pt at, double size) {
+    const double r = size * 0.5 + 5;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, at.x, at.y, r + 1.5, 0, 2 * kPi);
+    setColor(cr, darker(pieceColor(colour), 0.45));
+    cairo_fill(cr);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, at.x, at.y, r, 0, 2 * kPi);
+    setColor(cr, pieceColor(colour));
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+    colourSymbol(cr, colour, at.x, at.y, size);
+}
+
+void drawEmblemOne(cairo_t* cr, int side, int colour) {
+    artSpace(cr);
+    emblem(cr, colour, symbolSpot(side), horizontalSide(side) ? 32 : 28);
+}
+
+void drawEmblemHalf(cairo_t* cr, int side, int colour, bool leftHalf) {
+    artSpace(cr);
+    emblem(cr, colour, halfSymbolSpot(side, leftHalf), 24);
+}
+
 // Jaw frame f: 1 closed ... 4 open. Two doors slide apart along the jaw's long axis and show the
 // blades behind. The first door takes `colourA` (left/upper), the second `colourB`.
 void drawJaw(cairo_t* cr, int side, int frame, int colourA, int colourB) {
@@ -552,6 +581,15 @@ void addBoardPictures(std::vector<Asset>& out) {
             out.push_back(picture(fmt("PA_MH_L_%d_Base_", colour) + std::to_string(side) + ".png", kMachine, kMachine,
                                   "two-colour cutter, second-colour half " + cw + where, "cutters2",
                                   [=](cairo_t* cr) { drawMachineLeft(cr, side, colour); }));
+            out.push_back(picture(fmt("PA_MF_%d_Emblem_", colour) + std::to_string(side) + ".png", kMachine, kMachine,
+                                  "cutter emblem over robots, one colour, " + cw + where, "cutters",
+                                  [=](cairo_t* cr) { drawEmblemOne(cr, side, colour); }));
+            out.push_back(picture(fmt("PA_MH_R_%d_Emblem_", colour) + std::to_string(side) + ".png", kMachine, kMachine,
+                                  "two-colour cutter emblem over robots, first colour " + cw + where, "cutters2",
+                                  [=](cairo_t* cr) { drawEmblemHalf(cr, side, colour, false); }));
+            out.push_back(picture(fmt("PA_MH_L_%d_Emblem_", colour) + std::to_string(side) + ".png", kMachine, kMachine,
+                                  "two-colour cutter emblem over robots, second colour " + cw + where, "cutters2",
+                                  [=](cairo_t* cr) { drawEmblemHalf(cr, side, colour, true); }));
             for (int f = 1; f <= 4; ++f) {
                 std::string state = f == 1 ? "closed" : f == 4 ? "open" : "opening " + std::to_string(f);
                 std::string suffix = fmt("_Base_%d_Ani_%d.png", side, f);
@@ -579,7 +617,10 @@ void addBoardPictures(std::vector<Asset>& out) {
             out.push_back(picture(fmt("PA_Raw_Machine_Ani_%d_%d.png", side, f), kBoxEater, kBoxEater,
                                   "Box Eater blade frame " + std::to_string(f) + where, "eater",
                                   [=](cairo_t* cr) { drawEaterBlade(cr, side, f); }));
-        out.push_back(picture(fmt("PA_Robot_%d.png", side), kRobotW, kRobotH, std::string("robot") + where,
+        // On the top side the cutter's emblem lands on the robot's face: that robot's picture is
+        // taller, its figure drawn at the top, so the figure stands higher and looks over it.
+        const int robotH = side == 1 ? kRobotH + 2 * kRobotTopLift : kRobotH;
+        out.push_back(picture(fmt("PA_Robot_%d.png", side), kRobotW, robotH, std::string("robot") + where,
                               "board", [=](cairo_t* cr) { drawRobot(cr, side); }));
     }
 

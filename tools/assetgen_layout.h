@@ -28,6 +28,9 @@ constexpr JawBox kJaw[5] = {{0, 0, 0, 0}, {0.5, 0.28, 77, 33}, {0.2, 0.6, 33, 69
                             {0.5, 0.8, 77, 33}, {0.8, 0.6, 33, 69}};
 
 constexpr int kRobotW = 88, kRobotH = 96;
+// How much higher the top side's robot figure stands in its picture, so that the cutter's emblem
+// (drawn over robots) lies on its chest, not over its eyes.
+constexpr int kRobotTopLift = 14;
 constexpr int kChainLong = kBlockShort - 4;  // a chain across a block stays inside the block
 constexpr int kBoxEater = 110;
 
