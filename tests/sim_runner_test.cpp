@@ -81,11 +81,11 @@ TEST(SimRunner, ACommandTheParserDoesNotKnowIsAnErrorNamingItsLine) {
 
 TEST(SimRunner, EveryCommandHasOneEntryWithAHandler) {
     std::set<std::string_view> names;
-    for (const sim::CommandSpec& spec : sim::scriptCommands()) {
-        EXPECT_TRUE(names.insert(spec.name).second) << "`" << spec.name << "` twice";
-        EXPECT_NE(spec.run, nullptr) << spec.name;
-        EXPECT_EQ(sim::findCommand(spec.name), &spec);
-        EXPECT_LE(spec.optional, spec.args.size()) << spec.name;
+    for (const sim::CommandEntry& entry : sim::scriptCommands()) {
+        EXPECT_TRUE(names.insert(entry.name).second) << "`" << entry.name << "` twice";
+        EXPECT_NE(entry.run, nullptr) << entry.name;
+        EXPECT_EQ(sim::findCommand(entry.name), &entry);
+        EXPECT_LE(entry.optional, entry.args.size()) << entry.name;
     }
 }
 

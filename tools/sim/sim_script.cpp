@@ -117,9 +117,9 @@ std::string checkTagPath(const Command& c) {
     return "";
 }
 
-const CommandSpec* findCommand(std::string_view name) {
-    for (const CommandSpec& spec : scriptCommands())
-        if (spec.name == name) return &spec;
+const CommandEntry* findCommand(std::string_view name) {
+    for (const CommandEntry& entry : scriptCommands())
+        if (entry.name == name) return &entry;
     return nullptr;
 }
 
@@ -191,25 +191,25 @@ ParseResult parseScript(const std::string& text, bool launched) {
         c.line = number;
         c.name = words[0].text;
         c.args.assign(words.begin() + 1, words.end());
-        const CommandSpec* spec = words[0].quoted ? nullptr : findCommand(c.name);
-        if (!spec) return fail("unknown command `" + c.name + "`");
-        size_t most = spec->args.size(), least = most - spec->optional;
-        if (spec->variadic ? c.args.size() < least : (c.args.size() < least || c.args.size() > most)) {
+        const CommandEntry* entry = words[0].quoted ? nullptr : findCommand(c.name);
+        if (!entry) return fail("unknown command `" + c.name + "`");
+        size_t most = entry->args.size(), least = most - entry->optional;
+        if (entry->variadic ? c.args.size() < least : (c.args.size() < least || c.args.size() > most)) {
             std::string want = least == most ? std::to_string(most) : std::to_string(least) + " or " + std::to_string(most);
             return fail("`" + c.name + "` takes " + want + " argument(s), given " + std::to_string(c.args.size()));
         }
-        for (size_t i = 0; i < c.args.size() && i < spec->args.size(); ++i) {
-            std::string bad = checkArg(spec->args[i], c.args[i]);
+        for (size_t i = 0; i < c.args.size() && i < entry->args.size(); ++i) {
+            std::string bad = checkArg(entry->args[i], c.args[i]);
             if (!bad.empty()) return fail("`" + c.name + "` argument " + std::to_string(i + 1) + ": " + bad);
         }
-        if (spec->check) {
-            std::string bad = spec->check(c);
+        if (entry->check) {
+            std::string bad = entry->check(c);
             if (!bad.empty()) return fail(bad);
         }
-        if (spec->when == When::BeforeLaunch && launched) return fail("`" + c.name + "` must come before `launch`");
-        if (spec->when == When::NeedsLaunch && !launched) return fail("`" + c.name + "` needs a `launch` first");
-        if (spec->when == When::Launch && launched) return fail("`launch` runs once; use `restart` to launch again");
-        if (spec->when == When::Launch) launched = true;
+        if (entry->when == When::BeforeLaunch && launched) return fail("`" + c.name + "` must come before `launch`");
+        if (entry->when == When::NeedsLaunch && !launched) return fail("`" + c.name + "` needs a `launch` first");
+        if (entry->when == When::Launch && launched) return fail("`launch` runs once; use `restart` to launch again");
+        if (entry->when == When::Launch) launched = true;
         r.commands.push_back(std::move(c));
     }
     return r;

@@ -49,7 +49,7 @@ enum class When { Anytime, BeforeLaunch, NeedsLaunch, Launch };
 
 // One script command, the single description that both the parser and the runner read: the
 // arguments the parser checks and any further check of them, where it may stand, what runs it.
-struct CommandSpec {
+struct CommandEntry {
     std::string_view name;
     std::vector<Kind> args;
     size_t optional = 0;    // how many trailing args may be left out
@@ -60,8 +60,8 @@ struct CommandSpec {
 };
 
 // The commands (defined with the runner, whose parts they call) and one of them by name.
-std::span<const CommandSpec> scriptCommands();
-const CommandSpec* findCommand(std::string_view name);
+std::span<const CommandEntry> scriptCommands();
+const CommandEntry* findCommand(std::string_view name);
 
 // The further checks of the commands whose arguments depend on each other.
 std::string checkStoreCommand(const Command& c);    // the value fits the type

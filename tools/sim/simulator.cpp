@@ -135,12 +135,12 @@ bool scriptError(const Command& c, Outcome& outcome, const std::string& why) {
 }  // namespace
 
 bool Simulator::step(const Command& c, std::ostream& out, Outcome& outcome) {
-    const CommandSpec* spec = findCommand(c.name);
-    if (!spec) return scriptError(c, outcome, "unknown command `" + c.name + "`");
-    return spec->run(*this, c, out, outcome);
+    const CommandEntry* entry = findCommand(c.name);
+    if (!entry) return scriptError(c, outcome, "unknown command `" + c.name + "`");
+    return entry->run(*this, c, out, outcome);
 }
 
-std::span<const CommandSpec> scriptCommands() {
+std::span<const CommandEntry> scriptCommands() {
     using K = Kind;
     using S = Simulator;
     using C = const Command&;
@@ -161,7 +161,7 @@ std::span<const CommandSpec> scriptCommands() {
         const eng::Node* node = playObjectNode(machine, c.integer(0), why);
         return node ? press(s, nodeCentre(node), by) : scriptError(c, o, why);
     };
-    static const std::vector<CommandSpec> table = {
+    static const std::vector<CommandEntry> table = {
         {"screen", {K::Number, K::Number}, 0, false, When::BeforeLaunch, nullptr,
          [](S& s, C c, Out, O) {
              s.screen_ = {static_cast<float>(c.number(0)), static_cast<float>(c.number(1))};

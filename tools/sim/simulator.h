@@ -52,7 +52,7 @@ private:
     void applySettings();
     std::string tapNode(const std::string& path, eng::Vec2& at) const;
     // The script's commands run through the parts above.
-    friend std::span<const CommandSpec> scriptCommands();
+    friend std::span<const CommandEntry> scriptCommands();
 
     Options options_;
     host::ScriptedHost host_;
