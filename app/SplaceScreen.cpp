@@ -17,6 +17,7 @@ bool SplaceScreen::init() {
     Background = eng::Sprite::create("LaunchScreenBackground.png");
     Background->setPosition(viewPoint(320, 568));
     Background->setScale(1.1f);
+    Cover_Visible_Area(Background);
     addChild(Background);
     Load_Launch_Data();
     scheduleOnce([this] { gotoHome(); }, 4.5f, "gotoHome");

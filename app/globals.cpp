@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "play/rules.h"
+
 #ifndef QUILLOR_FLG_AMAZON
 #define QUILLOR_FLG_AMAZON 0
 #endif
@@ -40,15 +42,19 @@ bool Rewards_Ads_Valable = false;
 bool flgAmazon = QUILLOR_FLG_AMAZON != 0;
 bool Is_Test_Analytics = QUILLOR_TEST_ANALYTICS != 0;
 
-float screenRatioX() { return screenSize.width / kDesignWidth; }
-float screenRatioY() { return screenSize.height / kDesignHeight; }
+// One rule of ratios for the whole game, the board's: screenSize over the canvas of the same
+// orientation (640 x 1136 upright, 1136 x 640 lying), so the board, the slide pitch, popups,
+// boosters, the Box Eater, coin flights and hints all scale alike in either orientation.
+float screenRatioX() { return rules::designRatioX(screenSize); }
+float screenRatioY() { return rules::designRatioY(screenSize); }
 
-eng::Vec2 viewPoint(float x, float y) {
-    // Before the launch hook has run screenSize is 0 x 0: treat it as the design canvas.
-    float sw = screenSize.width > 0 ? screenSize.width : kDesignWidth;
-    float sh = screenSize.height > 0 ? screenSize.height : kDesignHeight;
-    return {x * ViewResolutionSize.width / sw, y * ViewResolutionSize.height / sh};
-}
+// The visible area over the canvas the game lays out, which is always the upright 640 x 1136:
+// in a landscape window that canvas stands centred in a wider visible area, and a full-screen
+// piece is centred on that area, not pushed off it by the lying screenSize.
+float viewRatioX() { return ViewResolutionSize.width / kDesignWidth; }
+float viewRatioY() { return ViewResolutionSize.height / kDesignHeight; }
+
+eng::Vec2 viewPoint(float x, float y) { return {x * viewRatioX(), y * viewRatioY()}; }
 
 void resetGlobals() {
     deviceResolutionSize = {640, 1136};

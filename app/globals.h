@@ -56,12 +56,16 @@ constexpr float kDesignHeight = 1136.0f;
 // buttons by a chain of tags ("1/101" is the home screen's play button).
 constexpr int kScreenLayerTag = 1;
 
-// Screen ratios sx, sy: screenSize over the design canvas per axis.
+// Screen ratios sx, sy: screenSize over the design canvas of its orientation (640 x 1136 or
+// 1136 x 640) per axis; the board, the slide rules and every popup and effect use these.
 float screenRatioX();
 float screenRatioY();
 
-// A design point of the 640 x 1136 canvas placed on the visible area:
-// (x * ViewResolutionSize.width / screenSize.width, y * ViewResolutionSize.height / screenSize.height).
+// View ratios vx, vy: the visible area over the 640 x 1136 canvas per axis.
+float viewRatioX();
+float viewRatioY();
+
+// A design point of the 640 x 1136 canvas placed on the visible area: (x * vx, y * vy).
 eng::Vec2 viewPoint(float x, float y);
 
 // Puts every global above back to its initial value (build settings to the build's values).

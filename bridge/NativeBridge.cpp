@@ -2,8 +2,10 @@
 #include "bridge/NativeBridge.h"
 
 #include "app/globals.h"
+#include "app/screen_support.h"
 #include "engine/engine.h"
 #include "host/host.h"
+#include "play/outcome_rules.h"
 
 namespace {
 NativeBridge* g_bridge = nullptr;
@@ -24,24 +26,43 @@ void NativeBridge::destroyInstance() {
     g_bridge = nullptr;
 }
 
+void NativeBridge::Flush_Store() {
+    eng::Store& store = eng::store();
+    store.flush();
+    NativeBridge* bridge = getInstance();
+    if (!store.writeFailing()) {
+        bridge->Told_Not_Saved = false;  // saving works again: a later failure is news
+        return;
+    }
+    if (bridge->Told_Not_Saved) return;
+    // Once per run of failed writes; the store itself logs once and tries again at every write.
+    bridge->Told_Not_Saved = Show_Notice(kNotSavedText, 4.0f) != nullptr;
+    if (!bridge->Told_Not_Saved)
+        eng::mainQueue().post([] {
+            NativeBridge* b = getInstance();
+            if (!b->Told_Not_Saved && eng::store().writeFailing())
+                b->Told_Not_Saved = Show_Notice(kNotSavedText, 4.0f) != nullptr;
+        });
+}
+
 void NativeBridge::SetUserDefaultInt(std::string key, int value) {
     eng::store().setIntegerForKey(key, value);
-    eng::store().flush();
+    Flush_Store();
 }
 
 void NativeBridge::SetUserDefaultBool(std::string key, bool value) {
     eng::store().setBoolForKey(key, value);
-    eng::store().flush();
+    Flush_Store();
 }
 
 void NativeBridge::SetUserDefaultFloat(std::string key, float value) {
     eng::store().setFloatForKey(key, value);
-    eng::store().flush();
+    Flush_Store();
 }
 
 void NativeBridge::SetUserDefaultString(std::string key, std::string value) {
     eng::store().setStringForKey(key, value);
-    eng::store().flush();
+    Flush_Store();
 }
 
 int NativeBridge::GetUserDefaultInt(std::string key) { return eng::store().getIntegerForKey(key); }
@@ -49,6 +70,12 @@ bool NativeBridge::GetUserDefaultBool(std::string key) { return eng::store().get
 float NativeBridge::GetUserDefaultFloat(std::string key) { return eng::store().getFloatForKey(key); }
 std::string NativeBridge::GetUserDefaultString(std::string key) {
     return eng::store().getStringForKey(key);
+}
+
+int NativeBridge::AddUserDefaultInt(std::string key, int gain) {
+    int value = outcome::addToCounter(GetUserDefaultInt(key), gain);
+    SetUserDefaultInt(key, value);
+    return value;
 }
 
 bool NativeBridge::InternetConnected() {
@@ -79,7 +106,7 @@ int Refresh_Count_Level() {
 }
 
 int Advance_Count_Bg() {
-    int bg = NativeBridge::GetUserDefaultInt("Count_Bg") + 1;
+    int bg = outcome::addToCounter(NativeBridge::GetUserDefaultInt("Count_Bg"), 1);
     if (bg == 3) bg = 1;
     NativeBridge::SetUserDefaultInt("Count_Bg", bg);
     return bg;

@@ -21,6 +21,9 @@ public:
     static bool GetUserDefaultBool(std::string key);
     static float GetUserDefaultFloat(std::string key);
     static std::string GetUserDefaultString(std::string key);
+    // Adds `gain` to a stored counter, saturating (outcome::addToCounter), and writes it
+    // through; returns the stored value.
+    static int AddUserDefaultInt(std::string key, int gain);
 
     // Host operations.
     static bool InternetConnected();  // host "internetConnected" "()Z"; absent counts as offline
@@ -33,7 +36,15 @@ public:
 
 protected:
     NativeBridge() = default;
+
+private:
+    // Every write: flush, and tell the player once when progress cannot be saved.
+    static void Flush_Store();
+    bool Told_Not_Saved = false;
 };
+
+// The notice shown when the store cannot be written.
+inline constexpr const char* kNotSavedText = "Progress Is Not Being Saved";
 
 // The level counter rule: "Count_Level" 138 becomes 50 (written back); returns the value that
 // becomes Which_Level. Used by every set-up that loads a level.

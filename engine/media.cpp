@@ -112,9 +112,15 @@ bool readPngSize(const std::string& path, Size& out, std::string& why) {
     png_init_io(png, f);
     png_set_sig_bytes(png, 8);
     png_read_info(png, info);
-    out = Size(static_cast<float>(png_get_image_width(png, info)),
-               static_cast<float>(png_get_image_height(png, info)));
+    const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     png_destroy_read_struct(&png, &info, nullptr);
+    char tooLarge[160];
+    if (pictureTooLarge(w, h, tooLarge, sizeof tooLarge)) {
+        std::fclose(f);
+        why = tooLarge;
+        return false;
+    }
+    out = Size(static_cast<float>(w), static_cast<float>(h));
     // A file cut short still has its header; a whole one ends with the IEND chunk. Checking that
     // costs one seek, where decoding the picture would cost the whole file.
     static const unsigned char kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};

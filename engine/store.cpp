@@ -10,12 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 
 #include "engine/device.h"
 
@@ -304,28 +304,86 @@ std::string asideName(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+const char* kindOfFile(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+// Reads the store file into `bytes`. False with `why` for what is there but cannot be a store
+// (it is then set aside); false with an empty `why` when there is nothing to read.
+bool readStoreFile(const std::string& path, std::string& bytes, std::string& why) {
+    // Non-blocking, so that a named pipe in the store's place cannot hang start-up.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) why = std::string("cannot be opened: ") + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        why = std::string("cannot be examined: ") + std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = std::string(kindOfFile(st.st_mode));
+        if (why != "not a regular file") why += ", not a regular file";
+        ::close(fd);
+        return false;
+    }
+    // Read one byte past the cap, so that a file that grows while it is read is caught too.
+    bytes.clear();
+    char buf[8192];
+    while (bytes.size() <= FileStore::kMaxBytes) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::string("cannot be read: ") + std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        bytes.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (bytes.size() > FileStore::kMaxBytes) {
+        why = "larger than " + std::to_string(FileStore::kMaxBytes / 1024) + " KB: " +
+              std::to_string(static_cast<long long>(st.st_size)) + " bytes";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 FileStore::FileStore(std::string path, std::string* problem) : path_(std::move(path)) {
+    // A write over the file-size limit must fail with EFBIG and take the "cannot write" path
+    // below, not end the game by signal before it can say so or clean up.
+    std::signal(SIGXFSZ, SIG_IGN);
     // A temporary file left by a write that was cut short is never the store; the store file
     // itself still holds the last complete write.
     ::unlink((path_ + ".tmp").c_str());
 
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return;  // no store yet: start empty
-    std::ostringstream text;
-    text << in.rdbuf();
-    in.close();
-    std::string why;
-    if (parse(text.str(), values_, &why)) return;
+    std::string bytes, why;
+    bool read = readStoreFile(path_, bytes, why);
+    if (!read && why.empty()) return;  // no store yet: start empty
+    if (read && parse(bytes, values_, &why)) return;
 
     values_.clear();
     std::string aside = asideName(path_);
     std::string message;
+    const std::string found = "store file " + path_ + (read ? " is damaged (" : " is unusable (") + why + ")";
     if (::rename(path_.c_str(), aside.c_str()) == 0) {
-        message = "store file " + path_ + " is damaged (" + why + "); set aside as " + aside + ", starting empty";
+        message = found + "; set aside as " + aside + ", starting empty";
     } else {
         // Writing now would destroy the only copy: keep it and refuse to write this session.
         readOnly_ = true;
-        message = "store file " + path_ + " is damaged (" + why + ") and could not be set aside (" +
+        message = found + " and could not be set aside (" +
                   std::strerror(errno) + "); the store will not be written";
     }
     logPrint(LogPriority::Error, "store", "%s", message.c_str());
@@ -335,13 +393,22 @@ FileStore::FileStore(std::string path, std::string* problem) : path_(std::move(p
 void FileStore::flush() {
     ++flushes_;
     if (readOnly_) {
-        logPrint(LogPriority::Error, "store", "not writing %s: its damaged contents are still there", path_.c_str());
+        if (!writeFailing_)
+            logPrint(LogPriority::Error, "store", "not writing %s: its damaged contents are still there", path_.c_str());
+        writeFailing_ = true;
+        ++writeFailures_;
         return;
     }
     std::string data = serialise(values_);
     std::string tmp = path_ + ".tmp";
+    // One log line when writes start failing (a full disk fails every flush), one when they work
+    // again; every flush tries anew.
     auto failed = [&](const char* step) {
-        logPrint(LogPriority::Error, "store", "cannot %s %s: %s", step, tmp.c_str(), std::strerror(errno));
+        if (!writeFailing_)
+            logPrint(LogPriority::Error, "store", "cannot %s %s: %s; progress is not being saved (trying again at every change)",
+                     step, tmp.c_str(), std::strerror(errno));
+        writeFailing_ = true;
+        ++writeFailures_;
     };
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return failed("create");
@@ -369,6 +436,8 @@ void FileStore::flush() {
         ::fsync(dir);
         ::close(dir);
     }
+    if (writeFailing_) logPrint(LogPriority::Info, "store", "%s is written again", path_.c_str());
+    writeFailing_ = false;
 }
 
 }  // namespace eng

@@ -37,10 +37,16 @@ public:
     // Makes every set so far durable. The memory store only counts flushes.
     virtual void flush() = 0;
     int flushCount() const { return flushes_; }
+    // The last flush could not make the values durable (a full disk, a read-only store, a kept
+    // damaged file); the next flush tries again. writeFailures counts failed flushes.
+    bool writeFailing() const { return writeFailing_; }
+    int writeFailures() const { return writeFailures_; }
 
 protected:
     std::map<std::string, StoreValue> values_;
     int flushes_ = 0;
+    bool writeFailing_ = false;
+    int writeFailures_ = 0;
 };
 
 class MemoryStore : public Store {
@@ -52,7 +58,10 @@ class FileStore : public Store {
 public:
     // Opens (or starts) the store at `path`. `problem` receives a message when an existing file
     // was damaged and set aside.
+    // Only a regular file is read, and at most kMaxBytes of it (a store is a few KB); anything
+    // else found at `path` (a directory, a pipe, a device) is set aside like a damaged file.
     explicit FileStore(std::string path, std::string* problem = nullptr);
+    static constexpr size_t kMaxBytes = 1 << 20;
     void flush() override;
     const std::string& path() const { return path_; }
     // Serialised form and its parser, exposed for tests and fuzzing. parse returns false (and a

@@ -9,6 +9,7 @@
 
 #include "effects/GameHelper.h"
 #include "engine/engine.h"
+#include "play/popup_layout.h"
 
 namespace rules {
 struct ScanBoard;
@@ -19,6 +20,8 @@ struct ScanProbe;
 // reach them ("1/301/302" from the scene).
 inline constexpr int kTagUpperPanel = 301;
 inline constexpr int kTagUpperSetting = 302;
+inline constexpr int kTagUpperPanelBackdrop = 303;  // the panel's band run on to the screen's edges
+inline constexpr int kTagUpperPanelAbove = 304;     // its top colour up to the screen's top edge
 
 class Play_Area_Demo : public eng::Layer {
 public:
@@ -149,11 +152,14 @@ public:
     bool Is_Popup_Live(int tag) const;  // open and not closing
     eng::Layer* Open_Popup_Layer(int tag, int z);      // null when that tag is open already
     eng::Sprite* Add_Popup_Sprite(eng::Layer* layer, const std::string& picture, float x, float y, int tag = -1);
+    eng::Sprite* Add_Popup_Sprite(eng::Layer* layer, const popup_layout::Piece& piece, int tag = -1);
     eng::Sprite* Add_Dimmer(eng::Layer* layer);
-    // A popup's own coin counter: the coin icon at (x, y) with the balance label on it.
-    eng::Sprite* Add_Coin_Counter(eng::Layer* layer, float x, float y, int balance, float size, int outline,
+    // A popup's own coin counter: the coin icon at `at` with the balance label on it.
+    eng::Sprite* Add_Coin_Counter(eng::Layer* layer, eng::Vec2 at, int balance, const popup_layout::Text& style,
                                   bool narrowWhenWide, eng::Label** label);
     static eng::Label* Make_Label(const std::string& text, float size);
+    // A label in a popup text style (its size, fill and outline; the caller places it).
+    static eng::Label* Make_Label(const std::string& text, const popup_layout::Text& style);
     static void Pop_In(eng::Node* node, float t, eng::Action* then = nullptr);
     static void Fade_Scale_In(eng::Node* node);
     // After `wait` seconds the popup shrinks in d seconds and removes itself.

@@ -162,6 +162,11 @@ void Play_Area_Demo::Create_Play_Area() {
         front->setScale(Square_Scale);
         Board_Layer->addChild(front, z);
         front->addChild(top, topZ);
+        // On a mirrored board the side cutters stand on the other side: their pictures turn
+        // with them, so the vent grille stays on the outer side instead of under the jaw.
+        const bool turned = Is_Flipped && (side == 2 || side == 4);
+        base->setFlippedX(turned);
+        front->setFlippedX(turned);
 
         const int tag = colour >= 1 && colour <= 6 ? std::stoi(entry(Machine_Tag_Base, colour - 1, "Machine_Tag_Base",
                                                                      std::to_string(machineTagOf(colour))))
@@ -183,6 +188,7 @@ void Play_Area_Demo::Create_Play_Area() {
         eng::Sprite* half = eng::Sprite::create(machineSecondHalfName(side, colour2));
         const eng::Size baseSize = Machine_Sprite[j]->getContentSize();
         half->setPosition(baseSize.width * 0.5f, baseSize.height * 0.5f);
+        half->setFlippedX(Machine_Sprite[j]->isFlippedX());
         Machine_Sprite[j]->addChild(half, 0);
 
         eng::Sprite* overlay = eng::Sprite::create(machineSecondOverlayName(side, colour2));

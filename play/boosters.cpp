@@ -7,6 +7,7 @@
 #include "app/globals.h"
 #include "bridge/NativeBridge.h"
 #include "play/Play_Area_Demo.h"
+#include "screens/banner_strip.h"
 #include "play/outcome_rules.h"
 
 namespace {
@@ -323,9 +324,14 @@ void Play_Area_Demo::Build_Booster_Tutorial(int k) {
 
     eng::Sprite* focus = eng::Sprite::create("PA_Hint_Bg.png");
     focus->setPosition(buttonX * sx, 162 * sy - 0.37f * GameLayerPositionY);
-    Board_Layer->addChild(focus, 10, k == 0 ? kTagBombFocus : kTagEaterFocus);
+    // The glow lies behind the button it teaches (the buttons come later at the same depth), so
+    // the bomb or saw and its price stay clear; the ring is drawn above everything, the banner
+    // strip included, which it would otherwise be cut by on short screens. While the focus
+    // shows, nothing but its button answers, so no popup can open under the ring.
+    Board_Layer->addChild(focus, 0, k == 0 ? kTagBombFocus : kTagEaterFocus);
     eng::Sprite* ring = eng::Sprite::create("PA_Hint_Round_Ani_1.png");
     ring->setPosition(focus->getContentSize().width * 0.5f, focus->getContentSize().height * 0.5f);
+    ring->setGlobalZOrder(kBannerStripGlobalZ + 1);
     focus->addChild(ring);
     eng::Animation* frames = eng::Animation::create(0.15f);
     for (int f = 1; f <= 6; ++f) frames->addFrame(eng::format("PA_Hint_Round_Ani_%d.png", f));

@@ -14,9 +14,6 @@ namespace {
 constexpr const char* kCoinPicture = "Level_Screen_Effts_Coin.png";
 constexpr int kCoinZ = 25;
 
-float viewRatioX() { return screenSize.width > 0 ? ViewResolutionSize.width / screenSize.width : 1.0f; }
-float viewRatioY() { return screenSize.height > 0 ? ViewResolutionSize.height / screenSize.height : 1.0f; }
-
 // Coin j's two action lists: scatter after 0.5 + 0.01·j s, then fly to the target at 1 + 0.01·j s.
 void flyCoin(eng::Sprite* coin, int j, eng::Vec2 start, eng::Vec2 scatter, eng::Vec2 target) {
     float sx = screenRatioX(), sy = screenRatioY();
@@ -91,7 +88,9 @@ void Play_Area_Demo::Diamond_Effets_2() {
     for (int tag = 0; tag < kCoinFlight; ++tag)
         while (eng::Node* old = Out_Of_Move_Layer->getChildByTag(tag)) old->removeFromParent();
 
-    const eng::Vec2 start{100 * sx, 1084 * sy};
+    // From the popup's own counter, which lies over the HUD's.
+    eng::Vec2 start{100 * sx, 1084 * sy};
+    if (Out_Of_Move_Coin_Icon) start = Out_Of_Move_Coin_Icon->getPosition();
     for (int k = 0; k < kCoinFlight; ++k) {
         Coin_Spend_Sprite[k] = eng::Sprite::create(kCoinPicture);
         Coin_Spend_Sprite[k]->setScale(0);

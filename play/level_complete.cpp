@@ -8,10 +8,6 @@
 #include "play/Play_Area_Demo.h"
 #include "play/outcome_rules.h"
 
-namespace {
-constexpr eng::Color4B kLevelOutline{0, 55, 117, 255};
-}  // namespace
-
 void Play_Area_Demo::Level_Complated_Popup() {
     // One end popup per scene: a later level-end test (after a Box Eater on a board left live by
     // a failed bonus video) must not count the level and pay its reward a second time.
@@ -23,34 +19,35 @@ void Play_Area_Demo::Level_Complated_Popup() {
     Level_Reward_Coins = outcome::levelRewardCoins(level, eng::randomU32());
     // The three counters are written back to back before anything is built, so an interrupted
     // run never leaves the shown level behind the played one.
-    NativeBridge::SetUserDefaultInt("Count_Level", NativeBridge::GetUserDefaultInt("Count_Level") + 1);
-    NativeBridge::SetUserDefaultInt("Coin_Count", outcome::addCoins(oldCoins, Level_Reward_Coins));
-    NativeBridge::SetUserDefaultInt("Display_Level", level + 1);
+    NativeBridge::AddUserDefaultInt("Count_Level", 1);
+    NativeBridge::AddUserDefaultInt("Coin_Count", Level_Reward_Coins);
+    NativeBridge::AddUserDefaultInt("Display_Level", 1);
 
     Complete_Layer = Open_Popup_Layer(outcome::kTagLevelComplete, outcome::kZLevelComplete);
     eng::Layer* layer = Complete_Layer;
     Add_Dimmer(layer);
-    Add_Popup_Sprite(layer, "PA_Complated_Box.png", 320, 554, outcome::kPanel);
-    eng::Sprite* rays = Add_Popup_Sprite(layer, "PA_Complated_Rayes.png", 320, 906);
-    eng::Sprite* banner = Add_Popup_Sprite(layer, "PA_Complated_Popup.png", 326, 914);
-    eng::Sprite* reward = Add_Popup_Sprite(layer, "PA_Complated_Reward.png", 320, 730);
-    eng::Sprite* levelPanel = Add_Popup_Sprite(layer, "PA_Complated_Level_Panel.png", 319, 638);
-    eng::Label* levelLabel = Make_Label(eng::format("Level : %d", level), 45);
-    levelLabel->enableOutline(kLevelOutline, 3);
-    levelLabel->setPosition(levelPanel->getContentSize().width * 0.5f, levelPanel->getContentSize().height * 0.55f);
+    namespace L = popup_layout::complete;
+    Add_Popup_Sprite(layer, L::kBox, outcome::kPanel);
+    eng::Sprite* rays = Add_Popup_Sprite(layer, L::kRays);
+    eng::Sprite* banner = Add_Popup_Sprite(layer, L::kBanner);
+    eng::Sprite* reward = Add_Popup_Sprite(layer, L::kReward);
+    eng::Sprite* levelPanel = Add_Popup_Sprite(layer, L::kLevelPanel);
+    eng::Label* levelLabel = Make_Label(eng::format("Level : %d", level), L::kLevelText);
+    levelLabel->setPosition(levelPanel->getContentSize().width * L::kLevelText.x,
+                            levelPanel->getContentSize().height * L::kLevelText.y);
     levelPanel->addChild(levelLabel);
 
-    Complete_Coin_Panel = Add_Popup_Sprite(layer, "PA_Complated_Coin_Panel.png", 320, 525, outcome::kCoinPanel);
-    Complete_Reward_Label = Make_Label(eng::format("+%d", Level_Reward_Coins), 50);
+    Complete_Coin_Panel = Add_Popup_Sprite(layer, L::kCoinPanel, outcome::kCoinPanel);
+    Complete_Reward_Label = Make_Label(eng::format("+%d", Level_Reward_Coins), L::kRewardText);
     Complete_Reward_Label->setAnchorPoint({0, 0.5f});
-    Complete_Reward_Label->enableOutline(kLevelOutline, 3);
-    Complete_Reward_Label->setPosition(Complete_Coin_Panel->getContentSize().width * 0.6f,
-                                       Complete_Coin_Panel->getContentSize().height * 0.55f);
+    Complete_Reward_Label->setPosition(Complete_Coin_Panel->getContentSize().width * L::kRewardText.x,
+                                       Complete_Coin_Panel->getContentSize().height * L::kRewardText.y);
     Complete_Coin_Panel->addChild(Complete_Reward_Label, 0, outcome::kRewardLabel);
 
-    Complete_Coin_Button = Add_Popup_Sprite(layer, "PA_Complated_Btn_Coin.png", 320, 390, outcome::kButtonVideo);
-    Complete_Continue_Button = Add_Popup_Sprite(layer, "PA_Complated_Btn_Continue.png", 320, 248, outcome::kButtonContinue);
-    Complete_Coin_Icon = Add_Coin_Counter(layer, 521, 1084, oldCoins, 29, 2, true, &Complete_Coin_Label);
+    Complete_Coin_Button = Add_Popup_Sprite(layer, L::kCoinButton, outcome::kButtonVideo);
+    Complete_Continue_Button = Add_Popup_Sprite(layer, L::kContinueButton, outcome::kButtonContinue);
+    Complete_Coin_Icon = Add_Coin_Counter(layer, Design_Point(L::kCoinCounter.x, L::kCoinCounter.y), oldCoins,
+                                          L::kCoinText, true, &Complete_Coin_Label);
 
     Pop_In(rays, 0.2f, eng::callFunc([rays] { rays->runAction(eng::repeatForever(eng::rotateBy(12, -720))); }));
     Pop_In(banner, 0.25f);
@@ -108,8 +105,7 @@ bool Play_Area_Demo::Complete_Touch(eng::Vec2 p) {
 void Play_Area_Demo::Complete_Video_Paid() {
     eng::audio().playEffect("Popup_Close.mp3");
     Video_Reward_Taken = true;
-    NativeBridge::SetUserDefaultInt("Coin_Count",
-                                    outcome::addCoins(NativeBridge::GetUserDefaultInt("Coin_Count"), outcome::kVideoBonusCoins));
+    NativeBridge::AddUserDefaultInt("Coin_Count", outcome::kVideoBonusCoins);
     Diamond_Effets();
     if (Complete_Reward_Label && Complete_Coin_Panel) {
         Complete_Reward_Label->setString(eng::format("+ %d", Level_Reward_Coins + outcome::kVideoBonusCoins));

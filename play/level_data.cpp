@@ -192,21 +192,34 @@ std::string checkLevel(const LevelData& d) {
 
     if (d.Is_Lock_View) {
         if (d.Box_Chain_Grid.empty()) return "Is_Lock_View is set but \"Box_Chain_Grid\" is empty";
-        for (size_t i = 0; i < d.Box_Key_Grid.size(); ++i)
+        for (size_t i = 0; i < d.Box_Key_Grid.size(); ++i) {
             if (auto r = entry("Box_Key_Grid", static_cast<int>(i) + 1, d.Box_Key_Grid[i], 1, d.Total_Box);
                 !r.empty())
                 return r;
+            for (size_t j = 0; j < i; ++j)
+                if (d.Box_Key_Grid[j] == d.Box_Key_Grid[i])
+                    return "\"Box_Key_Grid\" entries " + std::to_string(j + 1) + " and " + std::to_string(i + 1) +
+                           " both name block " + std::to_string(d.Box_Key_Grid[i]) + ": a block carries one key";
+        }
         for (size_t i = 0; i < d.Box_Chain_Grid.size(); ++i) {
             const int block = d.Box_Chain_Grid[i];
             if (auto r = entry("Box_Chain_Grid", static_cast<int>(i) + 1, block, 1, d.Total_Box); !r.empty())
                 return r;
-            if (auto r = entry("Chain count of block", block, d.Chain_Count[block], 0, kChainSlotLimit);
+            // The head of the list is the block that is locked: without chains, or carrying a
+            // key itself, it would stay locked for ever.
+            const int least = i == 0 ? 1 : 0;
+            if (auto r = entry("Box_Chain_Count", static_cast<int>(i) + 1, d.Chain_Count[block], least, kChainSlotLimit);
                 !r.empty())
-                return r;
+                return r + " (chains on block " + std::to_string(block) + ")";
+            for (size_t k = 0; k < d.Box_Key_Grid.size() && i == 0; ++k)
+                if (d.Box_Key_Grid[k] == block)
+                    return "\"Box_Key_Grid\" entry " + std::to_string(k + 1) + " puts a key on chained block " +
+                           std::to_string(block) + ", which could then never be freed";
         }
-        // Every collected key breaks the next chain of the head of the list.
+        // Every collected key breaks the next chain of the head of the list: as many keys as
+        // chains, or the level cannot be won (too few) or a key finds no chain (too many).
         const int head = d.Box_Chain_Grid.front();
-        if (static_cast<int>(d.Box_Key_Grid.size()) > d.Chain_Count[head])
+        if (static_cast<int>(d.Box_Key_Grid.size()) != d.Chain_Count[head])
             return std::to_string(d.Box_Key_Grid.size()) + " key carriers but block " +
                    std::to_string(head) + " has " + std::to_string(d.Chain_Count[head]) + " chains";
     }

@@ -75,6 +75,11 @@ LevelReadResult readLevelEntry(const eng::Value& entry, int level);
 // own entry is parsed, so a level start never builds the other levels.
 LevelReadResult loadLevelData(int level);
 
+// The playable level (one the shipped file has whole, within the levels the counter runs
+// through, 1..kLastLevel) nearest to `level`, the lower one on a tie; 0 when there is none.
+inline constexpr int kLastLevel = 137;
+int nearestPlayableLevel(int level);
+
 // Only the cell pitch of a level, as the geometry layer reads it; empty with `error` set when the
 // file, the level entry or its "Box_Diff" is missing.
 std::optional<int> loadLevelBoxDiff(int level, std::string* error);

@@ -1,5 +1,6 @@
 // Reading a level from the shipped level file: finding it through the engine's search paths,
 // keeping the opened file for the process and parsing only the entry of the level asked for.
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -73,6 +74,15 @@ LevelReadResult loadLevelData(int level) {
         return r;
     }
     return readLevelEntry(entry.root, level);
+}
+
+int nearestPlayableLevel(int level) {
+    const int from = std::clamp(level, 1, kLastLevel);
+    if (loadLevelData(from).ok()) return from;
+    for (int d = 1; d < kLastLevel; ++d)
+        for (int k : {from - d, from + d})
+            if (k >= 1 && k <= kLastLevel && loadLevelData(k).ok()) return k;
+    return 0;
 }
 
 std::optional<int> loadLevelBoxDiff(int level, std::string* error) {

@@ -17,16 +17,20 @@ void Play_Area_Demo::Create_Out_Of_Move_Popup() {
     Move_Price = outcome::kMovePrice;
 
     Out_Of_Move_Dimmer = Add_Dimmer(layer);
-    eng::Sprite* panel = Add_Popup_Sprite(layer, "PA_OOM_Popup.png", 326, 580, outcome::kPanel);
-    Out_Of_Move_Close_Button = Add_Popup_Sprite(layer, "PA_Popup_Common_Close.png", 563, 900, outcome::kButtonClose);
-    eng::Sprite* moves = Add_Popup_Sprite(layer, "PA_OOM_Move.png", 340, 745);
-    eng::Label* message = Make_Label("Add 3 Moves To Keep Playing", 38);
-    message->setPosition(Design_Point(323, 585));
-    layer->addChild(message);
-    Out_Of_Move_Coin_Button = Add_Popup_Sprite(layer, "PA_OOM_Coin.png", 326, 438, outcome::kButtonCoins);
-    Out_Of_Move_Video_Button = Add_Popup_Sprite(layer, "PA_OOM_Continue.png", 326, 320, outcome::kButtonVideo);
-    Out_Of_Move_Coin_Icon = Add_Coin_Counter(layer, 100, 1084, NativeBridge::GetUserDefaultInt("Coin_Count"), 29, 2, true,
-                                             &Out_Of_Move_Coin_Label);
+    namespace L = popup_layout::out_of_moves;
+    eng::Sprite* panel = Add_Popup_Sprite(layer, L::kPanel, outcome::kPanel);
+    Out_Of_Move_Close_Button = Add_Popup_Sprite(layer, L::kClose, outcome::kButtonClose);
+    eng::Sprite* moves = Add_Popup_Sprite(layer, L::kMoves);
+    eng::Label* message = Make_Label(L::kMessage, L::kMessageText);
+    message->setPosition(Design_Point(L::kMessageText.x, L::kMessageText.y));
+    layer->addChild(message, 0, outcome::kMessageLabel);
+    Out_Of_Move_Coin_Button = Add_Popup_Sprite(layer, L::kCoinButton, outcome::kButtonCoins);
+    Out_Of_Move_Video_Button = Add_Popup_Sprite(layer, L::kVideoButton, outcome::kButtonVideo);
+    // The popup's counter covers the HUD's own one exactly, wherever the HUD sits on this screen.
+    eng::Vec2 counterAt = Design_Point(L::kCoinCounter.x, L::kCoinCounter.y);
+    if (Upper_Coin_Icon) counterAt = layer->convertToNodeSpace(Upper_Coin_Icon->getWorldPosition());
+    Out_Of_Move_Coin_Icon = Add_Coin_Counter(layer, counterAt, NativeBridge::GetUserDefaultInt("Coin_Count"), L::kCoinText,
+                                             true, &Out_Of_Move_Coin_Label);
 
     Pop_In(panel, 0.2f);
     Pop_In(Out_Of_Move_Close_Button, 0.25f);
@@ -83,9 +87,7 @@ void Play_Area_Demo::Grant_Moves() {
 void Play_Area_Demo::Out_Of_Move_Video_Paid() {
     Grant_Moves();
     eng::Sprite* plus = eng::Sprite::create("PA_Move_Plus.png");
-    const float vx = screenSize.width > 0 ? ViewResolutionSize.width / screenSize.width : 1.0f;
-    const float vy = screenSize.height > 0 ? ViewResolutionSize.height / screenSize.height : 1.0f;
-    plus->setPosition(320 * vx, 568 * vy);
+    plus->setPosition(viewPoint(320, 568));
     plus->setScale(0);
     addChild(plus, 15);
     eng::Vec2 target = plus->getPosition();

@@ -32,8 +32,8 @@ float afterLevelDelay(AfterLevel what) {
     return 0;
 }
 
-int addCoins(int balance, int gain) {
-    long long sum = static_cast<long long>(std::max(balance, 0)) + gain;
+int addToCounter(int value, int gain) {
+    long long sum = static_cast<long long>(std::max(value, 0)) + gain;
     return static_cast<int>(std::clamp(sum, 0LL, static_cast<long long>(INT_MAX)));
 }
 

@@ -52,6 +52,7 @@ inline constexpr int kDimmer = 113;          // a popup's full-screen dimmer
 inline constexpr int kPanel = 114;           // a popup's panel or frame
 inline constexpr int kRewardLabel = 115;     // level complete: "+%d" (child of its coin panel)
 inline constexpr int kCoinPanel = 116;
+inline constexpr int kMessageLabel = 117;    // out of moves: the offer's text
 
 // The order in which an open popup is offered a touch: the first one open takes it. The video
 // error comes first because it is opened over out of moves, free coins and level complete.
@@ -75,8 +76,10 @@ AfterLevel afterLevelComplete(int level, bool rateUsAnswered);
 float afterLevelDelay(AfterLevel what);
 
 // --- coins ------------------------------------------------------------------------------------
-// A balance after a gain, saturating instead of wrapping; never below zero.
-int addCoins(int balance, int gain);
+// A stored counter (coins, level numbers, the background counter) after a gain: saturates at
+// INT_MAX instead of wrapping, never below zero. Every stored counter goes up through this
+// (NativeBridge::AddUserDefaultInt).
+int addToCounter(int value, int gain);
 // The balance after paying `price`, or nothing when it would go below zero (nothing is taken).
 std::optional<int> spendCoins(int balance, int price);
 // A coin label wider than this many units is shown at kNarrowLabelScale.

@@ -1,22 +1,22 @@
 // Play scene creation and set-up: input listeners, background, board layer and effects helper,
 // the level's data, the top panel with coins / level / moves, the booster buttons and bubbles,
-// the banner backdrop. Depends on the level reader, the bridge singletons and the home screen.
+// the banner strip. Depends on the level reader, the bridge singletons and the home screen.
+#include <algorithm>
 #include <string>
 
 #include "app/globals.h"
 #include "app/screen_support.h"
-#include "bridge/NativeAdNetwork.h"
 #include "bridge/NativeBridge.h"
 #include "engine/engine.h"
 #include "play/Play_Area_Demo.h"
 #include "play/level_data.h"
 #include "screens/Main_Screen.h"
+#include "screens/banner_strip.h"
 
 namespace {
 
 constexpr eng::Color4B kHudText{197, 237, 252, 255};
 constexpr const char* kFont = "POETSENONE.ttf";
-constexpr int kBannerBackdropTag = 9876;
 
 // Places `child` inside `box` at a fraction of the box's content size.
 void placeIn(eng::Node* box, eng::Node* child, float fx, float fy) {
@@ -32,6 +32,29 @@ eng::Label* hudLabel(const std::string& text, float size) {
 }
 
 }  // namespace
+
+// The top panel is drawn for the 640-unit canvas: on a tablet it would float as a box in the
+// middle of a wider screen, and on a long phone its band would stop short of the top edge. A
+// stretched copy under it runs the band on to both sides and up to the top of the screen; the
+// panel itself and everything on it stay where the layout puts them.
+static void Add_Panel_Backdrop(eng::Node* parent, eng::Sprite* panel) {
+    const eng::Size visible = eng::director().getVisibleSize();
+    const eng::Size size = panel->getContentSize();
+    if (size.width <= 0 || size.height <= 0) return;
+    const float bottom = panel->getPositionY() - size.height * 0.5f;
+    auto* backdrop = eng::Sprite::create("PA_Upper_Panel.png");
+    backdrop->setAnchorPoint({0.5f, 0});
+    backdrop->setPosition(visible.width * 0.5f, bottom);
+    backdrop->setScaleX(std::max(1.0f, visible.width / size.width));
+    parent->addChild(backdrop, 0, kTagUpperPanelBackdrop);
+    const float top = bottom + size.height;
+    if (visible.height > top) {
+        const popup_layout::Rgba c = popup_layout::kTopPanelTop;
+        auto* above = eng::ColorLayer::create({c.r, c.g, c.b, c.a}, visible.width, visible.height - top);
+        above->setPosition(0, top);
+        parent->addChild(above, 0, kTagUpperPanelAbove);
+    }
+}
 
 eng::Scene* Play_Area_Demo::createScene() { return Create_Screen_Scene<Play_Area_Demo>(); }
 
@@ -64,6 +87,7 @@ bool Play_Area_Demo::init() {
     Background_Sprite = eng::Sprite::create("PA_Bg_1.png");
     Background_Sprite->setPosition(viewPoint(320, 568));
     Background_Sprite->setVisible(true);
+    Cover_Visible_Area(Background_Sprite);
     addChild(Background_Sprite);
 
     const float sx = screenRatioX(), sy = screenRatioY();
@@ -83,13 +107,14 @@ bool Play_Area_Demo::init() {
 
     const int displayLevel = NativeBridge::GetUserDefaultInt("Display_Level");
     // The tutorials of levels 6 and 10 are paid from a gift, given on every entry.
-    if (displayLevel == 6) NativeBridge::SetUserDefaultInt("Coin_Count", NativeBridge::GetUserDefaultInt("Coin_Count") + 100);
-    if (displayLevel == 10) NativeBridge::SetUserDefaultInt("Coin_Count", NativeBridge::GetUserDefaultInt("Coin_Count") + 200);
+    if (displayLevel == 6) NativeBridge::AddUserDefaultInt("Coin_Count", 100);
+    if (displayLevel == 10) NativeBridge::AddUserDefaultInt("Coin_Count", 200);
 
     // Top panel.
     Upper_Panel = eng::Sprite::create("PA_Upper_Panel.png");
     eng::Vec2 panelAt = viewPoint(320, 1074);
     Upper_Panel->setPosition(panelAt.x, panelAt.y - LongdeviceScaleYDiff);
+    Add_Panel_Backdrop(this, Upper_Panel);  // first: it lies under the panel
     addChild(Upper_Panel, 0, kTagUpperPanel);
     Upper_Setting_Button = eng::Sprite::create("PA_Upper_Setting.png");
     Upper_Setting_Button->setPosition(561, 63);
@@ -164,20 +189,10 @@ bool Play_Area_Demo::init() {
         Booster_Price_Label[k]->setVisible(true);
     }
 
-    // Banner backdrop: an opaque strip the banner ad is laid over.
-    float strip = LongdeviceScaleYDiff + 85;
-    if (isAndroid && isiPhoneX)
-        strip = 95;
-    else if (isPad)
-        strip = 80;
-    const float viewRatioY = screenSize.height > 0 ? ViewResolutionSize.height / screenSize.height : 1.0f;
-    Black_Bar_Layer = eng::ColorLayer::create({0, 0, 0, 255}, deviceResolutionSize.width, viewRatioY * strip);
-    Black_Bar_Layer->setGlobalZOrder(1);
-    addChild(Black_Bar_Layer, 0, kBannerBackdropTag);
-    if (!NativeAdNetwork::IsAdmobBannerAdsVisible() && NativeBridge::InternetConnected()) {
-        NativeAdNetwork::AndroidBannerAdLoad();
-        NativeAdNetwork::AllShowBannerAd();
-    }
+    // The banner band, as on the home screen and the shop.
+    Black_Bar_Layer = createBannerStrip();
+    addChild(Black_Bar_Layer, 0, kBannerStripTag);
+    requestBannerIfNeeded();
 
     if (displayLevel == 1) scheduleOnce([this] { Create_Hint(); }, 1.0f, "Create_Hint");
 
@@ -234,6 +249,7 @@ bool Play_Area_Demo::Read_Plist_Data() {
 void Play_Area_Demo::Leave_Unusable_Level() {
     // Nothing of the board exists: keep the scene inert and go home on the next frame.
     Touch_Listener->setEnabled(false);
+    Main_Screen::Offer_On_Entry = true;
     scheduleOnce([] { eng::director().replaceScene(Main_Screen::createScene(), 0.5f); }, 0, "Leave_Unusable_Level");
 }
 

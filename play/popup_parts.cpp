@@ -39,18 +39,24 @@ eng::Sprite* Play_Area_Demo::Add_Popup_Sprite(eng::Layer* layer, const std::stri
     return s;
 }
 
+eng::Sprite* Play_Area_Demo::Add_Popup_Sprite(eng::Layer* layer, const popup_layout::Piece& piece, int tag) {
+    return Add_Popup_Sprite(layer, piece.picture, piece.x, piece.y, tag);
+}
+
 eng::Sprite* Play_Area_Demo::Add_Dimmer(eng::Layer* layer) {
-    eng::Sprite* dimmer = Add_Popup_Sprite(layer, "Bg_Transparent.png", 320, 568, outcome::kDimmer);
-    dimmer->setScale(2);
+    eng::Sprite* dimmer = Add_Popup_Sprite(layer, popup_layout::kDimmer, outcome::kDimmer);
+    dimmer->setScale(popup_layout::kDimmerScale);
     return dimmer;
 }
 
-eng::Sprite* Play_Area_Demo::Add_Coin_Counter(eng::Layer* layer, float x, float y, int balance, float size,
-                                              int outline, bool narrowWhenWide, eng::Label** label) {
-    eng::Sprite* icon = Add_Popup_Sprite(layer, "PA_Upper_Coin.png", x, y, outcome::kCoinIcon);
-    eng::Label* text = Make_Label(eng::format("%d", balance), size);
-    text->enableOutline({0, 1, 65, 255}, outline);
-    text->setPosition(icon->getContentSize().width * 0.64f, icon->getContentSize().height * 0.5f);
+eng::Sprite* Play_Area_Demo::Add_Coin_Counter(eng::Layer* layer, eng::Vec2 at, int balance,
+                                              const popup_layout::Text& style, bool narrowWhenWide,
+                                              eng::Label** label) {
+    eng::Sprite* icon = eng::Sprite::create(popup_layout::kCoinIcon);
+    icon->setPosition(at);
+    layer->addChild(icon, 0, outcome::kCoinIcon);
+    eng::Label* text = Make_Label(eng::format("%d", balance), style);
+    text->setPosition(icon->getContentSize().width * style.x, icon->getContentSize().height * style.y);
     if (narrowWhenWide && outcome::labelTooWide(text->getContentSize().width)) text->setScale(outcome::kNarrowLabelScale);
     icon->addChild(text, 0, outcome::kCoinIconLabel);
     *label = text;
@@ -58,7 +64,15 @@ eng::Sprite* Play_Area_Demo::Add_Coin_Counter(eng::Layer* layer, float x, float 
 }
 
 eng::Label* Play_Area_Demo::Make_Label(const std::string& text, float size) {
-    return eng::Label::createWithTTF(text, "POETSENONE.ttf", size);
+    return eng::Label::createWithTTF(text, popup_layout::kFont, size);
+}
+
+eng::Label* Play_Area_Demo::Make_Label(const std::string& text, const popup_layout::Text& style) {
+    eng::Label* label = Make_Label(text, style.size);
+    label->setTextColor({style.fill.r, style.fill.g, style.fill.b, style.fill.a});
+    if (style.outlineWidth > 0)
+        label->enableOutline({style.outline.r, style.outline.g, style.outline.b, style.outline.a}, style.outlineWidth);
+    return label;
 }
 
 void Play_Area_Demo::Pop_In(eng::Node* node, float t, eng::Action* then) {
@@ -115,6 +129,7 @@ void Play_Area_Demo::Forget_Popup(int tag) {
         Free_Coin_Dimmer = Free_Coin_Panel = Free_Coin_Video_Button = Free_Coin_Close_Button = nullptr;
         Free_Coin_Coin_Icon = nullptr;
         Free_Coin_Amount_Label = Free_Coin_Coin_Label = nullptr;
+        if (Out_Of_Move_Close_Button) Out_Of_Move_Close_Button->setVisible(true);
         break;
     case outcome::kTagVideoError:
         Video_Error_Layer = nullptr;

@@ -11,10 +11,10 @@
 #include "screens/Shop_Screen.h"
 
 namespace {
-constexpr eng::Color4B kCoinOutline{0, 1, 65, 255};
-const char* musicPicture(bool on) { return on ? "PA_Setting_Music_On.png" : "PA_Setting_Music_Off.png"; }
-const char* sfxPicture(bool on) { return on ? "PA_Setting_Sfx_On.png" : "PA_Setting_Sfx_Off.png"; }
-const char* vibratePicture(bool on) { return on ? "PA_Setting_Vibrate_On.png" : "PA_Setting_Vibrate_Off.png"; }
+namespace S = popup_layout::settings;
+const char* musicPicture(bool on) { return (on ? S::kMusicOn : S::kMusicOff).picture; }
+const char* sfxPicture(bool on) { return (on ? S::kSfxOn : S::kSfxOff).picture; }
+const char* vibratePicture(bool on) { return (on ? S::kVibrateOn : S::kVibrateOff).picture; }
 }  // namespace
 
 // --- free coins --------------------------------------------------------------------------------
@@ -26,15 +26,19 @@ void Play_Area_Demo::Create_Free_Coin() {
     eng::Layer* layer = Free_Coin_Layer;
     Free_Coin_Reward = outcome::kFreeCoinReward;
     Free_Coin_Dimmer = Add_Dimmer(layer);
-    Free_Coin_Panel = Add_Popup_Sprite(layer, "PA_Video_Popup.png", 320, 568, outcome::kPanel);
-    Free_Coin_Amount_Label = Make_Label(eng::format("%d", Free_Coin_Reward), 45);
-    Free_Coin_Amount_Label->enableOutline(kCoinOutline, 3);
-    Free_Coin_Amount_Label->setPosition(Design_Point(359, 541));
+    namespace L = popup_layout::free_coins;
+    Free_Coin_Panel = Add_Popup_Sprite(layer, L::kPanel, outcome::kPanel);
+    Free_Coin_Amount_Label = Make_Label(eng::format("%d", Free_Coin_Reward), L::kAmountText);
+    Free_Coin_Amount_Label->setPosition(Design_Point(L::kAmountText.x, L::kAmountText.y));
     layer->addChild(Free_Coin_Amount_Label);
-    Free_Coin_Video_Button = Add_Popup_Sprite(layer, "PA_Video_Btn.png", 320, 391, outcome::kButtonVideo);
-    Free_Coin_Close_Button = Add_Popup_Sprite(layer, "PA_Popup_Common_Close.png", 554, 818, outcome::kButtonClose);
-    Free_Coin_Coin_Icon = Add_Coin_Counter(layer, 521, 1084, NativeBridge::GetUserDefaultInt("Coin_Count"), 30, 3, false,
+    Free_Coin_Video_Button = Add_Popup_Sprite(layer, L::kVideoButton, outcome::kButtonVideo);
+    Free_Coin_Close_Button = Add_Popup_Sprite(layer, L::kClose, outcome::kButtonClose);
+    Free_Coin_Coin_Icon = Add_Coin_Counter(layer, Design_Point(L::kCoinCounter.x, L::kCoinCounter.y),
+                                           NativeBridge::GetUserDefaultInt("Coin_Count"), L::kCoinText, false,
                                            &Free_Coin_Coin_Label);
+
+    // Over out of moves, one close button shows: the one that closes the popup on top.
+    if (Out_Of_Move_Close_Button) Out_Of_Move_Close_Button->setVisible(false);
 
     Fade_Scale_In(Free_Coin_Panel);
     Pop_In(Free_Coin_Amount_Label, 0.3f);
@@ -62,7 +66,7 @@ bool Play_Area_Demo::Free_Coin_Touch(eng::Vec2 p) {
 void Play_Area_Demo::Free_Coin_Video_Paid() {
     eng::audio().playEffect("Popup_Close.mp3");
     Shrink_Popup(outcome::kTagFreeCoins, 0.25f, 2.1f);
-    NativeBridge::SetUserDefaultInt("Coin_Count", outcome::addCoins(NativeBridge::GetUserDefaultInt("Coin_Count"), Free_Coin_Reward));
+    NativeBridge::AddUserDefaultInt("Coin_Count", Free_Coin_Reward);
     Diamond_Effets();
     set_touch_off(2.6f);
 }
@@ -74,8 +78,8 @@ void Play_Area_Demo::Create_Video_Error() {
     if (!opened) return;  // open already: its fields stay as they are
     Video_Error_Layer = opened;
     Video_Error_Dimmer = Add_Dimmer(Video_Error_Layer);
-    Video_Error_Panel = Add_Popup_Sprite(Video_Error_Layer, "Level_VE_Popup.png", 320, 568, outcome::kPanel);
-    Video_Error_Okay_Button = Add_Popup_Sprite(Video_Error_Layer, "Level_VE_Okay.png", 320, 315, outcome::kButtonOkay);
+    Video_Error_Panel = Add_Popup_Sprite(Video_Error_Layer, popup_layout::video_error::kPanel, outcome::kPanel);
+    Video_Error_Okay_Button = Add_Popup_Sprite(Video_Error_Layer, popup_layout::video_error::kOkay, outcome::kButtonOkay);
     Fade_Scale_In(Video_Error_Panel);
     Pop_In(Video_Error_Okay_Button, 0.25f);
     set_touch_off(0.35f);
@@ -96,9 +100,9 @@ void Play_Area_Demo::Create_Rate_Us() {
     if (!opened) return;  // open already: its fields stay as they are
     Rate_Us_Layer = opened;
     Rate_Us_Dimmer = Add_Dimmer(Rate_Us_Layer);
-    Rate_Us_Panel = Add_Popup_Sprite(Rate_Us_Layer, "PA_RateUs_Popup.png", 320, 568, outcome::kPanel);
-    Rate_Us_Close_Button = Add_Popup_Sprite(Rate_Us_Layer, "PA_Popup_Common_Close.png", 554, 836, outcome::kButtonClose);
-    Rate_Us_Rate_Button = Add_Popup_Sprite(Rate_Us_Layer, "PA_RateUs_Btn.png", 320, 368, outcome::kButtonRate);
+    Rate_Us_Panel = Add_Popup_Sprite(Rate_Us_Layer, popup_layout::rate_us::kPanel, outcome::kPanel);
+    Rate_Us_Close_Button = Add_Popup_Sprite(Rate_Us_Layer, popup_layout::rate_us::kClose, outcome::kButtonClose);
+    Rate_Us_Rate_Button = Add_Popup_Sprite(Rate_Us_Layer, popup_layout::rate_us::kRate, outcome::kButtonRate);
     Pop_In(Rate_Us_Panel, 0.2f);
     Pop_In(Rate_Us_Close_Button, 0.25f);
     Pop_In(Rate_Us_Rate_Button, 0.3f);
@@ -136,14 +140,15 @@ void Play_Area_Demo::Setting_Panel() {
     Setting_Layer = opened;
     eng::Layer* layer = Setting_Layer;
     Setting_Dimmer = Add_Dimmer(layer);
-    Setting_Panel_Sprite = Add_Popup_Sprite(layer, "PA_Setting_Popup.png", 320, 568, outcome::kPanel);
-    Setting_Close_Button = Add_Popup_Sprite(layer, "PA_Popup_Common_Close.png", 556, 887, outcome::kButtonClose);
-    Setting_Music_Button = Add_Popup_Sprite(layer, musicPicture(MUSIC), 142, 708, outcome::kButtonMusic);
-    Setting_Sfx_Button = Add_Popup_Sprite(layer, sfxPicture(SFX), 328, 708, outcome::kButtonSfx);
-    Setting_Vibrate_Button = Add_Popup_Sprite(layer, vibratePicture(VIBRATE), 511, 708, outcome::kButtonVibrate);
-    Setting_Store_Button = Add_Popup_Sprite(layer, "PA_Setting_Btn_Store.png", 320, 563, outcome::kButtonStore);
-    Setting_Rate_Button = Add_Popup_Sprite(layer, "PA_Setting_Btn_rate_Us.png", 320, 434, outcome::kButtonRate);
-    Setting_Home_Button = Add_Popup_Sprite(layer, "PA_Setting_Btn_Home.png", 320, 306, outcome::kButtonHome);
+    namespace L = popup_layout::settings;
+    Setting_Panel_Sprite = Add_Popup_Sprite(layer, L::kPanel, outcome::kPanel);
+    Setting_Close_Button = Add_Popup_Sprite(layer, L::kClose, outcome::kButtonClose);
+    Setting_Music_Button = Add_Popup_Sprite(layer, MUSIC ? L::kMusicOn : L::kMusicOff, outcome::kButtonMusic);
+    Setting_Sfx_Button = Add_Popup_Sprite(layer, SFX ? L::kSfxOn : L::kSfxOff, outcome::kButtonSfx);
+    Setting_Vibrate_Button = Add_Popup_Sprite(layer, VIBRATE ? L::kVibrateOn : L::kVibrateOff, outcome::kButtonVibrate);
+    Setting_Store_Button = Add_Popup_Sprite(layer, L::kStore, outcome::kButtonStore);
+    Setting_Rate_Button = Add_Popup_Sprite(layer, L::kRate, outcome::kButtonRate);
+    Setting_Home_Button = Add_Popup_Sprite(layer, L::kHome, outcome::kButtonHome);
     Pop_In(Setting_Panel_Sprite, 0.2f);
     Pop_In(Setting_Close_Button, 0.25f);
     Pop_In(Setting_Music_Button, 0.4f);

@@ -8,6 +8,7 @@
 #include "effects/GameHelper.h"
 #include "engine/engine.h"
 #include "play/Play_Area_Demo.h"
+#include "play/level_data.h"
 #include "screens/Shop_Screen.h"
 #include "screens/banner_strip.h"
 
@@ -48,6 +49,7 @@ bool Main_Screen::init() {
     Which_Level = NativeBridge::GetUserDefaultInt("Count_Level");
 
     Background = addButton("MS_BG.png", 320, 568, 0, kTagBackground, -1);
+    Cover_Visible_Area(Background);
 
     Title = addButton("MS_Title_Android.png", 320, 1500, 0, kTagTitle, -1);
     Title->runAction(eng::sequence({eng::delay(0.2f), eng::easeBackInOut(eng::moveTo(0.5f, viewPoint(320, 799)))}));
@@ -69,10 +71,38 @@ bool Main_Screen::init() {
     eng::audio().setBackgroundMusicVolume(MUSIC ? kMusicOn : 0.0f);
 
     scheduleOnce([this] { Entery_Efftes(); }, 1.0f, "Entery_Efftes");
+    if (Offer_On_Entry) {
+        Offer_On_Entry = false;
+        scheduleOnce([this] { Offer_Playable_Level(false); }, 0.5f, "Offer_Playable_Level");
+    }
 
     Banner_Strip = createBannerStrip();
     addChild(Banner_Strip);
     requestBannerIfNeeded();
+    return true;
+}
+
+void Main_Screen::Start_Play() {
+    set_touch_off(0.25f);
+    stopAllActions();
+    runAction(eng::sequence({eng::delay(0.25f), eng::callFunc([] {
+                                 eng::director().replaceScene(Play_Area_Demo::createScene(), 0.25f);
+                             })}));
+}
+
+bool Main_Screen::Offer_Playable_Level(bool logReason) {
+    LevelReadResult read = loadLevelData(Which_Level);
+    if (read.ok()) return false;
+    static int logged = 0;  // one line per level, not one per tap
+    if (!logReason) logged = Which_Level;  // the play scene that came back here has said why
+    if (logged != Which_Level)
+        eng::logPrint(eng::LogPriority::Error, "quillor", "level %d cannot be played: %s", Which_Level, read.error.c_str());
+    logged = Which_Level;
+    // A play scene would find nothing to build and send the player back here: say so instead,
+    // and offer the nearest level there is.
+    Offered_Level = nearestPlayableLevel(Which_Level);
+    const std::string text = "Level " + std::to_string(NativeBridge::GetUserDefaultInt("Display_Level")) + " Cannot Be Played";
+    Level_Offer = Offered_Level ? Show_Offer(this, text, "Play The Nearest Level") : Show_Offer(this, text, "");
     return true;
 }
 
@@ -95,15 +125,27 @@ void Main_Screen::onTouchesBegan(const std::vector<eng::Touch>& touches) {
     eng::Vec2 at = convertToNodeSpace(touches.front().location);
     auto hit = [at](eng::Node* n) { return n && n->getBoundingBox().containsPoint(at); };
 
+    if (Level_Offer) {
+        // The offer takes the touch: its button plays the level it names, anywhere else closes it.
+        eng::Node* button = Level_Offer->getChildByTag(kTagNoticeButton);
+        const bool accepted = button && button->getBoundingBox().containsPoint(Level_Offer->convertToNodeSpace(touches.front().location));
+        Level_Offer->removeFromParent();
+        Level_Offer = nullptr;
+        if (accepted) {
+            GameHelper::Tap_sound();
+            // Only the level to play changes: the shown level number, coins and settings stay.
+            NativeBridge::SetUserDefaultInt("Count_Level", Offered_Level);
+            Which_Level = Offered_Level;
+            Start_Play();
+        }
+        return;
+    }
     if (hit(Play_Btn)) {
         GameHelper::Tap_sound();
         GameHelper::Scale_in_out_once(Play_Btn);
-        set_touch_off(0.25f);
-        stopAllActions();
-        runAction(eng::sequence({eng::delay(0.25f), eng::callFunc([] {
-                                     eng::director().replaceScene(Play_Area_Demo::createScene(), 0.25f);
-                                 })}));
+        if (!Offer_Playable_Level()) Start_Play();
     } else if (hit(Shop_Btn)) {
+
         GameHelper::Scale_in_out_once(Shop_Btn);
         scheduleUpdate();
         if (auto* shop = Shop_Screen::create()) {

@@ -24,6 +24,14 @@ public:
     void Entery_Efftes();
     void set_touch_on();
     void set_touch_off(float seconds);
+    // Replaces the home screen with the play scene of Which_Level.
+    void Start_Play();
+    // When Which_Level cannot be played: opens the offer of the nearest playable level (or only
+    // the message when there is none) and returns true; the reason is logged once per level
+    // unless `logReason` is false (it was logged already).
+    bool Offer_Playable_Level(bool logReason = true);
+    // Set by a play scene that found its level unplayable: the next home screen says so at once.
+    static inline bool Offer_On_Entry = false;
 
     // Tags of the buttons, so tools and tests can reach them by tag.
     enum Tag {
@@ -42,6 +50,8 @@ public:
     eng::Sprite* Sound_Btn = nullptr;
     eng::Sprite* Music_Btn = nullptr;
     eng::ColorLayer* Banner_Strip = nullptr;
+    eng::Node* Level_Offer = nullptr;  // the open offer of a playable level, or null
+    int Offered_Level = 0;
     eng::KeyListener* Key_Listener = nullptr;
     eng::TouchListener* Touch_Listener = nullptr;
 

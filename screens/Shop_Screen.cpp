@@ -21,6 +21,7 @@ bool Shop_Screen::init() {
     Background = eng::Sprite::create("PA_Shop_Bg.png");
     Background->setPosition(viewPoint(320, 568));
     Background->setTag(kTagBackground);
+    Cover_Visible_Area(Background);
     addChild(Background);
 
     Game_Helper = GameHelper::create();

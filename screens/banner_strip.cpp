@@ -1,6 +1,8 @@
 // The banner band shared by the home screen, the shop and the play scene.
 #include "screens/banner_strip.h"
 
+#include <algorithm>
+
 #include "app/globals.h"
 #include "bridge/NativeAdNetwork.h"
 #include "bridge/NativeBridge.h"
@@ -18,9 +20,11 @@ float bannerStripHeight() {
 }
 
 eng::ColorLayer* createBannerStrip() {
-    auto* strip = eng::ColorLayer::create({0, 0, 0, 255}, deviceResolutionSize.width, bannerStripHeight());
+    const float width = std::max(deviceResolutionSize.width, ViewResolutionSize.width);
+    const uint8_t alpha = NativeBridge::InternetConnected() ? 255 : 0;
+    auto* strip = eng::ColorLayer::create({0, 0, 0, alpha}, width, bannerStripHeight());
     strip->setPosition(0, 0);
-    strip->setGlobalZOrder(1);
+    strip->setGlobalZOrder(kBannerStripGlobalZ);
     strip->setTag(kBannerStripTag);
     return strip;
 }

@@ -1,10 +1,11 @@
 // The whole game played over a copy of its assets with one file removed or garbled per case: a
 // missing picture, sound, particle file or font, a damaged PNG, a damaged level file. Each run
 // must finish without a crash, the damaged file must be named in one log line, and a damaged level
-// file must lead home with the level named. Every case runs in its own process, since the engine
+// file must keep the player home, told, with the level named in the log. Every case runs in its own process, since the engine
 // reports each file's problem once per process.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <zlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Harm { None, Remove, Garble, Cut };
+enum class Harm { None, Remove, Garble, Cut, Huge };
 
 struct Case {
     const char* name;
@@ -46,7 +47,31 @@ const Case kCases[] = {
     {"missing_font", "POETSENONE.ttf", Harm::Remove, kSession},
     {"damaged_font", "POETSENONE.ttf", Harm::Garble, kSession},
     {"damaged_level_file", "Duv_Level_Data.plist", Harm::Cut, kSession},
+    {"huge_png", "MS_Shop.png", Harm::Huge, kSession},
 };
+
+// A whole PNG file, header and end, that says it has w x h pixels and holds none: enough for a
+// reader that looks at the size first, and no time spent making 12000 x 12000 pixels.
+std::string pngHeaderOnly(uint32_t w, uint32_t h) {
+    auto be = [](std::string& s, uint32_t v) {
+        for (int k = 3; k >= 0; --k) s += static_cast<char>((v >> (8 * k)) & 0xff);
+    };
+    auto chunk = [&](std::string& out, const char* type, const std::string& data) {
+        be(out, static_cast<uint32_t>(data.size()));
+        std::string body = type + data;
+        out += body;
+        be(out, static_cast<uint32_t>(::crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+    };
+    std::string ihdr;
+    be(ihdr, w);
+    be(ihdr, h);
+    ihdr += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA, no interlace
+    std::string out = "\x89PNG\r\n\x1a\n";
+    chunk(out, "IHDR", ihdr);
+    chunk(out, "IDAT", "");
+    chunk(out, "IEND", "");
+    return out;
+}
 
 std::string slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -68,7 +93,8 @@ fs::path damagedCopy(const Case& c) {
     std::string bytes = slurp(fs::path(QUILLOR_ASSETS_DIR) / c.file);
     fs::remove(target);
     if (c.harm == Harm::Remove) return dir;
-    if (c.harm == Harm::Cut) bytes.resize(bytes.size() / 3);
+    if (c.harm == Harm::Huge) bytes = pngHeaderOnly(12000, 12000);
+    else if (c.harm == Harm::Cut) bytes.resize(bytes.size() / 3);
     else
         for (size_t i = 0; i < bytes.size(); i += 7) bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
     std::ofstream(target, std::ios::binary) << bytes;
@@ -158,14 +184,18 @@ TEST_P(DamagedAssets, GameKeepsRunningAndNamesTheFileOnce) {
     for (const std::string& l : r.log) naming += l.find(c.file) != std::string::npos;
     EXPECT_EQ(naming, 1) << "one log line naming " << c.file << "\n" << all;
     EXPECT_EQ(r.log.size(), 1u) << all;
+    if (c.harm == Harm::Huge) {
+        EXPECT_NE(all.find("picture too large: 12000 x 12000 pixels (at most 4096 x 4096)"), std::string::npos) << all;
+    }
     if (std::string(c.file) == "Duv_Level_Data.plist") {
-        // The play button leads back home, and the line says which level could not be played.
+        // The play button says the level cannot be played and offers nothing (no level is
+        // whole) instead of opening a play scene; the line says which level it was.
         EXPECT_NE(all.find("level 1 cannot be played"), std::string::npos) << all;
         auto play = std::find(r.scenes.begin(), r.scenes.end(), "Play_Area_Demo");
         EXPECT_EQ(play, r.scenes.end()) << "a play scene was shown on a damaged level file";
         ASSERT_GE(r.scenes.size(), 3u);
         EXPECT_EQ(r.scenes[1], "Main_Screen");
-        EXPECT_EQ(r.scenes[3], "Main_Screen") << "home again after the level failed";
+        EXPECT_EQ(r.scenes.back(), "Main_Screen") << "the play button tells and stays home";
     } else {
         // A missing or damaged look or sound changes nothing the script checks.
         EXPECT_EQ(r.failedExpects + r.scriptErrors, 0);

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -197,7 +198,7 @@ TEST(AssetManifest, EveryFileNameInTheGameSourcesIsAGameName) {
                 open = text.find('"', close + 1);
                 if (!isFileName(literal)) continue;
                 std::string name = literal;
-                for (size_t at; (at = name.find("%d")) != std::string::npos;) name.replace(at, 2, "1");
+                for (size_t at; (at = name.find("%d")) != std::string::npos;) name = name.substr(0, at) + '1' + name.substr(at + 2);
                 EXPECT_TRUE(known.count(name)) << literal << " in " << entry.path().filename() << " is not a known game name";
                 ++seen;
             }
@@ -353,6 +354,39 @@ TEST(AssetManifest, EffectsShareOneLoudnessWithoutClipping) {
     }
     for (auto& [n, l] : levels) EXPECT_GT(l, 0.1) << n << " is too quiet";
     EXPECT_LT(hi / lo, 1.25) << "effects differ in loudness by more than 2 dB";
+}
+
+// The music loops: its last bar must end as loud as every other bar ends (a quieter end is a
+// dip the player hears once a loop), its first bar start as loud as the others start, and the
+// last sample must run on into the first like any two neighbours inside the loop.
+TEST(AssetManifest, MusicLoopHasNoSeam) {
+    std::vector<int16_t> pcm = decodeMp3("main_bg.mp3");
+    ASSERT_FALSE(pcm.empty()) << "main_bg.mp3 does not decode";
+    const size_t bar = 2 * 44100, win = 44100 * 8 / 100;  // 2 s bars at 120 bpm; 80 ms windows
+    ASSERT_EQ(pcm.size() % bar, 0u) << "the loop is not a whole number of bars (" << pcm.size() << " samples)";
+    EXPECT_GE(pcm.size() / 44100, 60u) << "a short loop repeats too often";
+    auto db = [&](size_t from) {
+        double sum = 0;
+        for (size_t i = from; i < from + win; ++i) sum += double(pcm[i]) * pcm[i];
+        return 10 * std::log10(sum / win + 1e-9);
+    };
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::vector<double> ends, starts;
+    for (size_t b = bar; b < pcm.size(); b += bar) {
+        ends.push_back(db(b - win));
+        starts.push_back(db(b));
+    }
+    const double loopEnd = db(pcm.size() - win), loopStart = db(0);
+    EXPECT_NEAR(loopEnd, median(ends), 1.5) << "the loop's last 80 ms against the other bar ends (dB)";
+    EXPECT_NEAR(loopStart, median(starts), 1.5) << "the loop's first 80 ms against the other bar starts (dB)";
+    std::vector<int> steps;
+    for (size_t i = 1; i < pcm.size(); ++i) steps.push_back(std::abs(pcm[i] - pcm[i - 1]));
+    std::sort(steps.begin(), steps.end());
+    EXPECT_LE(std::abs(pcm.front() - pcm.back()), steps[steps.size() * 999 / 1000])
+        << "the join jumps from " << pcm.back() << " to " << pcm.front();
 }
 
 TEST(AssetManifest, FontMeasuresText) {

@@ -75,8 +75,9 @@ TEST(AssetSnapshot, RejectsBadArguments) {
     };
     const Case cases[] = {{"--level 1", "--out FILE is needed"},
                           {"--screen shop --out /tmp/x.png", "--screen play|home"},
-                          {"--level 0 --out /tmp/x.png", "--level 1..150"},
-                          {"--wat", "unknown argument '--wat'"},
+                          {"--level 0 --out /tmp/x.png", "--level: `0` is not a whole number from 1 to 150"},
+                          {"--seconds 1e3 --out /tmp/x.png", "--seconds: `1e3` is not a decimal number from 0 to 600"},
+                          {"--wat", "unknown argument `--wat`"},
                           {"--screen home --popup oom --out /tmp/x.png", "--popup needs the play screen"},
                           {"--popup nope --out /tmp/x.png", "--popup nope: expected"}};
     for (const Case& c : cases) {

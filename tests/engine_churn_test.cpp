@@ -40,7 +40,7 @@ struct Churn : DestroyLog, EngineTest, ::testing::WithParamInterface<uint64_t> {
         switch (pick(9)) {
             case 0:
             case 1: {
-                LoggedNode* child = LoggedNode::make(&destroyed, "n" + std::to_string(made++));
+                LoggedNode* child = LoggedNode::make(&destroyed, std::string("n") + std::to_string(made++));
                 n->addChild(child, static_cast<int>(pick(5)) - 2);
                 arm(child);
                 break;
@@ -49,8 +49,8 @@ struct Churn : DestroyLog, EngineTest, ::testing::WithParamInterface<uint64_t> {
                 if (n != scene) n->removeFromParent(pick(4) != 0);  // sometimes without cleanup
                 break;
             case 3: n->stopAllActions(); break;
-            case 4: n->unschedule("t" + std::to_string(pick(3))); break;
-            case 5: n->scheduleOnce([this] { mutate(); }, 0.01f * pick(20), "t" + std::to_string(pick(3))); break;
+            case 4: n->unschedule(std::string("t") + std::to_string(pick(3))); break;
+            case 5: n->scheduleOnce([this] { mutate(); }, 0.01f * pick(20), std::string("t") + std::to_string(pick(3))); break;
             case 6:
                 n->runAction(sequence({delay(0.01f * pick(10)), callFunc([this] { mutate(); }),
                                        pick(2) ? removeSelf() : hide()}));

@@ -4,10 +4,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -292,6 +296,105 @@ TEST_F(StoreDir, SigkillDuringWritesLeavesOldOrNewNeverAMix) {
         lastGeneration = gen;
     }
     EXPECT_GT(lastGeneration, 0) << "the child should have completed some writes";
+}
+
+// What lies in the store's place may be no file at all. Each case runs in a child process
+// under an alarm, so a store that blocks on a pipe or reads a device without end fails the
+// test instead of hanging it: only a regular file of store size is read, anything else is set
+// aside with what it is, and the game starts empty.
+TEST_F(StoreDir, OnlyARegularFileOfStoreSizeIsReadAnythingElseIsSetAsideWithWhatItIs) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"directory", [](const std::string& p) { fs::create_directory(p); }, "a directory, not a regular file"},
+        {"named pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "a named pipe, not a regular file"},
+        {"link to /dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); },
+         "a character device, not a regular file"},
+        {"oversized file", [](const std::string& p) { spit(p, "quillor-store 1\n" + std::string(eng::FileStore::kMaxBytes, 'x')); },
+         "larger than 1024 KB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        c.make(path_);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(5);
+            std::string problem;
+            eng::FileStore store(path_, &problem);
+            bool ok = store.entries().empty() && problem.find(c.reason) != std::string::npos &&
+                      problem.find(" is unusable (") != std::string::npos && problem.find("set aside as") != std::string::npos;
+            if (!ok) std::fprintf(stderr, "problem: %s\n", problem.c_str());
+            store.setIntegerForKey("Coin_Count", 7);
+            store.flush();
+            ::_exit(ok && !store.writeFailing() ? 0 : 3);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        auto aside = asideFiles();
+        ASSERT_EQ(aside.size(), 1u) << "what was there is kept, under another name";
+        EXPECT_EQ(eng::FileStore(path_).getIntegerForKey("Coin_Count"), 7) << "a fresh store took its place";
+    }
+}
+
+// Over the file-size limit a write fails with EFBIG instead of killing the game by SIGXFSZ,
+// is logged as a failed write, and leaves no temporary file behind.
+TEST_F(StoreDir, AWriteOverTheFileSizeLimitFailsCleanly) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        eng::FileStore store(path_);
+        store.setStringForKey("small", "x");
+        store.flush();
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 4096;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        eng::clearLog();
+        store.setStringForKey("big", std::string(10000, 'b'));
+        store.flush();
+        bool logged = false;
+        for (const eng::LogLine& l : eng::logLines())
+            logged |= l.text.find("cannot write") != std::string::npos && l.text.find(std::strerror(EFBIG)) != std::string::npos;
+        bool ok = logged && store.writeFailing() && !fs::exists(path_ + ".tmp") &&
+                  eng::FileStore(path_).getStringForKey("small") == "x";
+        ::_exit(ok ? 0 : 3);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A store that cannot be written (here its temporary file's name is taken by a directory, as
+// good as a full disk) says so once in the log, tries again at every flush, and says once more
+// when writing works again.
+TEST_F(StoreDir, FailedWritesAreLoggedOnceAndRetriedUntilTheyWork) {
+    eng::FileStore store(path_);
+    fs::create_directory(path_ + ".tmp");
+    eng::clearLog();
+    for (int i = 0; i < 11; ++i) {
+        store.setIntegerForKey("Coin_Count", i);
+        store.flush();
+    }
+    EXPECT_TRUE(store.writeFailing());
+    EXPECT_EQ(store.writeFailures(), 11);
+    ASSERT_EQ(eng::logLines().size(), 1u);
+    EXPECT_NE(eng::logLines()[0].text.find("progress is not being saved"), std::string::npos) << eng::logLines()[0].text;
+
+    fs::remove(path_ + ".tmp");
+    store.flush();
+    EXPECT_FALSE(store.writeFailing());
+    EXPECT_EQ(eng::FileStore(path_).getIntegerForKey("Coin_Count"), 10);
+    ASSERT_EQ(eng::logLines().size(), 2u);
+    EXPECT_NE(eng::logLines()[1].text.find("written again"), std::string::npos);
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ TEST(NodeTree, DrawingOrderByZThenArrivalThenGlobalZ) {
     std::vector<Node*> n;
     for (int i = 0; i < 6; ++i) {
         n.push_back(Node::create());
-        n.back()->setName("n" + std::to_string(i));
+        n.back()->setName(std::string("n") + std::to_string(i));
     }
     root->setName("root");
     root->addChild(n[0], 2);

@@ -45,10 +45,10 @@ TEST(Coins, SpendingNeverGoesBelowZeroAndTakesNothingWhenShort) {
 }
 
 TEST(Coins, GainsSaturateAndRepairANegativeBalance) {
-    EXPECT_EQ(addCoins(6, 100), 106);
-    EXPECT_EQ(addCoins(INT32_MAX - 1, 100), INT32_MAX);
-    EXPECT_EQ(addCoins(-20, 5), 5);
-    EXPECT_EQ(addCoins(3, -10), 0);
+    EXPECT_EQ(addToCounter(6, 100), 106);
+    EXPECT_EQ(addToCounter(INT32_MAX - 1, 100), INT32_MAX);
+    EXPECT_EQ(addToCounter(-20, 5), 5);
+    EXPECT_EQ(addToCounter(3, -10), 0);
 }
 
 TEST(Boosters, PressOutcomes) {

@@ -217,18 +217,25 @@ TEST_F(DesktopTest, StoreIsMadeInTheDataDirectoryOnFirstRun) {
     ASSERT_EQ(r.status, 0) << slurp(path("first.log"));
     struct stat st {};
     EXPECT_EQ(::stat((data + "/quillor/store").c_str(), &st), 0) << "no store in " << data << "/quillor";
+    // With sound on and (on a build machine) no sound device, the sound library's search for
+    // one is not written out line by line.
+    EXPECT_EQ(slurp(path("first.log")).find("ALSA lib"), std::string::npos) << slurp(path("first.log"));
 }
 
 TEST(DesktopOptions, HelpAndBadOptionsAnswerWithoutAWindow) {
     struct Case { std::vector<std::string> args; int status; const char* says; };
     const Case cases[] = {
         {{"--help"}, 0, "--screenshot FILE"},
+        {{"--help"}, 0, "--after SECONDS      ... after this much game time, 0 to 86400"},
+        {{"--help"}, 0, "seed of the random source, 0 to 4294967295"},
         {{"--size", "12x"}, 2, "--size wants WxH"},
         {{"--size", "0x800"}, 2, "--size wants WxH"},
         {{"--level", "zero"}, 2, "--level wants"},
         {{"--after", "3"}, 2, "--after goes with --screenshot"},
         {{"--replay", "/no/such/script.sim"}, 2, "/no/such/script.sim: cannot read"},
-        {{"--assets", "/no/such/dir"}, 2, "no game files in /no/such/dir"},
+        {{"--assets", "/no/such/dir"}, 2, "no folder /no/such/dir"},
+        {{"--assets", "/"}, 2, "no game files in /"},
+        {{"--seed", "0x10"}, 2, "--seed wants"},
         {{"--jump"}, 2, "unknown option `--jump`"},
     };
     for (const Case& c : cases) {
@@ -239,6 +246,31 @@ TEST(DesktopOptions, HelpAndBadOptionsAnswerWithoutAWindow) {
         std::string out = slurp(log);
         EXPECT_EQ(r.status, c.status) << c.args[0] << ": " << out;
         EXPECT_NE(out.find(c.says), std::string::npos) << c.args[0] << ": " << out;
+    }
+}
+
+// A replay ends with its script, checks its expect lines on the game in the window and exits
+// as the simulator would: 0 all held, 1 one failed, 2 a command found nothing to act on.
+TEST_F(DesktopTest, ReplayQuitsAtItsEndWithTheSimulatorsVerdict) {
+    struct Case { const char* name; std::string script; int status; const char* says; };
+    const Case cases[] = {
+        {"passing", slurp(kWin), 0, "passed, 4 of 4 expects held"},
+        {"failing", "launch\nadvance 6\nexpect scene == \"Main_Screen\"\nexpect store.Coin_Count.value == 5\nadvance 1\n", 1,
+         "FAILED, 1 of 2 expects held, 0 command(s) could not be played; first: line 4: expect store.Coin_Count.value == 5 "
+         "failed: the value is 0"},
+        // The first problem decides, as in the simulator that stops there.
+        {"nothing_to_tap", "launch\nadvance 6\ntap-block 9\nexpect scene == \"Play_Area_Demo\"\n", 2,
+         "FAILED, 0 of 1 expects held, 1 command(s) could not be played; first: line 3:"},
+    };
+    for (const Case& c : cases) {
+        std::string script = path(std::string(c.name) + ".sim"), log = path(std::string(c.name) + ".log");
+        std::ofstream(script) << c.script;
+        std::vector<std::string> args = game(std::string(c.name) + ".store");
+        args.insert(args.end(), {"--mute", "--replay", script});
+        Outcome r = run(args, log, 60);
+        EXPECT_FALSE(r.timedOut) << c.name << ": the replay must end with its script";
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << slurp(log);
+        EXPECT_NE(slurp(log).find(c.says), std::string::npos) << c.name << ": " << slurp(log);
     }
 }
 

@@ -571,6 +571,16 @@ std::string damagedRows(const std::string& from, const std::string& name) {
     return path;
 }
 
+// One pixel wider than the cap: a real, tiny file that must not become a texture.
+std::string tooWidePicture(const std::string& name) {
+    std::string path = tempDir() + "/" + name;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4097, 1, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, kGreen, 0, 255));
+    IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+    return path;
+}
+
 TEST_F(SdlTest, PicturesWithAColourTableAreDrawnAndDamagedRowsAreNamedOnceAndSkipped) {
     open();
     eng::Scene* s = scene(red);
@@ -583,6 +593,7 @@ TEST_F(SdlTest, PicturesWithAColourTableAreDrawnAndDamagedRowsAreNamedOnceAndSki
     const Case cases[] = {
         {"colour table", table, true},
         {"damaged rows", damagedRows(noise, "damaged_rows.png"), false},
+        {"too many pixels", tooWidePicture("too_wide.png"), false},
     };
     eng::clearLog();
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -600,12 +611,16 @@ TEST_F(SdlTest, PicturesWithAColourTableAreDrawnAndDamagedRowsAreNamedOnceAndSki
         EXPECT_TRUE(near(p.at(x + 5, 68), c.drawn ? blue : red)) << c.what << ": " << show(p.at(x + 5, 68));
         int lines = 0;
         for (const eng::LogLine& l : eng::logLines())
-            lines += l.tag == "sdl" && l.priority == eng::LogPriority::Warn && l.text.find(c.file) != std::string::npos;
+            lines += l.priority == eng::LogPriority::Warn && l.text.find(c.file) != std::string::npos;
         EXPECT_EQ(lines, c.drawn ? 0 : 1) << c.what;
     }
     for (const eng::LogLine& l : eng::logLines()) {
         if (l.tag == "sdl" && l.text.find("damaged_rows") != std::string::npos) {
             EXPECT_NE(l.text.find("damaged PNG"), std::string::npos) << l.text;
+        }
+        // Refused by the size reader already, so the texture reader is never asked.
+        if (l.text.find("too_wide") != std::string::npos) {
+            EXPECT_NE(l.text.find("picture too large: 4097 x 1 pixels (at most 4096 x 4096)"), std::string::npos) << l.text;
         }
     }
 }

@@ -420,8 +420,10 @@ void drawRobot(cairo_t* cr, int side) {
     // Body with a shield badge: the robot guards the cutter it stands on.
     softShadow(cr, 14, 52, w - 28, 40, 14, 0.35);
     glossyBody(cr, 14, 52, w - 28, 40, 14, trim, 3);
-    starPath(cr, w / 2, 71, 10, 4.5, 5);
-    setColor(cr, rgb255(255, 245, 200));
+    // A vent of three dark slots on the chest: no shape of the colour symbols, so the robot
+    // never reads as a yellow star (or any colour) on the cutter it guards.
+    for (int k = -1; k <= 1; ++k) roundRect(cr, w / 2 - 12, 68 + k * 7 - 2, 24, 4, 2);
+    setColor(cr, tone::ink, 0.75);
     cairo_fill(cr);
     // Arms.
     for (int sgn = -1; sgn <= 1; sgn += 2) {
@@ -453,9 +455,12 @@ void drawRobot(cairo_t* cr, int side) {
 
 // ---- keys, chains, padlocks, dummies -----------------------------------------------------
 
+// The key picture is a whole block face (the game centres it on the block); the key itself sits
+// small in its top-right corner, clear of the colour symbol in the middle of the cell.
 void drawKey(cairo_t* cr) {
     cairo_save(cr);
-    cairo_translate(cr, 28, 28);
+    cairo_translate(cr, kBlockShort - 19, 19);
+    cairo_scale(cr, 0.62, 0.62);
     cairo_rotate(cr, -kPi / 4);
     RGB gold = tone::gold, edge = rgb255(150, 80, 0);
     // Shaft and bits.
@@ -578,11 +583,14 @@ void addBoardPictures(std::vector<Asset>& out) {
                               "board", [=](cairo_t* cr) { drawRobot(cr, side); }));
     }
 
-    out.push_back(picture("PA_Key.png", 56, 56, "key on a key-carrying block, and the flying key", "board", drawKey));
-    out.push_back(picture("PA_Chain.png", 112, 34, "chain across a vertical block", "board",
-                          [](cairo_t* cr) { chainLinks(cr, 112, 34, true); }));
-    out.push_back(picture("PA_Chain_2.png", 34, 112, "chain across a horizontal block", "board",
-                          [](cairo_t* cr) { chainLinks(cr, 112, 34, false); }));
+    out.push_back(picture("PA_Key.png", kBlockShort, kBlockShort,
+                          "key on a key-carrying block (in the corner of a block face), and the flying key", "board",
+                          drawKey));
+    // Chains stay inside their block's width: a longer one spilled into the next cell.
+    out.push_back(picture("PA_Chain.png", kChainLong, 34, "chain across a vertical block", "board",
+                          [](cairo_t* cr) { chainLinks(cr, kChainLong, 34, true); }));
+    out.push_back(picture("PA_Chain_2.png", 34, kChainLong, "chain across a horizontal block", "board",
+                          [](cairo_t* cr) { chainLinks(cr, kChainLong, 34, false); }));
     out.push_back(picture("PA_Lock.png", 38, 44, "padlock on a chain", "board",
                           [](cairo_t* cr) { padlockIcon(cr, 19, 24, 40, tone::gold); }));
     out.push_back(picture("PA_Dummy_1.png", kDummyAcross, kDummyAlong,

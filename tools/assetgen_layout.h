@@ -28,6 +28,7 @@ constexpr JawBox kJaw[5] = {{0, 0, 0, 0}, {0.5, 0.28, 77, 33}, {0.2, 0.6, 33, 69
                             {0.5, 0.8, 77, 33}, {0.8, 0.6, 33, 69}};
 
 constexpr int kRobotW = 88, kRobotH = 96;
+constexpr int kChainLong = kBlockShort - 4;  // a chain across a block stays inside the block
 constexpr int kBoxEater = 110;
 
 }  // namespace assetgen::layout

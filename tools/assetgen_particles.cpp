@@ -54,7 +54,9 @@ std::string plistText(const Emitter& e) {
         reals[prefix + "Blue"] = real(c.b);
         reals[prefix + "Alpha"] = real(c.a);
     };
-    ints["emitterType"] = "0";
+    // Zeros are built strings moved in, not literals: assigning a literal trips a false
+    // -Wrestrict of the optimiser in release builds.
+    ints["emitterType"] = std::to_string(0);
     ints["maxParticles"] = std::to_string(e.maxParticles);
     ints["blendFuncSource"] = std::to_string(e.blendSource);
     ints["blendFuncDestination"] = std::to_string(e.blendDestination);
@@ -67,8 +69,8 @@ std::string plistText(const Emitter& e) {
     reals["speedVariance"] = real(e.speedVar);
     reals["gravityx"] = real(e.gravityX);
     reals["gravityy"] = real(e.gravityY);
-    reals["sourcePositionx"] = "0";
-    reals["sourcePositiony"] = "0";
+    reals["sourcePositionx"] = real(0);
+    reals["sourcePositiony"] = real(0);
     reals["sourcePositionVariancex"] = real(e.sourceVarX);
     reals["sourcePositionVariancey"] = real(e.sourceVarY);
     reals["radialAcceleration"] = real(e.radialAccel);
@@ -83,12 +85,10 @@ std::string plistText(const Emitter& e) {
     reals["rotationStartVariance"] = real(e.rotationStartVar);
     reals["rotationEnd"] = real(e.rotationEnd);
     reals["rotationEndVariance"] = real(e.rotationEndVar);
-    reals["maxRadius"] = "0";
-    reals["maxRadiusVariance"] = "0";
-    reals["minRadius"] = "0";
-    reals["minRadiusVariance"] = "0";
-    reals["rotatePerSecond"] = "0";
-    reals["rotatePerSecondVariance"] = "0";
+    // The radial-mode fields, unused by gravity emitters.
+    for (const char* key : {"maxRadius", "maxRadiusVariance", "minRadius", "minRadiusVariance", "rotatePerSecond",
+                            "rotatePerSecondVariance"})
+        reals[key] = real(0);
     color("startColor", e.startColor);
     color("startColorVariance", e.startColorVar);
     color("finishColor", e.finishColor);

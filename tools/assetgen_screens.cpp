@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "play/popup_layout.h"
 #include "tools/assetgen.h"
 #include "tools/assetgen_paint.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kBgW = 860, kBgH = 1400;
+constexpr double kSplashTitleTile = 68;
 const RGB kWhite{1, 1, 1};
 
 // A small fixed random sequence for scattered decorations (same picture on every machine).
@@ -113,7 +115,10 @@ void drawLaunch(cairo_t* cr) {
     gradientFill(cr, kBgW, kBgH, rgb255(70, 180, 255), rgb255(40, 96, 210));
     softRays(cr, kBgW / 2.0, kBgH / 2.0 - 60, 900, 18, 0.18);
     floatingBlocks(cr, kBgW, kBgH, 7, 26, 0.22);
-    titleTiles(cr, "QUILLOR", kBgW / 2.0, kBgH / 2.0 - 60, 92);
+    // The splash shows this picture at scale 1.1 centred on the visible area, which is never
+    // narrower than the 640-unit canvas: the tiles (7 x 68 px and their gaps, 509 px, 560 units
+    // on screen) leave a margin of 40 units at both sides on every screen shape.
+    titleTiles(cr, "QUILLOR", kBgW / 2.0, kBgH / 2.0 - 60, kSplashTitleTile);
     text(cr, "slide  -  match  -  cut", kBgW / 2.0, kBgH / 2.0 + 50, 34, kWhite, tone::ink, 4);
 }
 
@@ -178,7 +183,7 @@ void drawShopBg(cairo_t* cr) {
     };
     Row rows[3] = {{"Jelly Bomb", 100, 0}, {"Box Eater", 200, 1}, {"+3 Moves", 150, 2}};
     for (int i = 0; i < 3; ++i) {
-        double y = top + 170 + i * 120;
+        double y = top + 160 + i * 112;
         roundRect(cr, cx - 230, y - 48, 460, 96, 24);
         setColor(cr, kWhite, 0.9);
         cairo_fill(cr);
@@ -189,8 +194,9 @@ void drawShopBg(cairo_t* cr) {
         coinIcon(cr, cx + 120, y, 20);
         text(cr, std::to_string(rows[i].price), cx + 180, y, 34, rgb255(200, 110, 0), kWhite, 0);
     }
-    text(cr, "Win levels and watch videos", cx, top + 540, 28, tone::ink, kWhite, 0);
-    text(cr, "to earn more coins", cx, top + 574, 28, tone::ink, kWhite, 0);
+    // Both footer lines stay well inside the light field (it ends at top + 576).
+    text(cr, "Win levels and watch videos", cx, top + 494, 28, tone::ink, kWhite, 0);
+    text(cr, "to earn more coins", cx, top + 530, 28, tone::ink, kWhite, 0);
 }
 
 void drawDimmer(cairo_t* cr) {
@@ -548,17 +554,19 @@ void addScreenPictures(std::vector<Asset>& out) {
 
     // Play scene: top panel and its boxes.
     add("PA_Upper_Panel.png", 640, 124, "play: top panel", "hud", [](cairo_t* cr) {
-        roundRect(cr, 2, -40, 636, 160, 36);
+        // A band: its ends lie outside the picture, so stretched copies continue it seamlessly.
+        roundRect(cr, -40, -40, 720, 160, 36);
         cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, 124);
-        cairo_pattern_add_color_stop_rgb(g, 0, 0.22, 0.42, 0.88);
-        cairo_pattern_add_color_stop_rgb(g, 1, 0.12, 0.24, 0.6);
+        const popup_layout::Rgba top = popup_layout::kTopPanelTop, bottom = popup_layout::kTopPanelBottom;
+        cairo_pattern_add_color_stop_rgb(g, 0, top.r / 255.0, top.g / 255.0, top.b / 255.0);
+        cairo_pattern_add_color_stop_rgb(g, 1, bottom.r / 255.0, bottom.g / 255.0, bottom.b / 255.0);
         cairo_set_source(cr, g);
         cairo_fill_preserve(cr);
         cairo_pattern_destroy(g);
         setColor(cr, tone::ink);
         cairo_set_line_width(cr, 4);
         cairo_stroke(cr);
-        roundRect(cr, 12, 108, 616, 6, 3);
+        cairo_rectangle(cr, 0, 108, 640, 6);
         cairo_set_source_rgba(cr, 1, 1, 1, 0.25);
         cairo_fill(cr);
     });

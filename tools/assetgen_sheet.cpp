@@ -6,6 +6,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "play/popup_layout.h"
+#include "tools/assetgen_layout.h"
 #include "tools/assetgen_paint.h"
 
 namespace assetgen {
@@ -95,6 +97,15 @@ struct Scene {
         cairo_restore(cr);
         cairo_surface_destroy(p);
     }
+    // Width and height of a picture, as the game reads them for placing labels in it.
+    std::pair<double, double> sizeOf(const std::string& name) {
+        auto it = png.find(name);
+        if (it == png.end()) throw std::runtime_error("preview needs " + name);
+        cairo_surface_t* p = decode(*it->second);
+        std::pair<double, double> wh{cairo_image_surface_get_width(p), cairo_image_surface_get_height(p)};
+        cairo_surface_destroy(p);
+        return wh;
+    }
     // Stand-in for a game label, to judge where the game's text lands.
     void label(const std::string& s, double x, double y, double size, RGB fill = {0.77, 0.93, 0.99}) {
         text(cr, s, x, H - y, size, fill, {0, 0.2, 0.46}, 2.5);
@@ -114,65 +125,76 @@ void homePreview(const std::map<std::string, const std::string*>& png, const std
     s.save((std::filesystem::path(dir) / "sheet_preview_home.png").string());
 }
 
-void completePreview(const std::map<std::string, const std::string*>& png, const std::string& dir) {
-    Scene s(png);
+RGB colourOf(popup_layout::Rgba c) { return rgb255(c.r, c.g, c.b); }
+
+// A game label drawn in its own style (size, fill, outline) on a design point.
+void styledLabel(Scene& s, const std::string& str, const popup_layout::Text& style, double x, double y) {
+    text(s.cr, str, x, Scene::H - y, style.size, colourOf(style.fill), colourOf(style.outline), style.outlineWidth);
+}
+
+void placePiece(Scene& s, const popup_layout::Piece& p, double scale = 1.0) { s.place(p.picture, p.x, p.y, scale); }
+
+// A coin counter as the popups build it: the icon and its balance at a fraction of the icon.
+void coinCounter(Scene& s, const popup_layout::Piece& icon, const popup_layout::Text& style) {
+    placePiece(s, icon);
+    const auto [w, h] = s.sizeOf(icon.picture);
+    styledLabel(s, "1250", style, icon.x - w / 2 + style.x * w, icon.y - h / 2 + style.y * h);
+}
+
+void dimmedPlayBackground(Scene& s) {
     s.place("PA_Bg_1.png", 320, 568);
-    s.place("Bg_Transparent.png", 320, 568, 2);
-    s.place("PA_Complated_Box.png", 320, 554);
-    s.place("PA_Complated_Rayes.png", 320, 906);
-    s.place("PA_Complated_Popup.png", 326, 914);
-    s.place("PA_Complated_Reward.png", 320, 730);
-    s.place("PA_Complated_Level_Panel.png", 319, 638);
-    s.label("Level : 12", 319, 638 + 0.05 * 84, 45, {1, 1, 1});
-    s.place("PA_Complated_Coin_Panel.png", 320, 525);
-    s.label("+5", 320 - 150 + 0.6 * 300 + 25, 525 + 0.05 * 90, 50, {1, 1, 1});
-    s.place("PA_Complated_Btn_Coin.png", 320, 390);
-    s.place("PA_Complated_Btn_Continue.png", 320, 248);
-    s.place("PA_Upper_Coin.png", 521, 1084);
-    s.label("1250", 521 - 78 + 0.64 * 156, 1084, 29, {1, 1, 1});
+    placePiece(s, popup_layout::kDimmer, popup_layout::kDimmerScale);
+}
+
+void completePreview(const std::map<std::string, const std::string*>& png, const std::string& dir) {
+    namespace L = popup_layout::complete;
+    Scene s(png);
+    dimmedPlayBackground(s);
+    for (const popup_layout::Piece& p : {L::kBox, L::kRays, L::kBanner, L::kReward, L::kLevelPanel}) placePiece(s, p);
+    const auto [levelW, levelH] = s.sizeOf(L::kLevelPanel.picture);
+    const auto [coinW, coinH] = s.sizeOf(L::kCoinPanel.picture);
+    styledLabel(s, "Level : 12", L::kLevelText, L::kLevelPanel.x + (L::kLevelText.x - 0.5) * levelW,
+                L::kLevelPanel.y + (L::kLevelText.y - 0.5) * levelH);
+    placePiece(s, L::kCoinPanel);
+    // The reward's left edge sits at its fraction of the panel: centre it half a text further.
+    styledLabel(s, "+5", L::kRewardText, L::kCoinPanel.x + (L::kRewardText.x - 0.5) * coinW + 25,
+                L::kCoinPanel.y + (L::kRewardText.y - 0.5) * coinH);
+    placePiece(s, L::kCoinButton);
+    placePiece(s, L::kContinueButton);
+    coinCounter(s, L::kCoinCounter, L::kCoinText);
     s.save((std::filesystem::path(dir) / "sheet_preview_complete.png").string());
 }
 
 void settingsPreview(const std::map<std::string, const std::string*>& png, const std::string& dir) {
+    namespace L = popup_layout::settings;
     Scene s(png);
-    s.place("PA_Bg_1.png", 320, 568);
-    s.place("Bg_Transparent.png", 320, 568, 2);
-    s.place("PA_Setting_Popup.png", 320, 568);
-    s.place("PA_Popup_Common_Close.png", 556, 887);
-    s.place("PA_Setting_Music_On.png", 142, 708);
-    s.place("PA_Setting_Sfx_Off.png", 328, 708);
-    s.place("PA_Setting_Vibrate_On.png", 511, 708);
-    s.place("PA_Setting_Btn_Store.png", 320, 563);
-    s.place("PA_Setting_Btn_rate_Us.png", 320, 434);
-    s.place("PA_Setting_Btn_Home.png", 320, 306);
+    dimmedPlayBackground(s);
+    for (const popup_layout::Piece& p : {L::kPanel, L::kClose, L::kMusicOn, L::kSfxOff, L::kVibrateOn, L::kStore, L::kRate, L::kHome})
+        placePiece(s, p);
     s.save((std::filesystem::path(dir) / "sheet_preview_settings.png").string());
 }
 
 void oomPreview(const std::map<std::string, const std::string*>& png, const std::string& dir) {
+    namespace L = popup_layout::out_of_moves;
     Scene s(png);
-    s.place("PA_Bg_1.png", 320, 568);
-    s.place("Bg_Transparent.png", 320, 568, 2);
-    s.place("PA_OOM_Popup.png", 326, 580);
-    s.place("PA_Popup_Common_Close.png", 563, 900);
-    s.place("PA_OOM_Move.png", 340, 745);
-    s.label("Add 3 Moves To Keep Playing", 323, 585, 30, {0.1, 0.2, 0.45});
-    s.place("PA_OOM_Coin.png", 326, 438);
-    s.place("PA_OOM_Continue.png", 326, 320);
-    s.place("PA_Upper_Coin.png", 100, 1084);
-    s.label("1250", 100 - 78 + 0.64 * 156, 1084, 29, {1, 1, 1});
-    s.place("PA_Video_Popup.png", 320, 568, 0.0);
+    dimmedPlayBackground(s);
+    for (const popup_layout::Piece& p : {L::kPanel, L::kClose, L::kMoves}) placePiece(s, p);
+    styledLabel(s, L::kMessage, L::kMessageText, L::kMessageText.x, L::kMessageText.y);
+    placePiece(s, L::kCoinButton);
+    placePiece(s, L::kVideoButton);
+    coinCounter(s, L::kCoinCounter, L::kCoinText);
     s.save((std::filesystem::path(dir) / "sheet_preview_out_of_moves.png").string());
 }
 
 void freeCoinsPreview(const std::map<std::string, const std::string*>& png, const std::string& dir) {
+    namespace L = popup_layout::free_coins;
     Scene s(png);
-    s.place("PA_Bg_1.png", 320, 568);
-    s.place("Bg_Transparent.png", 320, 568, 2);
-    s.place("PA_Video_Popup.png", 320, 568);
-    s.label("100", 359, 541, 45, {1, 1, 1});
-    s.place("PA_Video_Btn.png", 320, 391);
-    s.place("PA_Popup_Common_Close.png", 554, 818);
-    s.place("PA_Shop_Panel.png", 320, 1065 - 0.0);
+    dimmedPlayBackground(s);
+    placePiece(s, L::kPanel);
+    styledLabel(s, "100", L::kAmountText, L::kAmountText.x, L::kAmountText.y);
+    placePiece(s, L::kVideoButton);
+    placePiece(s, L::kClose);
+    coinCounter(s, L::kCoinCounter, L::kCoinText);
     s.save((std::filesystem::path(dir) / "sheet_preview_free_coins.png").string());
 }
 
@@ -180,23 +202,9 @@ void freeCoinsPreview(const std::map<std::string, const std::string*>& png, cons
 // panel, 4 x 4 grid, cutters round it (one of them two-coloured), blocks, a key, a chained block,
 // a robot and the booster buttons.
 void boardPreview(const std::map<std::string, const std::string*>& png, const std::string& dir) {
-    const double W = 640, H = 1136, scale = 0.8, D = 80;
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(W), static_cast<int>(H));
-    cairo_t* cr = cairo_create(s);
-    // Engine space has y up; place(name, x, y, scale) centres a picture on a design point.
-    auto place = [&](const std::string& name, double x, double y, double sc = 1.0, double alpha = 1.0) {
-        auto it = png.find(name);
-        if (it == png.end()) throw std::runtime_error("board preview needs " + name);
-        cairo_surface_t* p = decode(*it->second);
-        double w = cairo_image_surface_get_width(p), h = cairo_image_surface_get_height(p);
-        cairo_save(cr);
-        cairo_translate(cr, x, H - y);
-        cairo_scale(cr, sc, sc);
-        cairo_set_source_surface(cr, p, -w / 2, -h / 2);
-        cairo_paint_with_alpha(cr, alpha);
-        cairo_restore(cr);
-        cairo_surface_destroy(p);
-    };
+    const double scale = 0.8, D = 80;
+    Scene scene(png);
+    auto place = [&](const std::string& name, double x, double y, double sc = 1.0) { scene.place(name, x, y, sc); };
     place("PA_Bg_1.png", 320, 568);
     // Top panel and its boxes (children at panel-local points).
     place("PA_Upper_Panel.png", 320, 1074);
@@ -243,20 +251,18 @@ void boardPreview(const std::map<std::string, const std::string*>& png, const st
                              {"PA_Grid_Single_2_1.png", 2, 3},   {"PA_Grid_Single_1_2.png", 0, 3}};
     for (const B& b : blocks) place(b.pic, X - b.c * D, Y - b.r * D, scale);
     // Key on block 2; two chains with padlocks on block 1 (vertical, length 2).
-    place("PA_Key.png", X - 1 * D, Y - 0 * D + 0.05 * 92 * scale, scale);
+    place("PA_Key.png", X - 1 * D, Y - 0 * D + 0.05 * layout::kBlockShort * scale, scale);
     for (int j = 0; j < 2; ++j) {
         double cy = Y - 0.5 * D + (0.25 + 0.5 * j - 0.5) * 192 * scale;
         place("PA_Chain.png", X, cy, scale);
-        place("PA_Lock.png", X + (j == 0 ? -0.25 : 0.25) * 112 * scale, cy, scale);
+        place("PA_Lock.png", X + (j == 0 ? -0.25 : 0.25) * layout::kChainLong * scale, cy, scale);
     }
     // A robot on the top side, standing on the second cutter.
     place("PA_Robot_1.png", X - D, Y + D + 0.25 * 96 * scale, scale);
     // Boosters.
     place("PA_Hint_1.png", 176, 157);
     place("PA_Hint_Lock_2.png", 471, 157);
-    cairo_destroy(cr);
-    writeSurface(s, (std::filesystem::path(dir) / "sheet_board_preview.png").string());
-    cairo_surface_destroy(s);
+    scene.save((std::filesystem::path(dir) / "sheet_board_preview.png").string());
 }
 
 }  // namespace

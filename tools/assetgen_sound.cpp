@@ -1,7 +1,7 @@
 // Sounds of the game, synthesised from oscillators, envelopes, noise and simple filters, then
 // encoded to MP3 by the `lame` program with fixed settings (44.1 kHz mono, 96 kbit/s CBR), so
 // the same build always produces the same bytes. Effects share one loudness; the music is a
-// 32-second loop whose note tails wrap round to its start, so it repeats without a seam.
+// 64-second loop whose note tails wrap round to its start, so it repeats without a seam.
 #include <unistd.h>
 
 #include <algorithm>
@@ -329,38 +329,52 @@ Buffer robotBump() {
 // ---- the music ---------------------------------------------------------------------------
 
 Buffer music() {
-    // 120 beats per minute, 16 bars of 4/4: exactly 32 s. Progression C G Am F, four times;
-    // the last pass drops the melody for a breath before the loop starts again.
+    // 120 beats per minute, 32 bars of 4/4: exactly 64 s. An A part (C G Am F) with its melody,
+    // then a B part (Am F C G) with an answering melody, each opening with bars of
+    // accompaniment only. Every voice is written round the loop (tails past the end sound at
+    // its start), and the pad and bass are held across every bar line, so the join is as
+    // loud as any other beat and continuous in sample value: the loop has no seam to hear.
     const double beat = 0.5;
-    Buffer b = silence(32.0);
-    int roots[4] = {48, 43, 45, 41};           // C2 G1 A1 F1 (bass)
-    int chords[4][3] = {{60, 64, 67}, {59, 62, 67}, {57, 60, 64}, {57, 60, 65}};
-    // Melody: two bars per phrase, 8 eighth-notes a bar, 0 = rest.
-    int melody[4][8] = {{76, 0, 79, 76, 74, 72, 74, 0},
-                        {74, 0, 79, 74, 71, 0, 67, 0},
-                        {72, 0, 76, 72, 71, 69, 71, 72},
-                        {69, 0, 72, 77, 76, 0, 72, 0}};
-    for (int bar = 0; bar < 16; ++bar) {
-        int c = bar % 4;
-        double t0 = bar * 4 * beat;
-        // Bass: root on beats 1 and 3, fifth on 2 and 4.
+    const int bars = 32;
+    Buffer b = silence(bars * 4 * beat);
+    struct Part {
+        int roots[4];
+        int chords[4][3];
+        int melody[4][8];  // two bars per phrase, 8 eighth-notes a bar, 0 = rest
+    };
+    const Part parts[2] = {
+        {{48, 43, 45, 41},
+         {{60, 64, 67}, {59, 62, 67}, {57, 60, 64}, {57, 60, 65}},
+         {{76, 0, 79, 76, 74, 72, 74, 0}, {74, 0, 79, 74, 71, 0, 67, 0}, {72, 0, 76, 72, 71, 69, 71, 72},
+          {69, 0, 72, 77, 76, 0, 72, 0}}},
+        {{45, 41, 48, 43},
+         {{57, 60, 64}, {57, 60, 65}, {60, 64, 67}, {59, 62, 67}},
+         {{69, 72, 76, 0, 74, 72, 69, 0}, {72, 0, 77, 76, 74, 0, 72, 0}, {76, 0, 79, 0, 77, 76, 74, 72},
+          {74, 0, 71, 74, 79, 0, 74, 0}}},
+    };
+    for (int bar = 0; bar < bars; ++bar) {
+        const Part& part = parts[bar / 16];
+        const int inPart = bar % 16, c = bar % 4;
+        const double t0 = bar * 4 * beat;
+        // Bass: root on beats 1 and 3, fifth on 2 and 4, each held into the next.
         for (int k = 0; k < 4; ++k) {
-            int n = roots[c] + (k % 2 ? 7 : 0);
-            addTone(b, {t0 + k * beat, beat * 0.9, noteHz(n), noteHz(n), 0.32, 0.01, 0.25, 1}, true);
+            int n = part.roots[c] + (k % 2 ? 7 : 0);
+            addTone(b, {t0 + k * beat, beat * 1.15, noteHz(n), noteHz(n), 0.3, 0.02, 0.6, 1}, true);
         }
-        // Pad: soft triangle chord with a slow swell.
-        for (int n : chords[c]) addTone(b, {t0, 4 * beat, noteHz(n), noteHz(n), 0.06, 0.3, 2.5, 1, 0.003, 4}, true);
+        // Pad: soft triangle chord that swells in and rings over the next bar line.
+        for (int n : part.chords[c])
+            addTone(b, {t0, 4 * beat + 0.6, noteHz(n), noteHz(n), 0.06, 0.3, 3.0, 1, 0.003, 4}, true);
         // Plucked arpeggio on eighths.
         for (int k = 0; k < 8; ++k) {
-            int n = chords[c][k % 3] + 12;
+            int n = part.chords[c][k % 3] + 12;
             addBell(b, t0 + k * beat / 2, noteHz(n), 0.4, 0.07, 2.0, 0.5, true);
         }
-        // Melody on bars 4..11 and an answer an octave up on bars 12..13.
-        if (bar >= 4 && bar < 14) {
+        // Melody on bars 4..13 of each part, the last two of them an octave up.
+        if (inPart >= 4 && inPart < 14) {
             for (int k = 0; k < 8; ++k) {
-                int n = melody[c][k];
+                int n = part.melody[c][k];
                 if (!n) continue;
-                if (bar >= 12) n += 12;
+                if (inPart >= 12) n += 12;
                 addTone(b, {t0 + k * beat / 2, beat * 0.7, noteHz(n), noteHz(n), 0.16, 0.01, 0.22, 2, 0.004, 5},
                         true);
             }
@@ -369,17 +383,9 @@ Buffer music() {
         for (int k = 0; k < 4; ++k) {
             double t = t0 + k * beat;
             if (k % 2 == 0) addTone(b, {t, 0.2, 120, 45, 0.5, 0.002, 0.07, 0}, true);
-            else if (bar >= 2) addNoise(b, t, 0.12, 0.22, 0.001, 0.04, 2500, 1800, 31 + bar * 4 + k, false, true);
+            else if (inPart >= 2) addNoise(b, t, 0.12, 0.22, 0.001, 0.04, 2500, 1800, 31 + bar * 4 + k, false, true);
             addNoise(b, t + beat / 2, 0.04, 0.1, 0.001, 0.012, 7000, 7000, 41 + bar * 4 + k, true, true);
         }
-    }
-    // The encoder pads the stream with a little silence; short ramps at both ends turn that
-    // pad into a soft dip instead of a click where the loop joins.
-    size_t ramp = kRate / 125;
-    for (size_t i = 0; i < ramp; ++i) {
-        double g = double(i) / ramp;
-        b[i] *= g;
-        b[b.size() - 1 - i] *= g;
     }
     return b;
 }
@@ -400,7 +406,7 @@ Asset sound(std::string name, std::string role, std::function<Buffer()> make, do
 }  // namespace
 
 void addSounds(std::vector<Asset>& out) {
-    out.push_back(sound("main_bg.mp3", "background music, a 32 s loop (the game plays it at volume 0.12)", music, 0.36));
+    out.push_back(sound("main_bg.mp3", "background music, a seamless 64 s loop (the game plays it at volume 0.12)", music, 0.36));
     out.push_back(sound("button_common.mp3", "button tap", buttonTap));
     out.push_back(sound("Popup_Open.mp3", "popup or shop opens", popupOpen));
     out.push_back(sound("Popup_Close.mp3", "popup closes, reward taken or refused", popupClose));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/args/tool_args.h"
 #include "tools/levels/level_plan.h"
 
 namespace {
@@ -22,7 +23,8 @@ void usage(FILE* to) {
                  "missing from DIR (default: the source tree's levels/) and writes them there.\n"
                  "\n"
                  "  --force    also replace existing sources of the levels given\n"
-                 "  --seed N   vary the seeds of the plan (default 0: the plan's own)\n"
+                 "  --seed N   vary the seeds of the plan, 0 to 4294967295 (default 0: the plan's own)\n"
+                 "  LEVEL      a level number of the plan (see --list)\n"
                  "  --list     print the plan and exit\n"
                  "  --help     this text\n"
                  "\n"
@@ -36,32 +38,34 @@ int main(int argc, char** argv) {
     bool force = false, list = false;
     uint64_t seedShift = 0;
     std::vector<int> wanted;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
+    tool::Args args("level_generator", argc, argv);
+    long long n = 0;
+    while (args.more()) {
+        if (args.flag("--help") || args.flag("-h")) {
             usage(stdout);
             return 0;
-        } else if (a == "--levels" && i + 1 < argc) {
-            dir = argv[++i];
-        } else if (a == "--force") {
+        } else if (args.text("--levels", dir)) {
+        } else if (args.flag("--force")) {
             force = true;
-        } else if (a == "--list") {
+        } else if (args.flag("--list")) {
             list = true;
-        } else if (a == "--seed" && i + 1 < argc) {
-            seedShift = std::stoull(argv[++i]);
-        } else if (!a.empty() && std::isdigit(static_cast<unsigned char>(a[0]))) {
-            wanted.push_back(std::atoi(a.c_str()));
+        } else if (args.whole("--seed", 0, 4294967295LL, n)) {
+            seedShift = static_cast<uint64_t>(n);
+        } else if (args.positionalWhole("level number", 1, 9999, n)) {
+            wanted.push_back(static_cast<int>(n));
         } else {
-            std::fprintf(stderr, "level_generator: unknown argument \"%s\"\n", a.c_str());
-            usage(stderr);
-            return 2;
+            args.unknown();
         }
     }
+    if (args.failed()) return args.report();
     if (force && wanted.empty()) {
         std::fprintf(stderr, "level_generator: --force needs the level numbers to replace\n");
         return 2;
     }
     std::vector<levels::LevelWish> plan = levels::levelPlan();
+    for (int level : wanted)
+        if (std::none_of(plan.begin(), plan.end(), [&](const levels::LevelWish& w) { return w.level == level; }))
+            return tool::usageError("level_generator", "level " + std::to_string(level) + " is not in the plan (see --list)");
     if (list) {
         for (const levels::LevelWish& w : plan)
             std::printf("%3d  %dx%d  %2d blocks  colours %d  two-colour %d  chains %d  robots %d  extra %d..%d  slack %d  %s\n",

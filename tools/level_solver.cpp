@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/args/tool_args.h"
 #include "tools/levels/solver.h"
 
 namespace {
@@ -22,7 +23,8 @@ void usage(FILE* to) {
                  "\n"
                  "  --plan      also print each plan as block:direction steps\n"
                  "  --markdown  print the curve as a Markdown table (for levels/README.md)\n"
-                 "  --nodes N   give up a level after N states (default 40000000)\n"
+                 "  --nodes N   give up a level after N states, 1 to 10^12 (default 40000000)\n"
+                 "  LEVEL       a level number, 1 to 9999, that DIR has a source for\n"
                  "  --help      this text\n"
                  "\n"
                  "Exit status: 0 every level winnable within its budget, 1 otherwise, 2 bad usage.\n");
@@ -45,30 +47,32 @@ int main(int argc, char** argv) {
     bool plans = false, markdown = false;
     levels::SolveLimits limits;
     std::vector<int> wanted;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
+    tool::Args args("level_solver", argc, argv);
+    long long n = 0;
+    while (args.more()) {
+        if (args.flag("--help") || args.flag("-h")) {
             usage(stdout);
             return 0;
-        } else if (a == "--levels" && i + 1 < argc) {
-            dir = argv[++i];
-        } else if (a == "--plan") {
+        } else if (args.text("--levels", dir)) {
+        } else if (args.flag("--plan")) {
             plans = true;
-        } else if (a == "--markdown") {
+        } else if (args.flag("--markdown")) {
             markdown = true;
-        } else if (a == "--nodes" && i + 1 < argc) {
-            limits.maxNodes = std::stoull(argv[++i]);
-        } else if (!a.empty() && std::isdigit(static_cast<unsigned char>(a[0]))) {
-            wanted.push_back(std::atoi(a.c_str()));
+        } else if (args.whole("--nodes", 1, 1000000000000LL, n)) {
+            limits.maxNodes = static_cast<uint64_t>(n);
+        } else if (args.positionalWhole("level number", 1, 9999, n)) {
+            wanted.push_back(static_cast<int>(n));
         } else {
-            std::fprintf(stderr, "level_solver: unknown argument \"%s\"\n", a.c_str());
-            usage(stderr);
-            return 2;
+            args.unknown();
         }
     }
+    if (args.failed()) return args.report();
     levels::LevelSet set = levels::loadLevelDirectory(dir);
     for (const auto& e : set.errors) std::fprintf(stderr, "%s\n", e.text().c_str());
     if (!set.errors.empty()) return 1;
+    for (int level : wanted)
+        if (std::none_of(set.levels.begin(), set.levels.end(), [&](const levels::LevelSource& lv) { return lv.level == level; }))
+            return tool::usageError("level_solver", "no level " + std::to_string(level) + " in " + dir);
 
     const auto started = std::chrono::steady_clock::now();
     int failures = 0, count = 0;

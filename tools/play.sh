@@ -4,11 +4,19 @@
 set -e
 cd "$(dirname "$0")/.."
 case "$1" in
-    -h|--help) echo "usage: tools/play.sh [game options]   (see build/quillor --help)"; exit 0 ;;
+    -h|--help)
+        echo "usage: tools/play.sh [game options]"
+        echo "Builds the game into build-release/ and starts it: build-release/quillor in a window"
+        echo "when there is a display, otherwise build-release/quillor-demo; after this,"
+        echo "build-release/quillor --help lists the game options and build-release/tools/quillor-sim"
+        echo "replays recorded sessions headless."
+        exit 0 ;;
 esac
 tools/setup.sh
 cmake --preset release >/dev/null
-cmake --build --preset release
+# Only what playing needs: the game, the headless demo and the simulator that replays a
+# recorded session (not the tests and benchmarks that tools/test.sh builds).
+cmake --build --preset release --target quillor quillor-demo quillor-sim
 if [ -n "$DISPLAY" ] || [ -n "$WAYLAND_DISPLAY" ]; then
     exec build-release/quillor "$@"
 fi

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/args/tool_args.h"
 #include "tools/levels/board.h"
 #include "tools/levels/level_source.h"
 #include "tools/levels/solver.h"
@@ -23,7 +24,13 @@ const char* kUsage =
     "usage: quillor-demo [--levels N] [--assets DIR] [--level-sources DIR] [--seed N]\n"
     "\n"
     "Plays Quillor headless from a fresh store: launch, splash, home, then levels 1..N with the\n"
-    "solver's shortest plans, one line per event, and a summary. Default N is 10.\n";
+    "solver's shortest plans, one line per event, and a summary.\n"
+    "\n"
+    "  --levels N           levels to play, 1 to 137 (default 10)\n"
+    "  --assets DIR         the game's files (default: the source tree's assets/)\n"
+    "  --level-sources DIR  the level sources the plans are solved from (default: levels/)\n"
+    "  --seed N             seed of the random source, 0 to 4294967295 (default 1)\n"
+    "  --help               this text\n";
 
 const char* kDirectionName[] = {"", "up", "right", "down", "left"};
 
@@ -171,35 +178,23 @@ int main(int argc, char** argv) {
     sim::Options options;
     options.assetsDir = QUILLOR_ASSETS_DIR;
     std::string sourcesDir = std::string(QUILLOR_SOURCE_DIR) + "/levels";
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](const char* name) -> const char* {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "quillor-demo: %s needs a value\n%s", name, kUsage);
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        if (a == "-h" || a == "--help") {
+    tool::Args args("quillor-demo", argc, argv);
+    long long n = 0;
+    while (args.more()) {
+        if (args.flag("-h") || args.flag("--help")) {
             std::fputs(kUsage, stdout);
             return 0;
-        } else if (a == "--levels") {
-            levelsWanted = std::atoi(value("--levels"));
-            if (levelsWanted < 1) {
-                std::fprintf(stderr, "quillor-demo: --levels wants a number from 1, not %s\n", argv[i]);
-                return 2;
-            }
-        } else if (a == "--assets") {
-            options.assetsDir = value("--assets");
-        } else if (a == "--level-sources") {
-            sourcesDir = value("--level-sources");
-        } else if (a == "--seed") {
-            seed = std::atoll(value("--seed"));
+        } else if (args.whole("--levels", 1, 137, n)) {
+            levelsWanted = static_cast<int>(n);
+        } else if (args.text("--assets", options.assetsDir) || args.text("--level-sources", sourcesDir)) {
+        } else if (args.whole("--seed", 0, 4294967295LL, seed)) {
         } else {
-            std::fprintf(stderr, "quillor-demo: unknown option %s\n%s", a.c_str(), kUsage);
-            return 2;
+            args.unknown();
         }
     }
+    if (args.failed()) return args.report();
+    std::string why;
+    if (!tool::isAssetsDir(options.assetsDir, why)) return tool::usageError("quillor-demo", why);
 
     const auto wallStart = std::chrono::steady_clock::now();
     Demo demo(options);

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "tools/args/tool_args.h"
 #include "tools/sim/simulator.h"
 
 namespace {
@@ -15,8 +16,9 @@ Runs the game headless from SCRIPT (standard input when absent or `-`) and print
 output as JSON lines on standard output. Exit status: 0 the script ran to the end, 1 an
 `expect` failed, 2 a script error (line and reason on standard error).
 
-  --assets DIR   where the game's files are (default: the source tree's assets/)
-  --store FILE   keep the persistent store in FILE (default: in memory)
+  --assets DIR   where the game's files are, a folder holding Duv_Level_Data.plist
+                 (default: the source tree's assets/)
+  --store FILE   keep the persistent store in FILE, in a folder that exists (default: in memory)
   --help         this text
 
 Before `launch`:
@@ -27,7 +29,7 @@ Before `launch`:
   setting flgAmazon|Is_Test_Analytics on|off
 At any time:
   launch                         native entry point, then the launch hook
-  advance SECONDS | frames N     run frames of 1/60 s
+  advance SECONDS | frames N     run frames of 1/60 s (SECONDS a plain decimal, 0 to 3600)
   touch down|move|up X Y         one touch event, delivered in the frame this runs
   tap X Y | swipe X Y DX DY      events in consecutive frames
   tap-block N | swipe-block N up|down|left|right | tap-machine M
@@ -52,25 +54,23 @@ int main(int argc, char** argv) {
 #endif
     std::string scriptPath = "-";
     bool haveScript = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
+    tool::Args args("quillor-sim", argc, argv);
+    while (args.more()) {
+        if (args.flag("--help") || args.flag("-h")) {
             std::cout << kHelp;
             return 0;
         }
-        if ((a == "--assets" || a == "--store") && i + 1 < argc) {
-            (a == "--assets" ? options.assetsDir : options.storeFile) = argv[++i];
-        } else if (a == "--assets" || a == "--store") {
-            std::cerr << "quillor-sim: " << a << " needs a value\n";
-            return 2;
-        } else if (!haveScript && (a == "-" || a.rfind("--", 0) != 0)) {
-            scriptPath = a;
+        if (args.text("--assets", options.assetsDir) || args.text("--store", options.storeFile)) {
+        } else if (!haveScript && args.positional(scriptPath)) {
             haveScript = true;
         } else {
-            std::cerr << "quillor-sim: unknown argument `" << a << "` (see --help)\n";
-            return 2;
+            args.unknown();
         }
     }
+    if (args.failed()) return args.report();
+    std::string why;
+    if (!tool::isAssetsDir(options.assetsDir, why)) return tool::usageError("quillor-sim", why);
+    if (!options.storeFile.empty() && !tool::isStorePath(options.storeFile, why)) return tool::usageError("quillor-sim", why);
 
     std::stringstream text;
     if (scriptPath == "-") {

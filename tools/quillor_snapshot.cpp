@@ -23,6 +23,7 @@
 #include "engine/particles.h"
 #include "play/Play_Area_Demo.h"
 #include "screens/Main_Screen.h"
+#include "tools/args/tool_args.h"
 #ifdef QUILLOR_SNAPSHOT_SDL
 #include "engine/sdl/sdl_backend.h"
 #endif
@@ -36,11 +37,11 @@ const char* kHelp =
     "and draws every visible sprite, bar, label and colour layer of its node tree into FILE.\n"
     "\n"
     "  --screen NAME  play (default) or home\n"
-    "  --level N      the level to open on the play screen (default 1)\n"
-    "  --coins N      coin balance shown (default 250)\n"
+    "  --level N      the level to open on the play screen, 1 to 150 (default 1)\n"
+    "  --coins N      coin balance shown, 0 to 2147483647 (default 250)\n"
     "  --popup NAME   on the play screen, then open a popup: complete, oom, settings,\n"
     "                 freecoins, videoerror, rateus (drawn 1.5 s after it opens)\n"
-    "  --seconds S    time to run before the picture is taken (default 2)\n"
+    "  --seconds S    time to run before the picture is taken, 0 to 600 (default 2)\n"
     "  --out FILE     the PNG to write\n"
     "  --tree         also print the node tree (class, tag, picture, position, scale, opacity)\n"
     "  --sdl          draw with the desktop backend's renderer instead (needs a display, such\n"
@@ -245,31 +246,21 @@ int main(int argc, char** argv) {
     bool tree = false, sdl = false;
     int level = 1, coins = 250;
     double seconds = 2;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "quillor-snapshot: %s needs a value\n", a.c_str());
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        if (a == "--help" || a == "-h") {
+    tool::Args args("quillor-snapshot", argc, argv);
+    long long n = 0;
+    while (args.more()) {
+        if (args.flag("--help") || args.flag("-h")) {
             std::fputs(kHelp, stdout);
             return 0;
-        } else if (a == "--screen") screen = value();
-        else if (a == "--level") level = std::atoi(value().c_str());
-        else if (a == "--coins") coins = std::atoi(value().c_str());
-        else if (a == "--seconds") seconds = std::atof(value().c_str());
-        else if (a == "--out") out = value();
-        else if (a == "--popup") popup = value();
-        else if (a == "--tree") tree = true;
-        else if (a == "--sdl") sdl = true;
-        else {
-            std::fprintf(stderr, "quillor-snapshot: unknown argument '%s' (see --help)\n", a.c_str());
-            return 2;
-        }
+        } else if (args.whole("--level", 1, 150, n)) level = static_cast<int>(n);
+        else if (args.whole("--coins", 0, 2147483647LL, n)) coins = static_cast<int>(n);
+        else if (args.decimal("--seconds", 0, 600, seconds)) {
+        } else if (args.text("--screen", screen) || args.text("--out", out) || args.text("--popup", popup)) {
+        } else if (args.flag("--tree")) tree = true;
+        else if (args.flag("--sdl")) sdl = true;
+        else args.unknown();
     }
+    if (args.failed()) return args.report();
     if (out.empty()) {
         std::fprintf(stderr, "quillor-snapshot: --out FILE is needed (see --help)\n");
         return 2;

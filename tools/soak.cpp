@@ -20,6 +20,7 @@
 #include "engine/device.h"
 #include "engine/engine.h"
 #include "engine/headless/headless_backend.h"
+#include "tools/args/tool_args.h"
 #include "tools/levels/board.h"
 #include "tools/levels/solver.h"
 #include "tools/sim/simulator.h"
@@ -34,9 +35,9 @@ finds one, else by random swipes, and now and then the settings popup, the shop,
 background, the back key or a whole restart is mixed in. Resident memory is read after a warm-up
 and at the end; the run fails when it grew by more than PERCENT (default 5).
 
-  --levels N          levels to play (default 2000)
-  --seed S            seed of the random choices (default 1)
-  --max-growth P      allowed growth of resident memory, in percent (default 5)
+  --levels N          levels to play, 1 to 1000000 (default 2000)
+  --seed S            seed of the random choices, 0 to 4294967295 (default 1)
+  --max-growth P      allowed growth of resident memory, in percent, 0 to 1000 (default 5)
   --assets DIR        the game's files (default: the source tree's assets/)
   --help              this text
 
@@ -136,25 +137,24 @@ int main(int argc, char** argv) {
     uint64_t seed = 1;
     double maxGrowth = 5;
     std::string assets = QUILLOR_ASSETS_DIR;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (a == "--help" || a == "-h") {
+    tool::Args args("quillor-soak", argc, argv);
+    long long n = 0;
+    while (args.more()) {
+        if (args.flag("--help") || args.flag("-h")) {
             std::fputs(kHelp, stdout);
             return 0;
-        } else if (a == "--levels" && hasValue) count = std::atoi(argv[++i]);
-        else if (a == "--seed" && hasValue) seed = std::strtoull(argv[++i], nullptr, 10);
-        else if (a == "--max-growth" && hasValue) maxGrowth = std::atof(argv[++i]);
-        else if (a == "--assets" && hasValue) assets = argv[++i];
-        else {
-            std::fprintf(stderr, "quillor-soak: bad argument \"%s\"\n%s", a.c_str(), kHelp);
-            return 2;
+        } else if (args.whole("--levels", 1, 1000000, n)) {
+            count = static_cast<int>(n);
+        } else if (args.whole("--seed", 0, 4294967295LL, n)) {
+            seed = static_cast<uint64_t>(n);
+        } else if (args.decimal("--max-growth", 0, 1000, maxGrowth) || args.text("--assets", assets)) {
+        } else {
+            args.unknown();
         }
     }
-    if (count < 1) {
-        std::fprintf(stderr, "quillor-soak: --levels needs a positive number\n");
-        return 2;
-    }
+    if (args.failed()) return args.report();
+    std::string why;
+    if (!tool::isAssetsDir(assets, why)) return tool::usageError("quillor-soak", why);
 
     // The shipped levels and their plans.
     levels::LevelSet set = levels::loadLevelDirectory(std::string(QUILLOR_SOURCE_DIR) + "/levels");

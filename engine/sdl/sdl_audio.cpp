@@ -1,6 +1,8 @@
 // The desktop backend's sound through SDL2_mixer: one looping music stream and effects on
 // mixer channels, each effect at the effects volume times its own gain. With no audio device
 // (a build machine, --mute) every call is accepted and nothing is heard.
+#include <dlfcn.h>
+
 #include <cmath>
 
 #include "engine/device.h"
@@ -13,9 +15,22 @@ constexpr int kChannels = 32;
 
 int mixerVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// The sound library SDL loads writes a line to standard error for every step of its failed
+// search for a device (eight on a machine without sound); SDL says the same in one error,
+// which openAudio logs. Its handle is kept open so that SDL gets the same, quieted library.
+void silenceAlsaSearch() {
+    void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    if (auto set = reinterpret_cast<int (*)(Handler)>(::dlsym(alsa, "snd_lib_error_set_handler"))) set(quietAlsa);
+}
+
 }  // namespace
 
 void SdlBackend::Impl::openAudio() {
+    silenceAlsaSearch();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         logPrint(LogPriority::Info, "sdl", "no sound: %s", SDL_GetError());
         return;

@@ -19,6 +19,7 @@ struct PngRead {
     PngError error;
     SDL_Texture* texture = nullptr;
     std::vector<png_byte> band;
+    char refused[160] = "";  // why the file was not read at all (too many pixels)
 };
 
 bool nativeFormat(const SDL_RendererInfo& info, Uint32 format) {
@@ -53,12 +54,13 @@ bool readRows(SDL_Renderer* renderer, png_structp png, png_infop info, PngRead* 
     if (setjmp(read->error.jump)) return false;
     png_read_info(png, info);
     const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    if (pictureTooLarge(w, h, read->refused, sizeof read->refused)) return false;
     const int depth = png_get_bit_depth(png, info), type = png_get_color_type(png, info);
     const bool plain = depth == 8 && (type == PNG_COLOR_TYPE_RGB || type == PNG_COLOR_TYPE_RGB_ALPHA) &&
                        png_get_interlace_type(png, info) == PNG_INTERLACE_NONE && !png_get_valid(png, info, PNG_INFO_tRNS);
     bool swap = false;
     const Uint32 format = plain ? streamFormat(renderer, type == PNG_COLOR_TYPE_RGB_ALPHA, swap) : 0;
-    if (!format || w == 0 || h == 0 || w > 16384 || h > 16384) return false;
+    if (!format || w == 0 || h == 0) return false;
     streamed = true;
     if (swap) png_set_bgr(png);
     if (type == PNG_COLOR_TYPE_RGB) png_set_filler(png, 0xff, PNG_FILLER_AFTER);
@@ -92,6 +94,10 @@ SDL_Texture* SdlBackend::Impl::loadPicture(const std::string& path) {
         }
         if (p) png_destroy_read_struct(&p, info ? &info : nullptr, nullptr);
         std::fclose(f);
+        if (read.refused[0]) {
+            SDL_SetError("%s", read.refused);
+            return nullptr;
+        }
         if (streamed) {
             if (ok) {
                 SDL_SetTextureBlendMode(read.texture, SDL_BLENDMODE_BLEND);

@@ -17,6 +17,7 @@
 #include "engine/sdl/sdl_backend.h"
 #include "host/desktop/desktop_host.h"
 #include "screens/banner_strip.h"
+#include "tools/args/tool_args.h"
 #include "tools/desktop/session.h"
 
 namespace {
@@ -25,16 +26,19 @@ const char* kUsage =
     "usage: quillor [options]\n"
     "Plays Quillor in a window: the mouse is the finger, Escape or Backspace the back key.\n"
     "\n"
-    "  --size WxH           emulate a device frame of W x H points (default 450x800), e.g. 1080x2340\n"
+    "  --size WxH           emulate a device frame of W x H points, 16 to 16384 each\n"
+    "                       (default 450x800), e.g. 1080x2340\n"
     "  --store FILE         the saved game (default $XDG_DATA_HOME/quillor/store)\n"
-    "  --level N            start on level N (a play scene at once, for designers)\n"
+    "  --level N            start on level N, 1 to 100000 (a play scene at once, for designers)\n"
     "  --mute               no sound at all\n"
     "  --offline            the device has no connection: no ads, no banner\n"
     "  --screenshot FILE    write a PNG of the window ...\n"
-    "  --after SECONDS      ... after this much game time (default 5), then quit\n"
+    "  --after SECONDS      ... after this much game time, 0 to 86400 (default 5), then quit\n"
     "  --record FILE        write the session as a quillor-sim script\n"
-    "  --replay FILE        play a quillor-sim script's touches, keys and callbacks in the window\n"
-    "  --seed N             seed of the random source (default: from the clock)\n"
+    "  --replay FILE        play a quillor-sim script's touches, keys and callbacks in the window,\n"
+    "                       check its expect lines, say the result and quit at its end; exit\n"
+    "                       status 0 every expect held, 1 one failed, 2 a command could not run\n"
+    "  --seed N             seed of the random source, 0 to 4294967295 (default: from the clock)\n"
     "  --assets DIR         where the game's files are (default: the source tree's assets)\n"
     "  --fast               no frame pacing and no vsync: frames as fast as they draw (tests)\n"
     "  --help               this text\n";
@@ -51,10 +55,7 @@ struct Options {
     uint64_t seed = 0;
 };
 
-int usageError(const std::string& why) {
-    std::fprintf(stderr, "quillor: %s\n(quillor --help lists the options)\n", why.c_str());
-    return 2;
-}
+int usageError(const std::string& why) { return tool::usageError("quillor", why); }
 
 bool parseSize(const std::string& s, eng::Size& out) {
     unsigned w = 0, h = 0;
@@ -66,12 +67,9 @@ bool parseSize(const std::string& s, eng::Size& out) {
 }
 
 bool parseNumber(const std::string& s, double lo, double hi, double& out) {
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(s.c_str(), &end);
-    if (s.empty() || *end != 0 || errno != 0 || !std::isfinite(v) || v < lo || v > hi) return false;
-    out = v;
-    return true;
+    std::optional<double> v = tool::decimalNumber(s, lo, hi);
+    if (v) out = *v;
+    return v.has_value();
 }
 
 // Creates every missing directory above `file`.
@@ -152,9 +150,8 @@ int main(int argc, char** argv) {
     if (o.afterGiven && o.screenshot.empty()) return usageError("--after goes with --screenshot");
     if (o.store.empty()) o.store = defaultStore();
     if (!o.seedGiven) o.seed = static_cast<uint64_t>(std::time(nullptr));
-    struct stat st {};
-    if (::stat((o.assets + "/Duv_Level_Data.plist").c_str(), &st) != 0)
-        return usageError("no game files in " + o.assets + " (Duv_Level_Data.plist is missing); see --assets");
+    std::string bad;
+    if (!tool::isAssetsDir(o.assets, bad)) return usageError(bad);
 
     desktop::SessionReplayer replay;
     std::string why;
@@ -236,7 +233,10 @@ int main(int argc, char** argv) {
                 levelDone = true;
                 desktop::startLevel(e, o.level, o.level, rec);
             }
-            if (!o.replay.empty()) replay.step(e, rec);
+            if (o.replay.empty()) return;
+            replay.step(e, rec);
+            // A replay ends with its script, unless a screenshot decides when to stop.
+            if (replay.done() && o.screenshot.empty()) backend->requestQuit();
         });
         if (!o.screenshot.empty()) {
             uint64_t at = static_cast<uint64_t>(std::llround(o.after * 60));
@@ -256,6 +256,12 @@ int main(int argc, char** argv) {
         AppDelegate* app = Current_App_Delegate();
         int rc = eng::runApplication(engine, *app);
         if (status == 0) status = rc;
+        if (!o.replay.empty()) {
+            std::string summary;
+            const int replayed = replay.result(summary, !o.screenshot.empty());
+            std::fprintf(stderr, "quillor: %s\n", summary.c_str());
+            if (status == 0) status = replayed;
+        }
         if (rec) recorder.finish(engine.director().getFrameCount(), engine.store(), sceneClass(engine));
         engine.store().flush();
         backend->setOverlay(nullptr);

@@ -1,6 +1,7 @@
 // Recording and replaying desktop sessions in the quillor-sim script format.
 #include "tools/desktop/session.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -230,6 +231,7 @@ bool SessionReplayer::runOne(eng::Engine& engine, SessionRecorder* recorder, con
         const eng::Node* node = sim::playObjectNode(n == "tap-machine", c.integer(0), why);
         if (!node) {
             std::fprintf(stderr, "quillor: %s:%d: %s (skipped)\n", file_.c_str(), c.line, why.c_str());
+            noteProblem(2, "line " + std::to_string(c.line) + ": " + why);
             return false;
         }
         eng::Vec2 by;
@@ -247,6 +249,7 @@ bool SessionReplayer::runOne(eng::Engine& engine, SessionRecorder* recorder, con
         while (node && std::getline(tags, tag, '/')) node = node->getChildByTag(std::stoi(tag));
         if (!node) {
             std::fprintf(stderr, "quillor: %s:%d: no node at %s (skipped)\n", file_.c_str(), c.line, c.arg(0).c_str());
+            noteProblem(2, "line " + std::to_string(c.line) + ": no node at " + c.arg(0));
             return false;
         }
         press(sim::nodeCentre(node), nullptr);
@@ -279,9 +282,45 @@ bool SessionReplayer::runOne(eng::Engine& engine, SessionRecorder* recorder, con
         startLevel(engine, level, c.args.size() > 1 ? static_cast<int>(c.integer(1)) : level, recorder);
         return false;
     }
+    if (n == "expect") {
+        ++expects_;
+        std::string failure = sim::expectFailure(c, sim::gameState(engine, nullptr, true));
+        if (!failure.empty()) {
+            std::fprintf(stderr, "quillor: %s: %s\n", file_.c_str(), failure.c_str());
+            noteProblem(1, failure);
+        }
+        return false;
+    }
     if (n == "background") engine.enterBackground();
     if (n == "foreground") engine.enterForeground();
-    return false;  // checks and host answers belong to the simulator
+    return false;  // host answers belong to the simulator
+}
+
+void SessionReplayer::noteProblem(int status, const std::string& what) {
+    (status == 1 ? failedExpects_ : skipped_)++;
+    if (firstStatus_) return;
+    firstStatus_ = status;
+    firstProblem_ = what;
+}
+
+int SessionReplayer::result(std::string& summary, bool stoppedOnPurpose) const {
+    const std::string checked = std::to_string(expects_ - failedExpects_) + " of " + std::to_string(expects_) + " expects held";
+    // As the simulator, which stops there, the first problem decides the status.
+    if (firstStatus_) {
+        summary = file_ + ": FAILED, " + checked + ", " + std::to_string(skipped_) + " command(s) could not be played; first: " +
+                  firstProblem_;
+        return firstStatus_;
+    }
+    // The game may end first (its exit button); only checks it never reached make that a fault.
+    const auto unchecked = std::count_if(commands_.begin() + static_cast<std::ptrdiff_t>(std::min(next_, commands_.size())),
+                                         commands_.end(), [](const sim::Command& c) { return c.name == "expect"; });
+    if (unchecked && !stoppedOnPurpose) {
+        summary = file_ + ": the game ended before line " + std::to_string(commands_[next_].line) + ", " +
+                  std::to_string(unchecked) + " expect(s) not checked; " + checked;
+        return 2;
+    }
+    summary = file_ + ": passed, " + checked;
+    return 0;
 }
 
 }  // namespace desktop

@@ -49,6 +49,11 @@ public:
     // Called at the start of each frame's input: queues what this frame delivers.
     void step(eng::Engine& engine, SessionRecorder* recorder);
     bool done() const { return next_ >= commands_.size() && wait_ == 0 && expanded_.empty(); }
+    // How the replay went, with the simulator's exit codes: 0 every `expect` held, 1 one failed,
+    // 2 a command could not be played (its block or node was not there) or the script was cut
+    // off before its end (unless `stoppedOnPurpose`: a screenshot ended the run). `summary`
+    // says so in one line.
+    int result(std::string& summary, bool stoppedOnPurpose) const;
 
 private:
     struct Input { int kind; eng::TouchPhase phase; eng::Vec2 at; };  // kind 0 touch, 1 key
@@ -58,6 +63,9 @@ private:
     size_t next_ = 0;
     uint64_t wait_ = 0;
     std::string file_;
+    void noteProblem(int status, const std::string& what);  // 1 a failed expect, 2 a command not played
+    int expects_ = 0, failedExpects_ = 0, skipped_ = 0, firstStatus_ = 0;
+    std::string firstProblem_;
 };
 
 }  // namespace desktop

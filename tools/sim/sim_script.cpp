@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "bridge/NativeMethods.h"
+#include "tools/args/tool_args.h"
 
 namespace sim {
 
@@ -71,12 +72,14 @@ const std::map<std::string, Shape>& shapes() {
 
 std::string checkArg(Kind kind, const Word& w) {
     const std::string& s = w.text;
-    double d;
     long long n;
     switch (kind) {
-    case Kind::Number: return parseDouble(s, d) ? "" : "`" + s + "` is not a number";
+    // Plain decimals only: "0x10" is not 16 and "1e9" is not a few seconds.
+    case Kind::Number: return tool::decimalNumber(s, -1e6, 1e6) ? "" : "`" + s + "` is not a decimal number from -1000000 to 1000000";
     case Kind::Seconds:
-        return parseDouble(s, d) && d >= 0 && d <= 1e9 ? "" : "`" + s + "` is not a number of seconds from 0";
+        return tool::decimalNumber(s, 0, kMaxAdvanceSeconds)
+                   ? ""
+                   : "`" + s + "` is not a decimal number of seconds from 0 to " + std::to_string(static_cast<int>(kMaxAdvanceSeconds));
     case Kind::Int: return parseInteger(s, n) && n >= 0 ? "" : "`" + s + "` is not a whole number from 0";
     case Kind::Moves:
         return parseInteger(s, n) && n >= 0 && n <= 999 ? "" : "`" + s + "` is not a move count from 0 to 999";
@@ -312,6 +315,14 @@ bool compareValues(const nlohmann::json& actual, const std::string& op, const nl
         if (op == ">=") return a >= e;
     }
     return false;  // no order between values of different kinds
+}
+
+std::string expectFailure(const Command& c, const nlohmann::json& state) {
+    nlohmann::json actual = lookupPath(state, c.arg(0));
+    if (compareValues(actual, c.arg(1), *parseExpectValue(c.args[2]))) return "";
+    std::string written = c.args[2].quoted ? "\"" + c.arg(2) + "\"" : c.arg(2);
+    return "line " + std::to_string(c.line) + ": expect " + c.arg(0) + " " + c.arg(1) + " " + written +
+           " failed: the value is " + actual.dump();
 }
 
 }  // namespace sim

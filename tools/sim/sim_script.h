@@ -10,6 +10,9 @@
 
 namespace sim {
 
+// The most virtual time one `advance` may run: longer is a mistake in the script, not a wait.
+inline constexpr double kMaxAdvanceSeconds = 3600;
+
 struct Word {
     std::string text;
     bool quoted = false;
@@ -46,6 +49,10 @@ nlohmann::json lookupPath(const nlohmann::json& state, const std::string& path);
 
 // Compares with ==, !=, <, <=, >, >=. Numbers compare as doubles; == and != allow 0.001.
 bool compareValues(const nlohmann::json& actual, const std::string& op, const nlohmann::json& expected);
+
+// Checks an `expect` command against a state: empty when it holds, otherwise
+// "line N: expect PATH OP VALUE failed: the value is V".
+std::string expectFailure(const Command& c, const nlohmann::json& state);
 
 bool isComparison(const std::string& op);
 

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/globals.h"
+#include "app/screen_support.h"
 #include "bridge/NativeAdNetwork.h"
 #include "tools/sim/sim_play.h"
 #include "tools/sim/simulator.h"
@@ -102,13 +103,14 @@ const eng::Node* findTagged(const eng::Node* node, int tag, int depth) {
 
 }  // namespace
 
-nlohmann::json Simulator::state() const {
-    eng::Engine& e = *engine_;
+nlohmann::json Simulator::state() const { return gameState(*engine_, &host_, launched_); }
+
+nlohmann::json gameState(eng::Engine& e, const host::ScriptedHost* host, bool launched) {
     eng::Scene* scene = e.director().getRunningScene();
     const eng::Node* layer = scene && !scene->getChildren().empty() ? scene->getChildren().front() : nullptr;
 
     json calls = json::array();
-    for (const auto& call : host_.calls()) {
+    for (const auto& call : host ? host->calls() : std::vector<host::RecordedCall>{}) {
         json args = json::array();
         for (const auto& a : call.args) args.push_back(hostValue(a));
         calls.push_back({{"method", call.method}, {"signature", call.signature}, {"args", args}, {"found", call.found}});
@@ -129,13 +131,16 @@ nlohmann::json Simulator::state() const {
         if (const eng::Node* popup = findTagged(scene, tag, 2)) collectLabels(popup, texts);
         popupLabels[std::to_string(tag)] = texts;
     }
+    json notices = json::array();
+    if (scene)
+        if (const eng::Node* notice = findTagged(scene, kTagNotice, 2)) collectLabels(notice, notices);
 
     return {
         {"time", e.director().getTotalSeconds()},
         {"scene", layer ? json(layer->className()) : json(nullptr)},
         {"store", storeState(e.store())},
         {"globals", globalsState()},
-        {"ads", adsState(launched_ ? NativeAdNetwork::getInstance() : nullptr)},
+        {"ads", adsState(launched ? NativeAdNetwork::getInstance() : nullptr)},
         {"host_calls", calls},
         {"audio", {{"music", music}, {"effects_volume", audio.getEffectsVolume()}, {"effects", audio.playedEffects()}}},
         {"vibrations", e.device().vibrations()},
@@ -144,6 +149,7 @@ nlohmann::json Simulator::state() const {
         {"keypad_enabled", keysOn},
         {"popups", popups},
         {"popup_labels", popupLabels},
+        {"notices", notices},
         {"play", playState(layer)},
         {"paused", e.director().isPaused()},
     };

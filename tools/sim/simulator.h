@@ -61,6 +61,10 @@ private:
     bool launched_ = false;
 };
 
+// The state `dump` prints and `expect` reads, of any engine running the game; host calls are
+// listed when the host is the scripted one (null: none).
+nlohmann::json gameState(eng::Engine& engine, const host::ScriptedHost* host, bool launched);
+
 // The centre of a node's picture in world space.
 eng::Vec2 nodeCentre(const eng::Node* node);
 
