@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/AppDelegate.h"
+#include "bench/heaviest_level.h"
 #include "app/globals.h"
 #include "engine/engine.h"
 #include "engine/sdl/sdl_backend.h"
@@ -20,18 +21,6 @@
 #include "tests/xvfb.h"
 
 namespace {
-
-int heaviestLevel() {
-    int best = 1, bestSize = -1;
-    for (int level = 1; level <= 137; ++level) {
-        LevelReadResult r = loadLevelData(level);
-        if (!r.ok()) continue;
-        const LevelData& d = *r.data;
-        const int size = d.Total_Square + d.Total_Box + d.Total_Machine + 4 * d.Total_Roboat;
-        if (size > bestSize) best = level, bestSize = size;
-    }
-    return best;
-}
 
 // A sprite as the plain loop draws it: its texture and where it lands in the window.
 struct PlainSprite {

@@ -19,8 +19,7 @@ std::string soundPath(const std::string& file) {
     if (!Engine::exists()) return file;
     std::string full = Engine::current().files().fullPathForFilename(file);
     if (!full.empty()) return full;
-    static std::set<std::string> reported;
-    if (reported.insert(file).second) logPrint(LogPriority::Warn, "audio", "no sound file \"%s\"", file.c_str());
+    if (Engine::current().firstReport("audio\n" + file)) logPrint(LogPriority::Warn, "audio", "no sound file \"%s\"", file.c_str());
     return file;
 }
 

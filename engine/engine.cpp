@@ -37,6 +37,11 @@ Engine::Engine(std::unique_ptr<Backend> backend, std::unique_ptr<Store> store) {
     g_current = this;
 }
 
+bool Engine::firstReport(const std::string& key) {
+    std::lock_guard<std::mutex> lock(reportedMutex_);
+    return reported_.insert(key).second;
+}
+
 Engine::~Engine() {
     // Scenes first (their cleanup still needs the scheduler and input), then whatever else
     // holds references, then the pool, which frees the nodes themselves.
@@ -86,24 +91,31 @@ ContextAttributes getContextAttributes() {
     return Engine::exists() ? Engine::current().contextAttributes() : ContextAttributes{};
 }
 
-int runApplication(Engine& engine, Application& app) {
+bool launchApplication(Engine& engine, Application& app) {
     engine.setApplication(&app);
     app.initContextAttributes();
-    if (!app.applicationDidFinishLaunching()) {
-        engine.setApplication(nullptr);
-        return 1;
-    }
-    Backend& backend = engine.backend();
+    if (app.applicationDidFinishLaunching()) return true;
+    engine.setApplication(nullptr);
+    return false;
+}
+
+void runRound(Engine& engine) {
     Director& director = engine.director();
+    if (director.isAnimating()) {
+        director.stepFrame();
+    } else {
+        engine.backend().pollEvents(engine);
+        engine.mainQueue().drain();
+        drainAutoreleasePool();
+    }
+}
+
+int runApplication(Engine& engine, Application& app) {
+    if (!launchApplication(engine, app)) return 1;
+    Backend& backend = engine.backend();
     while (!backend.quitRequested()) {
-        if (director.isAnimating()) {
-            director.stepFrame();
-        } else {
-            backend.pollEvents(engine);
-            engine.mainQueue().drain();
-            drainAutoreleasePool();
-        }
-        backend.pace(director.getAnimationInterval());
+        runRound(engine);
+        backend.pace(engine.director().getAnimationInterval());
     }
     engine.setApplication(nullptr);
     return 0;

@@ -1,8 +1,22 @@
 // The engine context: one object holding the director, scheduler, input, files, store, audio,
-// device, random source and main-thread queue. Tests create one afresh and destroy it; there is
-// no other hidden global state. Game code reaches the current context through the shortcuts.
+// device, random source, main-thread queue, the warnings already reported, the nodes' order of
+// arrival and the font and picture caches. Tests create one afresh and destroy it, and a new
+// context starts from none of the old one's state. Game code reaches the current context through
+// the shortcuts.
+//
+// What is process-wide, and why:
+// - the current-context pointer behind those shortcuts, and the counter behind serial();
+// - the autorelease pool (ref.cpp): Ref sits below the engine, so an object made while no context
+//   exists must still have an owner; every frame and every context's teardown drain it, so it is
+//   empty whenever no frame runs;
+// - the log (device.cpp): lines written before any context exists (the host and the bridge start
+//   first) or from host threads during a teardown must not be lost; clearLog() empties it;
+// - a media cache for measurements made while no context exists (media.cpp).
 #pragma once
 #include <memory>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "engine/action.h"
 #include "engine/audio.h"
@@ -22,6 +36,11 @@
 #include "engine/value.h"
 
 namespace eng {
+
+// The font and picture caches of a context (media.cpp).
+struct MediaCache;
+MediaCache* newMediaCache();
+void deleteMediaCache(MediaCache* cache);
 
 class Engine {
 public:
@@ -65,6 +84,14 @@ public:
     // the same address.
     uint64_t serial() const { return serial_; }
 
+    // True the first time `key` is asked about in this context: a content fault is worth one log
+    // line per run, not one per frame. Safe from any thread.
+    bool firstReport(const std::string& key);
+    // The next order of arrival of a node; ties of z-order draw in this order.
+    uint64_t nextArrival() { return ++arrivals_; }
+    // Font faces and picture sizes met in this context.
+    MediaCache& mediaCache() { return *media_; }
+
 private:
     std::unique_ptr<Backend> backend_;
     std::unique_ptr<Store> store_;
@@ -77,6 +104,11 @@ private:
     std::unique_ptr<MainQueue> queue_;
     std::unique_ptr<Director> director_;
     std::unique_ptr<struct ContextAttributes> attributes_;
+    std::mutex reportedMutex_;
+    std::set<std::string> reported_;
+    uint64_t arrivals_ = 0;
+    // Declared last: destroyed first of the members, after the destructor has freed the nodes.
+    std::unique_ptr<MediaCache, void (*)(MediaCache*)> media_{newMediaCache(), deleteMediaCache};
     class Application* app_ = nullptr;
     bool background_ = false;
     uint64_t serial_ = 0;
@@ -114,5 +146,9 @@ ContextAttributes getContextAttributes();
 // director's animation is stopped, no frame is stepped but input is still gathered and the
 // main-thread queue still runs. Returns the exit status (1 when the launch hook fails).
 int runApplication(Engine& engine, Application& app);
+// The same in pieces, for a platform that owns the loop (a browser calls back once a frame):
+// the attributes and launch hooks (false when launching fails), then one round of the loop.
+bool launchApplication(Engine& engine, Application& app);
+void runRound(Engine& engine);
 
 }  // namespace eng

@@ -70,12 +70,9 @@ const std::string* foundThisFrame(const std::map<std::string, Found>& found, con
     return it != found.end() && it->second.look == now ? &it->second.path : nullptr;
 }
 
-// One log line per name and problem, not one per frame.
+// One log line per name and problem in a context, not one per frame.
 void reportOnce(const char* tag, const std::string& name, const std::string& what) {
-    static std::mutex m;
-    static std::set<std::string> seen;
-    std::lock_guard<std::mutex> lock(m);
-    if (seen.insert(std::string(tag) + '\n' + name + '\n' + what).second)
+    if (!Engine::exists() || Engine::current().firstReport(std::string(tag) + '\n' + name + '\n' + what))
         logPrint(LogPriority::Warn, tag, "%s: %s", name.c_str(), what.c_str());
 }
 
@@ -152,6 +149,9 @@ struct FontFace {
     }
 };
 
+}  // namespace
+
+// Font faces, picture sizes and where each name was found, for one engine context.
 struct MediaCache {
     std::mutex mutex;
     FT_Library library = nullptr;
@@ -165,9 +165,17 @@ struct MediaCache {
     }
 };
 
+MediaCache* newMediaCache() { return new MediaCache(); }
+void deleteMediaCache(MediaCache* c) { delete c; }
+
+namespace {
+
+// The current context's cache; with no context (a measurement made before any engine exists)
+// a process-wide one, which the next measurement without a context reuses.
 MediaCache& cache() {
-    static MediaCache c;
-    return c;
+    if (Engine::exists()) return Engine::current().mediaCache();
+    static MediaCache noContext;
+    return noContext;
 }
 
 // The face for a font file name, loaded on first use; null (logged once) when unusable.

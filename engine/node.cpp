@@ -12,10 +12,8 @@
 namespace eng {
 namespace {
 
-uint64_t nextArrival() {
-    static uint64_t counter = 0;
-    return ++counter;
-}
+// A node made while no context exists arrives again when it is added to a tree.
+uint64_t nextArrival() { return Engine::exists() ? Engine::current().nextArrival() : 0; }
 
 bool drawsBefore(const Node* a, const Node* b) {
     if (a->getLocalZOrder() != b->getLocalZOrder()) return a->getLocalZOrder() < b->getLocalZOrder();

@@ -19,10 +19,7 @@ namespace {
 
 // Effects are made again for every cut and every coin: a bad file is worth one line, not one a burst.
 void reportOnce(const std::string& message) {
-    static std::mutex m;
-    static std::set<std::string> seen;
-    std::lock_guard<std::mutex> lock(m);
-    if (seen.insert(message).second) logPrint(LogPriority::Error, "particles", "%s", message.c_str());
+    if (!Engine::exists() || Engine::current().firstReport("particles\n" + message)) logPrint(LogPriority::Error, "particles", "%s", message.c_str());
 }
 
 constexpr float kPi = 3.14159265358979323846f;

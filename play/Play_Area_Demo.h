@@ -48,6 +48,16 @@ public:
 
     // --- board (board.cpp) -------------------------------------------------------------------
     void Create_Play_Area();
+    // The scene's parts around the board, set up by init.
+    void Create_Board_Layer();
+    void Create_Top_Panel(int displayLevel);
+    void Create_Booster_Buttons(int displayLevel);
+    // Its pieces, each from the level's lists and the anchor tables.
+    void Create_Squares();
+    void Create_Blocks();
+    void Create_Machines();
+    void Lock_Chained_Block();  // then the keys and chains
+    void Create_Robots();
     void Flix_Code();
     static std::string Get_Machine_Name(int colour1, int colour2);
     void Machine_Scale_Effetcs();
@@ -144,7 +154,7 @@ public:
     bool Setting_Touch(eng::Vec2 layerPoint);
     void Free_Coin_Video_Paid();
     void Open_Store_Page();
-    void Open_Shop();  // the shop panel over the scene, tag 9898
+    void Open_Shop();  // the shop panel over the scene, tagged outcome::kTagShop
     void Go_Home(float delay);  // the home screen after `delay`, through a 0.2 s fade
     // Shared popup pieces (popup_parts.cpp).
     static eng::Vec2 Design_Point(float x, float y);  // (x·sx, y·sy)

@@ -8,6 +8,7 @@
 #include "play/FPLevels1.h"
 #include "play/Play_Area_Demo.h"
 #include "play/board_layout.h"
+#include "play/rules.h"
 
 namespace {
 
@@ -33,12 +34,11 @@ eng::Vec2 anchor(const eng::Vec2* table, int k) {
 }  // namespace
 
 eng::Vec2 Play_Area_Demo::Parking_Point() {
-    float x = 9000.0f + static_cast<float>(eng::randomU32() % 1000);
-    float y = 9000.0f + static_cast<float>(eng::randomU32() % 1000);
-    return {x, y};
+    const uint32_t r1 = eng::randomU32();  // x first: the draws stay in the order replays expect
+    return rules::farPoint(r1, eng::randomU32());
 }
 
-int Play_Area_Demo::Machine_Side(int m) const { return machineSideOf(Machine_Split_Count, m); }
+int Play_Area_Demo::Machine_Side(int m) const { return rules::machineSide(m, Machine_Split_Count); }
 
 std::string Play_Area_Demo::Get_Machine_Name(int colour1, int colour2) { return machineName(colour1, colour2); }
 
@@ -57,25 +57,34 @@ void Play_Area_Demo::Create_Play_Area() {
     // 3. Mirroring.
     if (boardIsMirrored(displayLevel)) Flix_Code();
 
-    const float scale = Square_Scale;
+    // 4. The pieces, in the order their z-orders and tags rely on.
+    Create_Squares();
+    Create_Blocks();
+    Create_Machines();
+    if (Is_Lock_View) Lock_Chained_Block();
+    if (Is_Roboat_View) Create_Robots();
+}
 
-    // 4. Squares and their (hidden) number labels.
+// Squares and their (hidden) number labels.
+void Play_Area_Demo::Create_Squares() {
     for (int i = 0; i < Total_Square && i < kMaxObjects; ++i) {
         eng::Vec2 p = anchor(Square_Point, i + 1);
         Square_Sprite[i] = eng::Sprite::create("PA_Box_1.png");
-        Square_Sprite[i]->setScale(scale);
+        Square_Sprite[i]->setScale(Square_Scale);
         Square_Sprite[i]->setPosition(p);
         Board_Layer->addChild(Square_Sprite[i], 0);
 
         Square_Number_Label[i] = eng::Label::createWithTTF(eng::format("%d", i + 1), "POETSENONE.ttf", 45);
         Square_Number_Label[i]->enableOutline({0, 55, 117, 255}, 3);
         Square_Number_Label[i]->setVisible(false);
-        Square_Number_Label[i]->setScale(scale);
+        Square_Number_Label[i]->setScale(Square_Scale);
         Square_Number_Label[i]->setPosition(p);
         Board_Layer->addChild(Square_Number_Label[i], 12);
     }
+}
 
-    // 5. Blocks: a bar progress timer over the block picture, and the hidden collision dummy.
+// Blocks: a bar progress timer over the block picture, and the hidden collision dummy.
+void Play_Area_Demo::Create_Blocks() {
     for (int i = 0; i < Total_Box && i < kMaxObjects; ++i) {
         const int length = entry(Box_Is_Single, i, "Box_Is_Single");
         const int upDown = entry(Box_Up_Down, i, "Box_Up_Down");
@@ -86,7 +95,7 @@ void Play_Area_Demo::Create_Play_Area() {
         eng::Sprite* art = picture.empty() ? eng::Sprite::create() : eng::Sprite::create(picture);
         Box_Sprite[i] = eng::ProgressBar::create(art);
         Box_Sprite[i]->setPercentage(100);
-        Box_Sprite[i]->setScale(scale);
+        Box_Sprite[i]->setScale(Square_Scale);
         Box_Sprite[i]->setPosition(p);
         Board_Layer->addChild(Box_Sprite[i], 2);
         Box_Sprite[i]->setVisible(true);
@@ -108,8 +117,12 @@ void Play_Area_Demo::Create_Play_Area() {
 
         if (colour >= 1 && colour <= 6) Box_Sprite[i]->setTag(Box_Tag_Counter[colour - 1]++);
     }
+}
 
-    // 6. One six-frame animation per machine, each with its own random pace.
+// Machines: one six-frame animation each, at its own random pace; the base picture, the animated
+// front and the overlay inside the front; for a second colour, the left half on the base picture
+// and its overlay in the front.
+void Play_Area_Demo::Create_Machines() {
     for (int j = 0; j < Total_Machine && j < kMaxObjects; ++j) {
         if (Machine_Animation[j]) Machine_Animation[j]->release();
         Machine_Animation[j] = eng::Animation::create(0.07f + 0.08f * eng::randomUnit());
@@ -119,7 +132,6 @@ void Play_Area_Demo::Create_Play_Area() {
         for (int f = 1; f <= 6; ++f) Machine_Animation[j]->addFrame(machineFrameName(side, f));
     }
 
-    // 7. Machines: base picture, animated front and the overlay inside the front.
     const bool bombTutorial = Board_Layer->getChildByTag(kBombDimmerTag) != nullptr;
     const bool eaterTutorial = Board_Layer->getChildByTag(kEaterDimmerTag) != nullptr;
     for (int j = 0; j < Total_Machine && j < kMaxObjects; ++j) {
@@ -169,8 +181,8 @@ void Play_Area_Demo::Create_Play_Area() {
         front->setFlippedX(turned);
 
         const int tag = colour >= 1 && colour <= 6 ? std::stoi(entry(Machine_Tag_Base, colour - 1, "Machine_Tag_Base",
-                                                                     std::to_string(machineTagOf(colour))))
-                                                   : -1;
+                                                                     std::to_string(rules::machineTagFor(colour))))
+                                                   : rules::kNoTag;
         if (tag >= 0) base->setTag(tag);
 
         eng::Animation* anim = Machine_Animation[j];
@@ -178,7 +190,6 @@ void Play_Area_Demo::Create_Play_Area() {
                                      kMachineAnimationRepeats));
     }
 
-    // 8. Second colours: the left half on the base picture, its overlay in the front.
     for (int j = 0; j < Total_Machine && j < kMaxObjects; ++j) {
         if (!entry(Machine_Double, j, "Machine_Double") || !Machine_Sprite[j]) continue;
         const int side = Machine_Side(j + 1);
@@ -201,46 +212,46 @@ void Play_Area_Demo::Create_Play_Area() {
 
         Machine_Sprite[j]->setName(Get_Machine_Name(colour, colour2));
     }
+}
 
-    // 9. Keys and chains: the head chained block is locked until its chains break.
-    if (Is_Lock_View) {
-        const int head = entry(Box_Chain_Grid, 0, "Box_Chain_Grid");
-        if (head >= 1 && head <= Total_Box && head <= kMaxObjects && Box_Sprite[head - 1])
-            Box_Sprite[head - 1]->setOpacity(254);
-        else
-            eng::log("board: level %d has no chained block to lock", Which_Level);
-        Create_Key_Chain();
+// Keys and chains: the head chained block is locked until its chains break.
+void Play_Area_Demo::Lock_Chained_Block() {
+    const int head = entry(Box_Chain_Grid, 0, "Box_Chain_Grid");
+    if (head >= 1 && head <= Total_Box && head <= kMaxObjects && Box_Sprite[head - 1])
+        Box_Sprite[head - 1]->setOpacity(254);
+    else
+        eng::log("board: level %d has no chained block to lock", Which_Level);
+    Create_Key_Chain();
+}
+
+// Robots beside their start machines, with their collision dummies on the machine points.
+void Play_Area_Demo::Create_Robots() {
+    for (int i = 0; i < Total_Roboat && i < kMaxObjects; ++i) {
+        const int side = entry(Roboat_Machine_Value, i, "Roboat_Machine_Value");
+        const int start = entry(Roboat_Machine_Pos_Start, i, "Roboat_Machine_Pos_Start");
+        const eng::Vec2 m = anchor(Machine_Point, start);
+
+        Roboat_Sprite[i] = eng::Sprite::create(eng::format("PA_Robot_%d.png", side));
+        Roboat_Sprite[i]->setScale(Square_Scale);
+        Board_Layer->addChild(Roboat_Sprite[i], 3);
+
+        Roboat_Dummy[i] = eng::Sprite::create("PA_Roboat_Dummy.png");
+        Roboat_Dummy[i]->setVisible(false);
+        Roboat_Dummy[i]->setScale(Square_Scale);
+        Roboat_Dummy[i]->setPosition(m);
+        Board_Layer->addChild(Roboat_Dummy[i], 5);
+
+        // Robot i measures machine i; every machine base picture has the same size, so a
+        // level with more robots than machines measures its start machine instead.
+        eng::Sprite* measured = i < Total_Machine ? Machine_Sprite[i] : nullptr;
+        if (!measured && start >= 1 && start <= Total_Machine && start <= kMaxObjects)
+            measured = Machine_Sprite[start - 1];
+        const eng::Size size = measured ? measured->getContentSize() : eng::Size{};
+        const RobotPlacement place = robotPlacement(side, m, size, Square_Scale, Is_Flipped);
+        Roboat_Sprite[i]->setPosition(place.position);
+        Roboat_Sprite[i]->setFlippedX(place.flipped);
     }
-
-    // 10. Robots beside their start machines, with their collision dummies on the machine points.
-    if (Is_Roboat_View) {
-        for (int i = 0; i < Total_Roboat && i < kMaxObjects; ++i) {
-            const int side = entry(Roboat_Machine_Value, i, "Roboat_Machine_Value");
-            const int start = entry(Roboat_Machine_Pos_Start, i, "Roboat_Machine_Pos_Start");
-            const eng::Vec2 m = anchor(Machine_Point, start);
-
-            Roboat_Sprite[i] = eng::Sprite::create(eng::format("PA_Robot_%d.png", side));
-            Roboat_Sprite[i]->setScale(Square_Scale);
-            Board_Layer->addChild(Roboat_Sprite[i], 3);
-
-            Roboat_Dummy[i] = eng::Sprite::create("PA_Roboat_Dummy.png");
-            Roboat_Dummy[i]->setVisible(false);
-            Roboat_Dummy[i]->setScale(Square_Scale);
-            Roboat_Dummy[i]->setPosition(m);
-            Board_Layer->addChild(Roboat_Dummy[i], 5);
-
-            // Robot i measures machine i; every machine base picture has the same size, so a
-            // level with more robots than machines measures its start machine instead.
-            eng::Sprite* measured = i < Total_Machine ? Machine_Sprite[i] : nullptr;
-            if (!measured && start >= 1 && start <= Total_Machine && start <= kMaxObjects)
-                measured = Machine_Sprite[start - 1];
-            const eng::Size size = measured ? measured->getContentSize() : eng::Size{};
-            const RobotPlacement place = robotPlacement(side, m, size, Square_Scale, Is_Flipped);
-            Roboat_Sprite[i]->setPosition(place.position);
-            Roboat_Sprite[i]->setFlippedX(place.flipped);
-        }
-        Board_Ready = true;
-    }
+    Board_Ready = true;
 }
 
 void Play_Area_Demo::Flix_Code() {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/device.h"
+#include "play/rules.h"
 
 bool boardIsMirrored(int displayLevel) {
     return (displayLevel >= 138 && displayLevel < 226) || (displayLevel >= 315 && displayLevel < 403);
@@ -25,12 +26,6 @@ float mirrorX(float x, XRange range) {
     return range.min + (range.max - x);
 }
 
-int machineSideOf(const std::vector<int>& splitCount, int m) {
-    for (size_t s = 0; s < splitCount.size() && s < 4; ++s)
-        if (m <= splitCount[s]) return static_cast<int>(s) + 1;
-    return 0;
-}
-
 std::string blockPictureName(int length, int upDown, int colour) {
     static const char* const kFormats[3] = {"PA_Grid_Single_%d_%d.png", "PA_Grid_Double_%d_%d.png",
                                             "PA_Grid_Triple_%d_%d.png"};
@@ -44,15 +39,9 @@ std::string blockDummyName(int upDown) {
     return "";
 }
 
-int machineTagOf(int colour) {
-    if (colour < 1 || colour > 6) return -1;
-    return 1000 + 200 * (colour - 1);
-}
-
 std::string machineName(int colour1, int colour2) {
-    static const char kLetters[] = "RBPGHY";
     if (colour1 < 1 || colour1 > 6 || colour2 < 1 || colour2 > 6 || colour1 == colour2) return "NONE";
-    return std::string{kLetters[colour1 - 1], kLetters[colour2 - 1]};
+    return std::string{rules::colourLetter(colour1), rules::colourLetter(colour2)};
 }
 
 MachinePictures machinePictures(int side, int colour, bool twoColour) {

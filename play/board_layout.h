@@ -1,5 +1,5 @@
 // The board's layout decisions as small pure functions over plain values: which levels are
-// shown mirrored, the mirror of an x table, machine sides, picture names, overlay, robot, chain
+// shown mirrored, the mirror of an x table, picture names, overlay, robot, chain
 // and padlock placement. The board builder applies them to sprites; tests call them directly.
 #pragma once
 #include <string>
@@ -18,18 +18,10 @@ XRange xRangeOf(const eng::Vec2* table, int count);
 // The mirror of x inside the range: the ends swap, anything else becomes min + (max − x).
 float mirrorX(float x, XRange range);
 
-// Side 1..4 of machine m (1-based) from the four cumulative counts; 0 when m lies beyond the
-// last count or the list is short.
-int machineSideOf(const std::vector<int>& splitCount, int m);
-
 // Block picture for a length class (1..3), orientation code and colour; "" for a bad length.
 std::string blockPictureName(int length, int upDown, int colour);
 // Collision dummy of an orientation code (1 or 2); "" for any other code.
 std::string blockDummyName(int upDown);
-// Tag of a one-colour machine of colour c, 1000 + 200·(c − 1); the first block of that colour
-// is tagged one above it. -1 (no tag) for a colour outside 1..6.
-int machineTagOf(int colour);
-
 // Name of a two-colour machine: the letters of its colours (1 R, 2 B, 3 P, 4 G, 5 H, 6 Y), or
 // "NONE" unless both lie in 1..6 and differ.
 std::string machineName(int colour1, int colour2);

@@ -9,6 +9,7 @@
 #include "play/Play_Area_Demo.h"
 #include "screens/banner_strip.h"
 #include "play/outcome_rules.h"
+#include "play/rules.h"
 
 namespace {
 // Opacity 254 marks a locked booster button, and on the first info bubble an armed booster.
@@ -191,7 +192,7 @@ void Play_Area_Demo::Create_Bomb_Hint(int n) {
                 if (eng::Sprite* chain = Chain_Sprite[chained][Keys_Collected - 1])
                     chain->runAction(eng::sequence({eng::delay(extra + 2.0f), eng::scaleTo(0.15f, 1.5f), eng::hide()}));
             }
-            if (chained < kMaxObjects && Keys_Collected == Chain_Count[chained] && lockedBlock->getOpacity() == 254)
+            if (chained < kMaxObjects && rules::keyFreesBlock(Keys_Collected, Chain_Count[chained], lockedBlock->getOpacity()))
                 lockedBlock->setOpacity(255);
         }
     }

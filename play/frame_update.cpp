@@ -6,13 +6,14 @@
 #include "app/globals.h"
 #include "bridge/NativeBridge.h"
 #include "play/Play_Area_Demo.h"
+#include "play/outcome_rules.h"
 #include "play/rules.h"
 
 void Play_Area_Demo::update(float dt) {
     if (Check_Shop_Open) {
         if (Coin_Label) {
             Coin_Label->setString(eng::format("%d", NativeBridge::GetUserDefaultInt("Coin_Count")));
-            if (Coin_Label->getContentSize().width > rules::kCoinLabelMaxWidth) Coin_Label->setScale(rules::kCoinLabelScale);
+            if (outcome::labelTooWide(Coin_Label->getContentSize().width)) Coin_Label->setScale(outcome::kNarrowLabelScale);
         }
         Check_Shop_Open = false;
     }

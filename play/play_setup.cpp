@@ -10,6 +10,8 @@
 #include "engine/engine.h"
 #include "play/Play_Area_Demo.h"
 #include "play/level_data.h"
+#include "play/outcome_rules.h"
+#include "play/rules.h"
 #include "screens/Main_Screen.h"
 #include "screens/banner_strip.h"
 
@@ -84,6 +86,45 @@ bool Play_Area_Demo::init() {
     Visible_Size = eng::director().getVisibleSize();
     Advance_Count_Bg();
 
+    Create_Board_Layer();
+
+    Which_Level = Refresh_Count_Level();
+    if (!Read_Plist_Data()) {
+        Leave_Unusable_Level();
+        return true;
+    }
+
+    const int displayLevel = NativeBridge::GetUserDefaultInt("Display_Level");
+    // The tutorials of levels 6 and 10 are paid from a gift, given on every entry.
+    if (displayLevel == 6) NativeBridge::AddUserDefaultInt("Coin_Count", 100);
+    if (displayLevel == 10) NativeBridge::AddUserDefaultInt("Coin_Count", 200);
+
+    Create_Top_Panel(displayLevel);
+
+    // Each colour's machines carry its machine tag, its blocks the tags above it.
+    Machine_Tag_Base.clear();
+    for (int c = 0; c < 6; ++c) {
+        Box_Tag_Counter[c] = rules::machineTagFor(c + 1) + 1;
+        Machine_Tag_Base.push_back(std::to_string(rules::machineTagFor(c + 1)));
+    }
+
+    Create_Play_Area();
+
+    Create_Booster_Buttons(displayLevel);
+
+    // The banner band, as on the home screen and the shop.
+    Black_Bar_Layer = createBannerStrip();
+    addChild(Black_Bar_Layer, 0, kBannerStripTag);
+    requestBannerIfNeeded();
+
+    if (displayLevel == 1) scheduleOnce([this] { Create_Hint(); }, 1.0f, "Create_Hint");
+
+    scheduleUpdate();
+    return true;
+}
+
+// The background, the board layer at its place and the effects helper on it.
+void Play_Area_Demo::Create_Board_Layer() {
     Background_Sprite = eng::Sprite::create("PA_Bg_1.png");
     Background_Sprite->setPosition(viewPoint(320, 568));
     Background_Sprite->setVisible(true);
@@ -98,19 +139,10 @@ bool Play_Area_Demo::init() {
     Game_Helper = GameHelper::create();
     Board_Layer->addChild(Game_Helper, 10001);
     Game_Helper->Hint_main();
+}
 
-    Which_Level = Refresh_Count_Level();
-    if (!Read_Plist_Data()) {
-        Leave_Unusable_Level();
-        return true;
-    }
-
-    const int displayLevel = NativeBridge::GetUserDefaultInt("Display_Level");
-    // The tutorials of levels 6 and 10 are paid from a gift, given on every entry.
-    if (displayLevel == 6) NativeBridge::AddUserDefaultInt("Coin_Count", 100);
-    if (displayLevel == 10) NativeBridge::AddUserDefaultInt("Coin_Count", 200);
-
-    // Top panel.
+// The top panel: settings button, coins, level and moves.
+void Play_Area_Demo::Create_Top_Panel(int displayLevel) {
     Upper_Panel = eng::Sprite::create("PA_Upper_Panel.png");
     eng::Vec2 panelAt = viewPoint(320, 1074);
     Upper_Panel->setPosition(panelAt.x, panelAt.y - LongdeviceScaleYDiff);
@@ -131,20 +163,18 @@ bool Play_Area_Demo::init() {
 
     Coin_Label = hudLabel(eng::format("%d", NativeBridge::GetUserDefaultInt("Coin_Count")), 29);
     placeIn(Upper_Coin_Icon, Coin_Label, 0.65f, 0.55f);
-    if (Coin_Label->getContentSize().width > 75) Coin_Label->setScale(0.85f);
+    if (outcome::labelTooWide(Coin_Label->getContentSize().width)) Coin_Label->setScale(outcome::kNarrowLabelScale);
     Level_Label = hudLabel(eng::format("%d", displayLevel), 30);
     placeIn(Upper_Level_Panel, Level_Label, 0.72f, 0.57f);
     Move_Label = hudLabel(eng::format("%d", Total_Moves), 35);
     placeIn(Upper_Move_Panel, Move_Label, 0.72f, 0.57f);
+}
 
-    for (int c = 0; c < 6; ++c) Box_Tag_Counter[c] = 1001 + 200 * c;
-    Machine_Tag_Base = {"1000", "1200", "1400", "1600", "1800", "2000"};
-
-    Create_Play_Area();
-
-    // Booster buttons, locked until their levels; each with its lock / price label and bubble.
-    Booster_Price[0] = 100;
-    Booster_Price[1] = 200;
+// Booster buttons, locked until their levels; each with its lock / price label and bubble.
+void Play_Area_Demo::Create_Booster_Buttons(int displayLevel) {
+    const float sx = screenRatioX(), sy = screenRatioY();
+    Booster_Price[0] = outcome::kBoosterPrice[0];
+    Booster_Price[1] = outcome::kBoosterPrice[1];
     static const char* const kLockText[2] = {"LVL 6", "LVL 10"};
     static const char* const kTitle[2] = {"Jelly Bomb", "Box Eater"};
     static const char* const kInfo[2] = {"Tap On Any Block \nTo Explode", "Tap On Any Cutter \nTo Clear Blocks"};
@@ -180,24 +210,13 @@ bool Play_Area_Demo::init() {
     Booster_Button[1]->setPosition(471 * sx, rowY);
     for (eng::Sprite* bubble : Booster_Info_Popup) bubble->setPosition(320 * sx, 175 * sy - 0.37f * GameLayerPositionY);
 
-    static const int kUnlockLevel[2] = {6, 10};
     for (int k = 0; k < 2; ++k) {
-        if (displayLevel < kUnlockLevel[k]) continue;
+        if (!outcome::boosterUnlocked(k, displayLevel)) continue;
         Booster_Lock_Label[k]->setVisible(false);
         Booster_Button[k]->setTexture(eng::format("PA_Hint_%d.png", k + 1));
         Booster_Button[k]->setOpacity(255);
         Booster_Price_Label[k]->setVisible(true);
     }
-
-    // The banner band, as on the home screen and the shop.
-    Black_Bar_Layer = createBannerStrip();
-    addChild(Black_Bar_Layer, 0, kBannerStripTag);
-    requestBannerIfNeeded();
-
-    if (displayLevel == 1) scheduleOnce([this] { Create_Hint(); }, 1.0f, "Create_Hint");
-
-    scheduleUpdate();
-    return true;
 }
 
 bool Play_Area_Demo::Read_Plist_Data() {

@@ -143,13 +143,6 @@ ScanResult scanSlide(const ScanBoard& board, const ScanProbe& probe) {
     return r;
 }
 
-bool dummyFitsPitch(float along, float across, float pitch, float ownFrontEdge, float cellHalf) {
-    if (!(along > 0) || !(across > 0)) return false;
-    float halfAlong = along * 0.5f, halfAcross = across * 0.5f;
-    return halfAlong < pitch - ownFrontEdge && halfAlong < pitch - cellHalf &&
-           halfAcross < pitch - cellHalf;
-}
-
 int blockTagColour(int tag) {
     for (int c = 1; c <= 6; ++c) {
         int lo = 1001 + 200 * (c - 1), hi = 1000 + 200 * c;
@@ -158,7 +151,7 @@ int blockTagColour(int tag) {
     return 0;
 }
 
-int machineTagFor(int colour) { return colour >= 1 && colour <= 6 ? 1000 + 200 * (colour - 1) : 0; }
+int machineTagFor(int colour) { return colour >= 1 && colour <= 6 ? 1000 + 200 * (colour - 1) : kNoTag; }
 
 char colourLetter(int colour) {
     static constexpr char kLetters[] = {'R', 'B', 'P', 'G', 'H', 'Y'};
@@ -174,9 +167,9 @@ bool isTagSame(int blockTag, int machineTag, bool machineDouble, std::string_vie
     return machineName[0] == letter || machineName[1] == letter;
 }
 
-int machineSide(int machine, const int* splitCounts, int splitSize) {
-    for (int s = 0; s < 4 && s < splitSize; ++s)
-        if (machine <= splitCounts[s]) return s + 1;
+int machineSide(int machine, std::span<const int> splitCounts) {
+    for (size_t s = 0; s < 4 && s < splitCounts.size(); ++s)
+        if (machine <= splitCounts[s]) return static_cast<int>(s) + 1;
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "engine/geometry.h"
@@ -16,6 +17,7 @@ constexpr int kScanSteps = 14;         // cells a dummy walks before giving up
 constexpr float kSwipeDistance = 10;   // finger travel along the axis that fires a swipe
 constexpr float kRefundTolerance = 10; // a block "has not moved" within this, per axis
 constexpr float kRobotTolerance = 25;  // a robot "stands at" a machine within this, per axis
+constexpr int kNoTag = -1;             // the engine's tag of an untagged node
 
 // Slide directions: 1 up (+y), 2 right (+x), 3 down (-y), 4 left (-x). 0 = none.
 enum Direction : int { kNoDirection = 0, kUp = 1, kRight = 2, kDown = 3, kLeft = 4 };
@@ -113,22 +115,18 @@ struct ScanResult {
 // blocks, then robots (when in the scan), then machines; the first thing met decides.
 ScanResult scanSlide(const ScanBoard& board, const ScanProbe& probe);
 
-// The dummy size rule, with the dummy's extent along and across the axis of motion: from the
-// block's front cell one pitch clears the block's own sprite (whose front edge lies
-// `ownFrontEdge` past the front cell's centre), a dummy at a cell's centre meets nothing in the
-// cells beyond or beside it (occupants reach `cellHalf` from their own centres), and it is not
-// empty, so it meets whatever covers the centre of the cell it stands in.
-bool dummyFitsPitch(float along, float across, float pitch, float ownFrontEdge, float cellHalf);
-
 // --- colour matching and machines ------------------------------------------------------------
 
 int blockTagColour(int tag);     // colour 1..6 whose block band holds the tag, else 0
-int machineTagFor(int colour);   // 1000 + 200 (c - 1); 0 outside 1..6
+// Tag of a one-colour machine of colour c, 1000 + 200 (c - 1); the first block of that colour is
+// tagged one above it. kNoTag outside 1..6.
+int machineTagFor(int colour);
 char colourLetter(int colour);   // 'R','B','P','G','H','Y'; 0 outside 1..6
 // A machine accepts a block: a one-colour machine by its tag, a two-colour one by its name.
 bool isTagSame(int blockTag, int machineTag, bool machineDouble, std::string_view machineName);
-// Board side 1..4 of machine m (1-based) from the cumulative counts; 0 = no side.
-int machineSide(int machine, const int* splitCounts, int splitSize);
+// Board side 1..4 of machine m (1-based) from the cumulative counts of the four sides; 0 when
+// m lies beyond the last count or the list is short.
+int machineSide(int machine, std::span<const int> splitCounts);
 
 // What a consumption does with its geometry.
 struct CutPlan {
@@ -165,9 +163,6 @@ eng::Vec2 bumpParticlePoint(int direction, eng::Vec2 robot);
 enum class LevelEnd { Continue, Complete, OutOfMoves };
 // `completeOpened`: this scene already opened its level-complete popup; it never opens another.
 LevelEnd levelEnd(int consumed, int totalBox, int totalMoves, bool completeOpened);
-
-constexpr float kCoinLabelMaxWidth = 75;
-constexpr float kCoinLabelScale = 0.85f;
 
 // Where the Box Eater's particles burst, from the probe P, the cutter's content size and scale;
 // false for a side outside 1..4.

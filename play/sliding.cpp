@@ -6,17 +6,18 @@
 #include "app/globals.h"
 #include "bridge/NativeBridge.h"
 #include "play/Play_Area_Demo.h"
+#include "play/outcome_rules.h"
 #include "play/rules.h"
 
 namespace {
 
 bool onGuidedLevel() { return NativeBridge::GetUserDefaultInt("Display_Level") == 1; }
 
-// The shop panel lies over the play scene, tagged 9898, as a child of the scene or of this layer.
+// The shop panel lies over the play scene as a child of the scene or of this layer.
 bool shopOpen(const eng::Node* layer) {
-    if (layer->getChildByTag(9898)) return true;
+    if (layer->getChildByTag(outcome::kTagShop)) return true;
     const eng::Node* scene = layer->getParent();
-    return scene && scene->getChildByTag(9898);
+    return scene && scene->getChildByTag(outcome::kTagShop);
 }
 
 }  // namespace

@@ -9,11 +9,11 @@
 #include "engine/engine.h"
 #include "play/Play_Area_Demo.h"
 #include "play/level_data.h"
+#include "play/outcome_rules.h"
 #include "screens/Shop_Screen.h"
 #include "screens/banner_strip.h"
 
 namespace {
-constexpr int kShopTag = 9898;
 constexpr float kMusicOn = 0.12f, kEffectsOn = 1.0f, kEffectsOff = 0.001f;
 
 // A pop: from scale 0, after the delay scale to 1 in 0.2 s with back easing both ways.
@@ -121,7 +121,7 @@ void Main_Screen::set_touch_off(float seconds) {
 }
 
 void Main_Screen::onTouchesBegan(const std::vector<eng::Touch>& touches) {
-    if (touches.empty() || getChildByTag(kShopTag)) return;
+    if (touches.empty() || getChildByTag(outcome::kTagShop)) return;
     eng::Vec2 at = convertToNodeSpace(touches.front().location);
     auto hit = [at](eng::Node* n) { return n && n->getBoundingBox().containsPoint(at); };
 
@@ -149,7 +149,7 @@ void Main_Screen::onTouchesBegan(const std::vector<eng::Touch>& touches) {
         GameHelper::Scale_in_out_once(Shop_Btn);
         scheduleUpdate();
         if (auto* shop = Shop_Screen::create()) {
-            shop->setTag(kShopTag);
+            shop->setTag(outcome::kTagShop);
             addChild(shop, 100);
         }
     } else if (hit(More_Btn)) {
@@ -193,7 +193,7 @@ void Main_Screen::onTouchesEnded(const std::vector<eng::Touch>&) {}
 
 void Main_Screen::onKeyReleased(eng::KeyCode key) {
     if (key != eng::KeyCode::Back) return;
-    if (auto* shop = dynamic_cast<Shop_Screen*>(getChildByTag(kShopTag))) {
+    if (auto* shop = dynamic_cast<Shop_Screen*>(getChildByTag(outcome::kTagShop))) {
         shop->Close();
         Key_Listener->setEnabled(false);
         scheduleOnce([this] { enableKeypad(); }, 0.3f, "enableKeypad");

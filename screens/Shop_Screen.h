@@ -1,5 +1,5 @@
-// The shop panel laid over the home screen or the play scene (the opener tags it 9898). It shows
-// the coin balance and a close button; closing sets Check_Shop_Open so the opener refreshes.
+// The shop panel laid over the home screen or the play scene (the opener tags it
+// outcome::kTagShop). It shows the coin balance and a close button; closing sets Check_Shop_Open so the opener refreshes.
 #pragma once
 #include <vector>
 

@@ -1,22 +1,23 @@
 // The whole game played over a copy of its assets with one file removed or garbled per case: a
 // missing picture, sound, particle file or font, a damaged PNG, a damaged level file. Each run
-// must finish without a crash, the damaged file must be named in one log line, and a damaged level
-// file must keep the player home, told, with the level named in the log. Every case runs in its own process, since the engine
-// reports each file's problem once per process.
+// must finish without a crash, the damaged file must be named in one log line per game process
+// (the session restarts the game once), and a damaged level file must keep the player home, told,
+// with the level named in the log. Every case runs in its own process, so that one case's crash
+// cannot take the others along.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <zlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/device.h"
+#include "tests/child_process.h"
 #include "tools/sim/simulator.h"
 
 namespace {
@@ -105,63 +106,54 @@ struct Played {
     int status = -1;  // the child's exit status, 128+signal when it died
     int failedExpects = 0, scriptErrors = 0;
     std::vector<std::string> log;  // Warn and above
+    std::vector<int> logProcess;   // for each line, the game process (0 first, +1 a restart)
     std::vector<std::string> scenes;
 };
 
 // Child: plays the script over the copy, command by command, going on past failed expects and
 // commands that found nothing to tap: the point is that the game keeps running.
 [[noreturn]] void play(const fs::path& assets, const std::string& script, int fd) {
-    auto say = [&](const std::string& line) {
-        std::string l = line + "\n";
-        ssize_t n = ::write(fd, l.data(), l.size());
-        (void)n;
-    };
+    auto say = [fd](const std::string& line) { child::say(fd, line); };
     sim::ParseResult p = sim::parseScript(slurp(fs::path(QUILLOR_SOURCE_DIR) / script));
     if (!p.ok()) _exit(3);
     sim::Simulator s({assets.string(), "", nullptr});
     std::ostringstream sink;
     std::string lastScene;
+    size_t logged = 0;
     for (const sim::Command& c : p.commands) {
         sim::Outcome o;
+        if (c.name == "restart") say("process");
         if (!s.step(c, sink, o)) say(o.status == 1 ? "expect" : "error");
+        for (; logged < eng::logLines().size(); ++logged) {
+            const eng::LogLine& l = eng::logLines()[logged];
+            if (l.priority >= eng::LogPriority::Warn) say("log " + l.tag + ": " + l.text);
+        }
         if (s.launched()) {
             const nlohmann::json scene = s.state()["scene"];
             const std::string name = scene.is_string() ? scene.get<std::string>() : "-";
             if (name != lastScene) say("scene " + (lastScene = name));
         }
     }
-    for (const eng::LogLine& l : eng::logLines())
-        if (l.priority >= eng::LogPriority::Warn) say("log " + l.tag + ": " + l.text);
     _exit(0);
 }
 
 Played runCase(const Case& c) {
     const fs::path assets = damagedCopy(c);
-    int p[2];
-    if (::pipe(p) != 0) std::abort();
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(p[0]);
-        int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        play(assets, c.script, p[1]);
-    }
-    ::close(p[1]);
-    std::string text;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(p[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
-    ::close(p[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const child::Child kid = child::spawn([&](int fd) { play(assets, c.script, fd); });
+    const std::string text = child::readToEnd(kid.fd);
     Played r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.status = child::wait(kid.pid);
     std::istringstream in(text);
+    int process = 0;
     for (std::string line; std::getline(in, line);) {
-        if (line == "expect") ++r.failedExpects;
+        if (line == "process") ++process;
+        else if (line == "expect") ++r.failedExpects;
         else if (line == "error") ++r.scriptErrors;
         else if (line.rfind("scene ", 0) == 0) r.scenes.push_back(line.substr(6));
-        else if (line.rfind("log ", 0) == 0) r.log.push_back(line.substr(4));
+        else if (line.rfind("log ", 0) == 0) {
+            r.log.push_back(line.substr(4));
+            r.logProcess.push_back(process);
+        }
     }
     fs::remove_all(assets);
     return r;
@@ -180,10 +172,16 @@ TEST_P(DamagedAssets, GameKeepsRunningAndNamesTheFileOnce) {
         EXPECT_EQ(r.failedExpects + r.scriptErrors, 0);
         return;
     }
-    int naming = 0;
-    for (const std::string& l : r.log) naming += l.find(c.file) != std::string::npos;
-    EXPECT_EQ(naming, 1) << "one log line naming " << c.file << "\n" << all;
-    EXPECT_EQ(r.log.size(), 1u) << all;
+    // Each game process (the session restarts the game once) names the file at most once, and
+    // nothing else is logged.
+    std::map<int, int> namingIn;
+    for (size_t i = 0; i < r.log.size(); ++i) {
+        EXPECT_NE(r.log[i].find(c.file), std::string::npos) << "a line naming something else\n" << all;
+        ++namingIn[r.logProcess[i]];
+    }
+    EXPECT_FALSE(namingIn.empty()) << "no log line naming " << c.file;
+    for (const auto& [process, lines] : namingIn)
+        EXPECT_EQ(lines, 1) << "game process " << process << " names " << c.file << " more than once\n" << all;
     if (c.harm == Harm::Huge) {
         EXPECT_NE(all.find("picture too large: 12000 x 12000 pixels (at most 4096 x 4096)"), std::string::npos) << all;
     }

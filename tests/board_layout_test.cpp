@@ -29,17 +29,6 @@ TEST(BoardLayout, MirrorSwapsTheEndsAndReflectsTheRest) {
     EXPECT_EQ(xRangeOf(zeroFirst, 2).min, 10);
 }
 
-TEST(BoardLayout, MachineSideFromCumulativeCounts) {
-    const std::vector<int> split = {2, 5, 7, 10};
-    struct Case {
-        int machine, side;
-    };
-    for (Case c : {Case{1, 1}, Case{2, 1}, Case{3, 2}, Case{5, 2}, Case{6, 3}, Case{7, 3}, Case{8, 4},
-                   Case{10, 4}, Case{11, 0}})
-        EXPECT_EQ(machineSideOf(split, c.machine), c.side) << "machine " << c.machine;
-    EXPECT_EQ(machineSideOf({2, 5}, 6), 0) << "a short list names no side";
-}
-
 TEST(BoardLayout, MachineNamesAreTwoDifferentKnownColours) {
     EXPECT_EQ(machineName(4, 6), "GY");
     EXPECT_EQ(machineName(1, 2), "RB");
@@ -68,9 +57,6 @@ TEST(BoardLayout, PictureNamesByLengthSideAndColour) {
     EXPECT_EQ(two.overlay, "PA_MH_R_1_Base_2_Ani_1.png");
     EXPECT_EQ(machineSecondHalfName(4, 6), "PA_MH_L_6_Base_4.png");
     EXPECT_EQ(machineSecondOverlayName(4, 6), "PA_MH_L_6_Base_4_Ani_1.png");
-    EXPECT_EQ(machineTagOf(1), 1000);
-    EXPECT_EQ(machineTagOf(6), 2000);
-    EXPECT_EQ(machineTagOf(7), -1);
 }
 
 TEST(BoardLayout, OverlaysOfTheSideMachinesMirrorWithTheBoard) {

@@ -108,4 +108,27 @@ TEST(EngineContext, TeardownFreesEveryNodeAndANewContextStartsClean) {
     EXPECT_STREQ(again.backend().name(), "headless");
 }
 
+TEST(EngineContext, WarningsAndArrivalsBelongToTheirContext) {
+    // A fault reported once in one context is reported again in the next one (the next test of
+    // the same process), and node arrival counts start afresh.
+    auto missingSoundLines = [] {
+        int n = 0;
+        for (const LogLine& l : logLines()) n += l.text.find("No_Such_Context_Sound.mp3") != std::string::npos;
+        return n;
+    };
+    clearLog();
+    uint64_t firstArrival = 0;
+    for (int context = 0; context < 2; ++context) {
+        Engine e(nullptr, nullptr);
+        e.audio().playEffect("No_Such_Context_Sound.mp3");
+        e.audio().playEffect("No_Such_Context_Sound.mp3");
+        EXPECT_EQ(missingSoundLines(), context + 1) << "context " << context;
+        Node* n = Node::create();
+        if (context == 0) firstArrival = n->getOrderOfArrival();
+        else EXPECT_EQ(n->getOrderOfArrival(), firstArrival);
+        EXPECT_TRUE(e.firstReport("key")) << "context " << context;
+        EXPECT_FALSE(e.firstReport("key"));
+    }
+}
+
 }  // namespace

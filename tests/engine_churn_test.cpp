@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <set>
+#include <string>
 
 #include "tests/engine_fixture.h"
 
@@ -23,6 +25,8 @@ struct Churn : DestroyLog, EngineTest, ::testing::WithParamInterface<uint64_t> {
     Random rng{GetParam()};
     int made = 0;
     int calls = 0;
+    bool stopped = false;             // the mix is over: callbacks still firing change nothing
+    std::set<std::string> keptAlive;  // removed without cleanup: may live on until the engine ends
 
     unsigned pick(unsigned n) { return rng.next() % n; }
 
@@ -35,6 +39,7 @@ struct Churn : DestroyLog, EngineTest, ::testing::WithParamInterface<uint64_t> {
 
     // One random change, made from inside a callback.
     void mutate() {
+        if (stopped) return;
         ++calls;
         Node* n = anyNode();
         switch (pick(9)) {
@@ -46,7 +51,17 @@ struct Churn : DestroyLog, EngineTest, ::testing::WithParamInterface<uint64_t> {
                 break;
             }
             case 2:
-                if (n != scene) n->removeFromParent(pick(4) != 0);  // sometimes without cleanup
+                if (n != scene) {
+                    const bool cleanup = pick(4) != 0;
+                    // Without cleanup a node's actions and schedules keep it (and its subtree) alive.
+                    if (!cleanup) {
+                        std::vector<Node*> subtree;
+                        collectDrawOrder(n, subtree, true);
+                        for (Node* d : subtree)
+                            if (auto* logged = dynamic_cast<LoggedNode*>(d)) keptAlive.insert(logged->id);
+                    }
+                    n->removeFromParent(cleanup);
+                }
                 break;
             case 3: n->stopAllActions(); break;
             case 4: n->unschedule(std::string("t") + std::to_string(pick(3))); break;
@@ -86,19 +101,41 @@ struct Churn : DestroyLog, EngineTest, ::testing::WithParamInterface<uint64_t> {
 TEST_P(Churn, RandomReshapingFromCallbacksKeepsTheBooksStraight) {
     scene = runScene();
     for (int i = 0; i < 20; ++i) mutate();
+    size_t checked = 0;
+    std::set<std::string> freed;
     for (int f = 0; f < 2000; ++f) {
         if (f % 7 == 0) engine.input().queueTouch(TouchPhase::Began, 1, {1, 1});
         if (f % 7 == 1) engine.input().queueTouch(TouchPhase::Ended, 1, {1, 1});
         if (f % 5 == 0) mutate();  // keeps the mix going when removals have thinned it out
         frames(1);
-        // Everything still counted as running belongs to a live node that says so.
+        // Each node is freed once, and nothing freed is still in the tree.
+        for (; checked < destroyed.size(); ++checked)
+            ASSERT_TRUE(freed.insert(destroyed[checked]).second) << destroyed[checked] << " freed twice";
         std::vector<Node*> all;
         collectDrawOrder(scene, all, true);
-        for (Node* n : all) ASSERT_GE(n->getNumberOfRunningActions(), 0);
+        for (Node* n : all) {
+            if (auto* logged = dynamic_cast<LoggedNode*>(n)) {
+                ASSERT_FALSE(freed.count("~" + logged->id)) << logged->id << " is in the tree after it was freed";
+            }
+        }
     }
     std::printf("churn: %d changes, %zu nodes freed\n", calls, destroyed.size());
     EXPECT_GT(calls, 500) << "the mix must really have run";
     EXPECT_GT(destroyed.size(), 50u) << "nodes must really have been freed along the way";
+
+    // Once the scene is gone, every node the mix made has been freed, each exactly once, except
+    // those taken out without cleanup, whose own actions may still hold them.
+    stopped = true;
+    scene = Scene::create();
+    engine.director().replaceScene(scene);
+    frames(3);
+    std::set<std::string> all(destroyed.begin(), destroyed.end());
+    EXPECT_EQ(all.size(), destroyed.size()) << "a node freed twice";
+    for (int i = 0; i < made; ++i) {
+        const std::string id = "n" + std::to_string(i);
+        if (all.count("~" + id)) continue;
+        EXPECT_TRUE(keptAlive.count(id)) << id << " outlived its scene";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Churn, ::testing::Values(1u, 2u, 77u, 12345u));

@@ -2,7 +2,6 @@
 // checks, damaged files set aside (never overwritten), and crash safety under SIGKILL.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -19,6 +18,7 @@
 
 #include "engine/device.h"
 #include "engine/store.h"
+#include "tests/child_process.h"
 
 namespace {
 
@@ -244,12 +244,7 @@ TEST_F(StoreDir, SigkillDuringWritesLeavesOldOrNewNeverAMix) {
     const int delaysUs[] = {3000, 17000, 1000, 41000, 9000, 500, 23000, 60000};
     int lastGeneration = 0;
     for (int round = 0; round < 8; ++round) {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(fds[0]);
+        const child::Child writer = child::spawn([&](int fd) {
             eng::FileStore s(path_);
             int gen = s.getIntegerForKey("generation");
             while (true) {
@@ -261,21 +256,19 @@ TEST_F(StoreDir, SigkillDuringWritesLeavesOldOrNewNeverAMix) {
                 // The length changes from write to write, so a torn file would show.
                 s.setStringForKey("text", std::string(static_cast<size_t>(gen % 97) * 13, 'a' + gen % 26));
                 s.flush();
-                if (::write(fds[1], &gen, sizeof gen) != sizeof gen) ::_exit(2);
+                if (::write(fd, &gen, sizeof gen) != sizeof gen) ::_exit(2);
             }
-        }
-        ::close(fds[1]);
+        });
         int reported = lastGeneration, g = 0;
         // Odd rounds kill only after a first finished write, so that some kills land in later
         // writes however slow the machine is; even ones may kill the very first write.
-        if (round % 2 && ::read(fds[0], &g, sizeof g) == sizeof g) reported = g;
+        if (round % 2 && ::read(writer.fd, &g, sizeof g) == sizeof g) reported = g;
         ::usleep(static_cast<useconds_t>(delaysUs[round]));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child should have been killed, status " << status;
-        while (::read(fds[0], &g, sizeof g) == sizeof g) reported = g;
-        ::close(fds[0]);
+        ::kill(writer.pid, SIGKILL);
+        const int status = child::wait(writer.pid);
+        ASSERT_EQ(status, 128 + SIGKILL) << "the child should have been killed";
+        while (::read(writer.fd, &g, sizeof g) == sizeof g) reported = g;
+        ::close(writer.fd);
 
         std::string problem;
         eng::FileStore s(path_, &problem);

@@ -1,35 +1,21 @@
 // The effects helper on the headless engine: bursts, the blinking hand and the press pulse.
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "app/globals.h"
 #include "effects/GameHelper.h"
-#include "engine/engine.h"
-#include "engine/headless/headless_backend.h"
+#include "tests/play_scene_fixture.h"
 
 namespace {
 
-class GameHelperTest : public ::testing::Test {
+// The play scene's engine set-up, with the helper alone in a scene of its own.
+class GameHelperTest : public PlaySceneTest {
 protected:
     void SetUp() override {
-        resetGlobals();
-        screenSize = {640, 1136};
-        engine_ = std::make_unique<eng::Engine>(std::make_unique<eng::HeadlessBackend>(),
-                                                std::make_unique<eng::MemoryStore>());
-        eng::files().addSearchPath(QUILLOR_ASSETS_DIR);
+        PlaySceneTest::SetUp();
         scene_ = eng::Scene::create();
         helper_ = GameHelper::create();
         scene_->addChild(helper_);
         helper_->Hint_main();
         eng::director().runWithScene(scene_);
-    }
-    void TearDown() override {
-        engine_.reset();
-        resetGlobals();
-    }
-    void advance(double seconds) {
-        for (int f = 0, n = static_cast<int>(seconds * 60 + 0.5); f < n; ++f) eng::director().stepFrame();
     }
     int effectsPlayed(const std::string& file) const {
         int n = 0;
@@ -37,7 +23,6 @@ protected:
         return n;
     }
 
-    std::unique_ptr<eng::Engine> engine_;
     eng::Scene* scene_ = nullptr;
     GameHelper* helper_ = nullptr;
 };

@@ -97,8 +97,16 @@ expect host_calls.-1.method == "showRewardAd"
           6, 20);
     EXPECT_EQ(coins(), atHome);
     EXPECT_EQ(s.state()["scene"].dump(), scene);
-    // The game still plays: home's play button starts the level it stands at.
-    script("advance 1\n");
+    // The game still plays: home's play button starts the level it stands at, and a swipe along
+    // a block's axis spends a move there.
+    script("advance 1\ntap-node 1/101\nadvance 2.5\nexpect scene == \"Play_Area_Demo\"\n"
+           "expect play.labels.level == \"2\"\nexpect popups.length == 0\n");
+    const nlohmann::json play = s.state()["play"];
+    ASSERT_FALSE(play["blocks"].empty());
+    const int moves = play["Total_Moves"].get<int>();
+    const std::string along = play["blocks"][0]["axis"].get<int>() == 1 ? "up" : "right";
+    script(("swipe-block 1 " + along + "\nadvance 1.5\n").c_str());
+    EXPECT_EQ(s.state()["play"]["Total_Moves"].get<int>(), moves - 1);
 }
 
 }  // namespace

@@ -171,47 +171,44 @@ TEST_F(LevelCompleteTest, FailedBonusVideoClosesThePopupAndTheLevelEndsOnce) {
     EXPECT_EQ(coins(), paid);
 }
 
-TEST_F(LevelCompleteTest, LateOutcomeAfterTheAskingPopupClosedPaysNothing) {
-    paidVideo();
-    Play_Area_Demo* p = complete(40, 0);
-    const int paid = coins();
-    tapPopupButton(kTagLevelComplete, kButtonVideo);
-    advance(0.3);
-    // The popup goes away while the video plays (as after the back key leaves the level).
-    p->Shrink_Popup(kTagLevelComplete, 0.25f);
-    advance(0.5);
-    hostReports("rewardAdShowDone");
-    advance(2);
-    EXPECT_EQ(coins(), paid);
-    EXPECT_FALSE(p->isScheduled("Get_Rewards_Ads"));
-}
-
-TEST_F(LevelCompleteTest, OutcomeWhileTheAskingPopupClosesPaysNothing) {
-    paidVideo();
-    Play_Area_Demo* p = complete(40, 0);
-    const int paid = coins();
-    tapPopupButton(kTagLevelComplete, kButtonVideo);
-    advance(0.3);
-    p->Shrink_Popup(kTagLevelComplete, 0.25f);
-    hostReports("rewardAdShowDone");  // arrives while the popup is still shrinking
-    frames(2);
-    EXPECT_FALSE(p->Video_Reward_Taken);
-    advance(2);
-    EXPECT_EQ(coins(), paid);
-}
-
-TEST_F(LevelCompleteTest, AnotherRequestsOutcomeIsNotPaidToThisPopup) {
-    paidVideo();
-    Play_Area_Demo* p = complete(40, 0);
-    const int paid = coins();
-    tapPopupButton(kTagLevelComplete, kButtonVideo);
-    advance(0.3);
-    NativeAdNetwork::RewardAdShow();  // someone else asks meanwhile; the outcome is theirs
-    hostReports("rewardAdShowDone");
-    advance(2);
-    EXPECT_FALSE(p->Video_Reward_Taken);
-    EXPECT_EQ(coins(), paid);
-    EXPECT_TRUE(open(kTagLevelComplete));
+TEST_F(LevelCompleteTest, AVideoOutcomeThePopupNoLongerWaitsForPaysNothing) {
+    // The bonus video is asked for from the level-complete popup; then, before its outcome:
+    struct Case {
+        const char* name;
+        std::function<void(Play_Area_Demo*)> meanwhile;
+        bool popupStaysOpen;
+    };
+    const Case cases[] = {
+        // The popup goes away while the video plays (as after the back key leaves the level).
+        {"the popup closed first",
+         [this](Play_Area_Demo* p) {
+             p->Shrink_Popup(kTagLevelComplete, 0.25f);
+             advance(0.5);
+         },
+         false},
+        {"the popup is still shrinking", [](Play_Area_Demo* p) { p->Shrink_Popup(kTagLevelComplete, 0.25f); }, false},
+        // Someone else asks meanwhile; the outcome is theirs.
+        {"another request came after", [](Play_Area_Demo*) { NativeAdNetwork::RewardAdShow(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        paidVideo();
+        Play_Area_Demo* p = complete(40, 0);
+        const int paid = coins();
+        tapPopupButton(kTagLevelComplete, kButtonVideo);
+        advance(0.3);
+        c.meanwhile(p);
+        hostReports("rewardAdShowDone");
+        frames(2);
+        EXPECT_FALSE(p->Video_Reward_Taken);
+        advance(2);
+        EXPECT_FALSE(p->Video_Reward_Taken);
+        EXPECT_EQ(coins(), paid);
+        EXPECT_EQ(open(kTagLevelComplete), c.popupStaysOpen);
+        if (!c.popupStaysOpen) {
+            EXPECT_FALSE(p->isScheduled("Get_Rewards_Ads")) << "the poll stops with its popup";
+        }
+    }
 }
 
 // A store that reports every flush, to see what the game had built when each write landed.

@@ -21,6 +21,33 @@ std::vector<int> displaysOf(int level) {
     return {20};
 }
 
+// The size rule the shipped dummy pictures keep (the game relies on it; nothing computes it at
+// play time), with the dummy's extent along and across the axis of motion: from the block's
+// front cell one pitch clears the block's own sprite (whose front edge lies `ownFrontEdge` past
+// the front cell's centre), a dummy at a cell's centre meets nothing in the cells beyond or beside
+// it (occupants reach `cellHalf` from their own centres), and it is not empty, so it meets
+// whatever covers the centre of the cell it stands in.
+bool dummyFitsPitch(float along, float across, float pitch, float ownFrontEdge, float cellHalf) {
+    if (!(along > 0) || !(across > 0)) return false;
+    float halfAlong = along * 0.5f, halfAcross = across * 0.5f;
+    return halfAlong < pitch - ownFrontEdge && halfAlong < pitch - cellHalf &&
+           halfAcross < pitch - cellHalf;
+}
+
+TEST(DummySize, FitsWhenItClearsItsOwnSpriteAndStaysInItsCell) {
+    struct Case { const char* name; float along, across, pitch, ownFrontEdge, cellHalf; bool fits; };
+    const Case cases[] = {
+        {"small square dummy", 30, 30, 80, 40, 40, true},
+        {"just under half a pitch", 79, 79, 80, 40, 40, true},
+        {"reaches its own sprite", 80, 30, 80, 40, 40, false},
+        {"reaches the line beside", 30, 80, 80, 40, 40, false},
+        {"sprite larger than its cell", 30, 30, 80, 70, 40, false},
+        {"empty dummy meets nothing", 0, 30, 80, 40, 40, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dummyFitsPitch(c.along, c.across, c.pitch, c.ownFrontEdge, c.cellHalf), c.fits) << c.name;
+}
+
 std::vector<int> shippedLevels() {
     std::vector<int> levels;
     for (int n = 1; n <= 150; ++n)
@@ -130,7 +157,7 @@ TEST_F(LevelsProperty, DummiesClearTheirOwnBlockAtTheFirstStep) {
             const float along = vertical ? dummy.size.height : dummy.size.width;
             const float across = vertical ? dummy.size.width : dummy.size.height;
             const float pitch = rules::slidePitch(vertical ? rules::kUp : rules::kRight, screenSize, p->Box_Diff);
-            EXPECT_TRUE(rules::dummyFitsPitch(along, across, pitch, 0.5f * ownAlong - size.frontOffset, cellHalf))
+            EXPECT_TRUE(dummyFitsPitch(along, across, pitch, 0.5f * ownAlong - size.frontOffset, cellHalf))
                 << "level " << level << ", block " << n << ": dummy " << along << " x " << across << ", pitch " << pitch;
             for (int d : {rules::kUp, rules::kRight, rules::kDown, rules::kLeft}) {
                 if (rules::isVerticalDirection(d) != vertical) continue;

@@ -2,6 +2,8 @@
 // colour matching, cuts, robots and the level end. No engine needed: plain values only.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "play/rules.h"
 
 using eng::Rect;
@@ -279,20 +281,6 @@ TEST_F(ScanTest, FrontPointAndBadDirection) {
     EXPECT_EQ(r.steps, 0) << "a bad direction walks nowhere";
 }
 
-TEST(DummySize, FitsWhenItClearsItsOwnSpriteAndStaysInItsCell) {
-    struct Case { const char* name; float along, across, pitch, ownFrontEdge, cellHalf; bool fits; };
-    const Case cases[] = {
-        {"small square dummy", 30, 30, 80, 40, 40, true},
-        {"just under half a pitch", 79, 79, 80, 40, 40, true},
-        {"reaches its own sprite", 80, 30, 80, 40, 40, false},
-        {"reaches the line beside", 30, 80, 80, 40, 40, false},
-        {"sprite larger than its cell", 30, 30, 80, 70, 40, false},
-        {"empty dummy meets nothing", 0, 30, 80, 40, 40, false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(dummyFitsPitch(c.along, c.across, c.pitch, c.ownFrontEdge, c.cellHalf), c.fits) << c.name;
-}
-
 TEST(ColourMatch, OneAndTwoColourMachines) {
     struct Case { const char* name; int blockTag; int machineTag; bool isDouble; const char* machineName; bool match; };
     const Case cases[] = {
@@ -326,18 +314,19 @@ TEST(ColourMatch, TagBandsAndLetters) {
         EXPECT_EQ(machineTagFor(c), 1000 + 200 * (c - 1));
         EXPECT_EQ(colourLetter(c), letters[c - 1]);
     }
-    EXPECT_EQ(machineTagFor(0), 0);
-    EXPECT_EQ(machineTagFor(7), 0);
+    EXPECT_EQ(machineTagFor(0), kNoTag) << "no colour, no tag: the engine's untagged value";
+    EXPECT_EQ(machineTagFor(7), kNoTag);
     EXPECT_EQ(colourLetter(7), '\0');
 }
 
 TEST(MachineSide, FromCumulativeCounts) {
-    const int split[4] = {3, 6, 9, 12};
+    const std::vector<int> split = {3, 6, 9, 12};
     struct Case { int machine; int side; };
     const Case cases[] = {{1, 1}, {3, 1}, {4, 2}, {6, 2}, {7, 3}, {10, 4}, {12, 4}, {13, 0}};
-    for (const auto& c : cases) EXPECT_EQ(machineSide(c.machine, split, 4), c.side) << "machine " << c.machine;
-    EXPECT_EQ(machineSide(7, split, 2), 0) << "a short count list gives no side";
-    EXPECT_EQ(machineSide(1, split, 0), 0);
+    for (const auto& c : cases) EXPECT_EQ(machineSide(c.machine, split), c.side) << "machine " << c.machine;
+    EXPECT_EQ(machineSide(7, std::span(split).first(2)), 0) << "a short count list gives no side";
+    EXPECT_EQ(machineSide(1, {}), 0);
+    EXPECT_EQ(machineSide(5, std::vector<int>{2, 5, 7, 10, 3}), 2) << "only the four sides count";
 }
 
 TEST(Cut, ApproachTravelAndTiming) {

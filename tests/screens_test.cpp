@@ -3,6 +3,7 @@
 
 #include "app/SplaceScreen.h"
 #include "play/Play_Area_Demo.h"
+#include "play/outcome_rules.h"
 #include "bridge/NativeBridge.h"
 #include "game_fixture.h"
 #include "screens/Main_Screen.h"
@@ -194,7 +195,7 @@ TEST_F(ScreensTest, ShopOpensOverHomeAndClosingRefreshesTheBalanceNextFrame) {
     Main_Screen* screen = home();
     advance(1.0);
     tapNode(screen->Shop_Btn);
-    auto* shop = dynamic_cast<Shop_Screen*>(screen->getChildByTag(9898));
+    auto* shop = dynamic_cast<Shop_Screen*>(screen->getChildByTag(outcome::kTagShop));
     ASSERT_NE(shop, nullptr);
     EXPECT_EQ(shop->getLocalZOrder(), 100);
     EXPECT_EQ(engine.audio().playedEffects().back(), "Popup_Open.mp3");
@@ -209,7 +210,7 @@ TEST_F(ScreensTest, ShopOpensOverHomeAndClosingRefreshesTheBalanceNextFrame) {
     EXPECT_TRUE(shop->isRunningActions());
     tapNode(shop->Close_Btn);  // during the close animation: nothing more
     advance(0.3);
-    EXPECT_EQ(screen->getChildByTag(9898), nullptr);
+    EXPECT_EQ(screen->getChildByTag(outcome::kTagShop), nullptr);
     EXPECT_FALSE(Check_Shop_Open);
     EXPECT_EQ(screen->Coin_Label->getString(), "777");
     EXPECT_FALSE(screen->isUpdateScheduled());
@@ -219,11 +220,11 @@ TEST_F(ScreensTest, BackKeyClosesTheShopNotTheApp) {
     Main_Screen* screen = home();
     advance(1.5);
     tapNode(screen->Shop_Btn);
-    ASSERT_NE(screen->getChildByTag(9898), nullptr);
+    ASSERT_NE(screen->getChildByTag(outcome::kTagShop), nullptr);
     backKey();
     backKey();  // within 0.3 s: ignored
     advance(0.3);
-    EXPECT_EQ(screen->getChildByTag(9898), nullptr);
+    EXPECT_EQ(screen->getChildByTag(outcome::kTagShop), nullptr);
     EXPECT_EQ(count("exitGame"), 0);
 }
 
@@ -232,7 +233,7 @@ TEST_F(ScreensTest, ShopOfflineDrawsTheBandWithoutABannerRequest) {
     advance(1.0);
     scripted.clearCalls();
     tapNode(screen->Shop_Btn);
-    auto* shop = screen->getChildByTag(9898);
+    auto* shop = screen->getChildByTag(outcome::kTagShop);
     ASSERT_NE(shop, nullptr);
     EXPECT_NE(shop->getChildByTag(kBannerStripTag), nullptr);
     EXPECT_EQ(count("initBanner"), 0);  // internetConnected answers false by default
@@ -276,14 +277,14 @@ TEST_F(ScreensTest, ShopOverThePlaySceneRefreshesItsCoinLabelOnTheNextFrame) {
     EXPECT_EQ(play->Coin_Label->getString(), "40");
     play->Open_Shop();
     frames(1);
-    auto* shop = dynamic_cast<Shop_Screen*>(play->getChildByTag(9898));
+    auto* shop = dynamic_cast<Shop_Screen*>(play->getChildByTag(outcome::kTagShop));
     ASSERT_NE(shop, nullptr);
     EXPECT_EQ(shop->Coin_Label->getString(), "40");
     engine.store().setIntegerForKey("Coin_Count", 1234);  // earned while the shop was open
     advance(0.3);
     tapNode(shop->Close_Btn);
     advance(0.4);
-    EXPECT_EQ(play->getChildByTag(9898), nullptr);
+    EXPECT_EQ(play->getChildByTag(outcome::kTagShop), nullptr);
     EXPECT_FALSE(Check_Shop_Open);
     EXPECT_EQ(play->Coin_Label->getString(), "1234");
 }

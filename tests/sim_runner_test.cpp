@@ -3,7 +3,9 @@
 // the state is read without changing the game.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
+#include <string_view>
 
 #include "tools/sim/simulator.h"
 
@@ -61,6 +63,29 @@ TEST(SimRunner, RuntimeErrorsNameTheLine) {
         sim::Outcome outcome = fresh.run(parsed.commands, out);
         EXPECT_EQ(outcome.status, 2) << c.script;
         EXPECT_NE(outcome.message.find(c.error), std::string::npos) << outcome.message;
+    }
+}
+
+TEST(SimRunner, ACommandTheParserDoesNotKnowIsAnErrorNamingItsLine) {
+    // A command built by hand (a tool's own script, not through the parser) stops the run.
+    sim::Simulator fresh{options()};
+    sim::Command jump;
+    jump.line = 7;
+    jump.name = "jump";
+    std::ostringstream out;
+    sim::Outcome outcome;
+    EXPECT_FALSE(fresh.step(jump, out, outcome));
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.message, "line 7: unknown command `jump`");
+}
+
+TEST(SimRunner, EveryCommandHasOneEntryWithAHandler) {
+    std::set<std::string_view> names;
+    for (const sim::CommandSpec& spec : sim::scriptCommands()) {
+        EXPECT_TRUE(names.insert(spec.name).second) << "`" << spec.name << "` twice";
+        EXPECT_NE(spec.run, nullptr) << spec.name;
+        EXPECT_EQ(sim::findCommand(spec.name), &spec);
+        EXPECT_LE(spec.optional, spec.args.size()) << spec.name;
     }
 }
 

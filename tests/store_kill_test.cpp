@@ -21,6 +21,7 @@
 #include "bridge/NativeBridge.h"
 #include "engine/device.h"
 #include "engine/engine.h"
+#include "tests/child_process.h"
 #include "tools/sim/simulator.h"
 
 namespace {
@@ -28,11 +29,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-void say(int fd, const std::string& line) {
-    std::string l = line + "\n";
-    ssize_t n = ::write(fd, l.data(), l.size());
-    (void)n;
-}
+using child::Child;
+using child::say;
+using child::spawn;
 
 void runScript(sim::Simulator& s, const char* text) {
     sim::ParseResult p = sim::parseScript(text, s.launched());
@@ -69,27 +68,6 @@ void runScript(sim::Simulator& s, const char* text) {
     say(fd, "after " + std::to_string(eng::store().getIntegerForKey("Coin_Count")) + " " +
                 std::to_string(eng::store().getIntegerForKey("Count_Level")));
     _exit(0);
-}
-
-struct Child {
-    pid_t pid = -1;
-    int fd = -1;
-};
-
-template <class F>
-Child spawn(F body) {
-    int p[2];
-    if (::pipe(p) != 0) std::abort();
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(p[0]);
-        int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        body(p[1]);
-    }
-    ::close(p[1]);
-    return {pid, p[0]};
 }
 
 // Reads lines from a child until it closes its end, the deadline passes, or a line is `stopAt`
@@ -153,9 +131,7 @@ Check check(const std::string& store) {
             out.launched = true;
         }
     }
-    int status = 0;
-    ::waitpid(c.pid, &status, 0);
-    out.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    out.status = child::wait(c.pid);
     return out;
 }
 

@@ -21,6 +21,7 @@ esac
 if [ -z "$nobuild" ]; then
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j"${BENCH_JOBS:-2}"
+    CMAKE_BUILD_PARALLEL_LEVEL="${BENCH_JOBS:-2}" tools/web.sh  # web_bench measures the browser build
 fi
 out="build-$preset/bench_results"
 mkdir -p "$out"
@@ -73,6 +74,9 @@ try:
     desktop = int(open(os.path.join(out, "desktop_peak_kb")).read().split()[-1]) / 1024
 except Exception:
     pass
+web_frame = pick("web_bench", "BM_WebBuildInTheBrowser", field="frame_ms")
+desktop_frame = pick("sdl_frame_bench", "BM_GameFrameAgainstPlainLoop", field="game_ms")
+web_ratio = web_frame / desktop_frame if web_frame and desktop_frame else None
 rows = [
     ("headless frame, 500 animated sprites", 50, "us", pick("engine_frame_bench", "BM_HeadlessFrame500Sprites", unit_to=US)),
     ("level read, first of a process (file opened by entry)", 2, "ms", pick("level_bench", "BM_FirstLevelReadOfAProcess", unit_to=MS)),
@@ -84,6 +88,10 @@ rows = [
     ("start-up to the first splash frame, headless", 300, "ms", pick("startup_bench", "BM_StartUpToFirstSplashFrame", unit_to=MS)),
     ("peak resident memory, headless session", 60, "MB", pick("startup_bench", "BM_PeakResidentFirstSession", field="peak_mb")),
     ("peak resident memory, desktop session", 150, "MB", desktop),
+    ("web: load to the first frame (127.0.0.1)", 3000, "ms", pick("web_bench", "BM_WebBuildInTheBrowser", field="load_ms")),
+    ("web: download, gzip", 8, "MB", pick("web_bench", "BM_WebBuildInTheBrowser", field="download_gzip_mb")),
+    ("web frame / desktop frame, heaviest board", 2, "x", web_ratio),
+    ("web: peak resident memory, page's renderer", 400, "MB", pick("web_bench", "BM_WebBuildInTheBrowser", field="renderer_peak_mb")),
 ]
 w = max(len(r[0]) for r in rows)
 print(f"{'figure':<{w}}  {'target':>10}  {'measured':>10}  {'ratio':>6}")

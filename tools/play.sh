@@ -10,7 +10,10 @@ case "$1" in
         echo "when there is a display, otherwise build-release/quillor-demo; after this,"
         echo "build-release/quillor --help lists the game options and build-release/tools/quillor-sim"
         echo "replays recorded sessions headless."
+        echo "tools/play.sh --web [--port=N] builds the browser version into build-web/site and serves"
+        echo "it on 127.0.0.1, printing the address."
         exit 0 ;;
+    --web) shift; exec tools/web.sh --serve "$@" ;;
 esac
 tools/setup.sh
 cmake --preset release >/dev/null

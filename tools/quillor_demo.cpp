@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/globals.h"
+#include "play/outcome_rules.h"
+#include "screens/Main_Screen.h"
 #include "tools/args/tool_args.h"
 #include "tools/levels/board.h"
 #include "tools/levels/level_source.h"
@@ -207,7 +210,7 @@ int main(int argc, char** argv) {
              std::to_string(demo.stored("Display_Level")) + " next");
     demo.run("advance 1.5");
     demo.say("tap: play");
-    if (!demo.run("tap-node 1/101")) return 1;
+    if (!demo.run("tap-node " + sim::tagPath({kScreenLayerTag, Main_Screen::kTagPlay}))) return 1;
 
     int won = 0, swipes = 0, coinsAtStart = demo.stored("Coin_Count");
     for (int n = 0; n < levelsWanted; ++n) {
@@ -277,7 +280,7 @@ int main(int argc, char** argv) {
             todo.erase(todo.begin());
             ++swipes;
             demo.waitFor([left](const nlohmann::json& s) {
-                return blocksLeft(s) < left || hasPopup(s, 6471) || hasPopup(s, 6478);
+                return blocksLeft(s) < left || hasPopup(s, outcome::kTagLevelComplete) || hasPopup(s, outcome::kTagOutOfMoves);
             }, 2.5);
             demo.run("advance 0.3");
             nlohmann::json s = demo.state();
@@ -285,12 +288,12 @@ int main(int argc, char** argv) {
             demo.say("  swipe block " + std::to_string(m.block) + " " + kDirectionName[m.direction] + ": " +
                      (after < left ? "cut" : "slides") + "; " + std::to_string(after) + " left, " +
                      std::to_string(s["play"]["Total_Moves"].get<int>()) + " moves left");
-            if (hasPopup(s, 6478)) {
+            if (hasPopup(s, outcome::kTagOutOfMoves)) {
                 lost = true;
                 break;
             }
         }
-        if (lost || !demo.waitFor([](const nlohmann::json& s) { return hasPopup(s, 6471); }, 6)) {
+        if (lost || !demo.waitFor([](const nlohmann::json& s) { return hasPopup(s, outcome::kTagLevelComplete); }, 6)) {
             demo.say("level not won; stopping");
             break;
         }
@@ -298,12 +301,15 @@ int main(int argc, char** argv) {
         demo.say("level won: coins " + std::to_string(demo.stored("Coin_Count")) + ", next level " +
                  std::to_string(demo.stored("Display_Level")));
         demo.run("advance 1.0");
-        if (hasPopup(demo.state(), 6475)) {
+        if (hasPopup(demo.state(), outcome::kTagRateUs)) {
             demo.say("the rate-us prompt: not now");
-            if (!demo.run("tap-node 1/6475/101\nadvance 0.6")) return 1;
+            if (!demo.run("tap-node " + sim::tagPath({kScreenLayerTag, outcome::kTagRateUs, outcome::kButtonClose}) +
+                          "\nadvance 0.6"))
+                return 1;
         }
         demo.say("tap: continue");
-        if (!demo.run("tap-node 1/6471/102")) return 1;
+        if (!demo.run("tap-node " + sim::tagPath({kScreenLayerTag, outcome::kTagLevelComplete, outcome::kButtonContinue})))
+            return 1;
         if (!demo.waitFor([](const nlohmann::json& s) { return s["scene"].is_null(); }, 3)) {
             demo.say("continue did not lead on; stopping");
             break;

@@ -17,12 +17,17 @@
 #include <string>
 #include <vector>
 
+#include "app/globals.h"
 #include "engine/device.h"
 #include "engine/engine.h"
 #include "engine/headless/headless_backend.h"
+#include "play/Play_Area_Demo.h"
+#include "play/outcome_rules.h"
+#include "screens/Shop_Screen.h"
 #include "tools/args/tool_args.h"
 #include "tools/levels/board.h"
 #include "tools/levels/solver.h"
+#include "tools/sim/sim_script.h"
 #include "tools/sim/simulator.h"
 
 namespace {
@@ -95,8 +100,13 @@ struct Soak {
     }
 
     void extras() {
-        if (chance(0.15)) run("tap-node 1/301/302\nadvance 1\ntap-node 1/6476/110\nadvance 0.5\n"
-                              "tap-node 1/9898/202/204\nadvance 0.5\ntap-node 1/6476/101\nadvance 1\n");
+        // Settings from the top panel, its store button, the shop's close, the settings' close.
+        if (chance(0.15))
+            run("tap-node " + sim::tagPath({kScreenLayerTag, kTagUpperPanel, kTagUpperSetting}) + "\nadvance 1\n" +
+                "tap-node " + sim::tagPath({kScreenLayerTag, outcome::kTagSettings, outcome::kButtonStore}) + "\nadvance 0.5\n" +
+                "tap-node " + sim::tagPath({kScreenLayerTag, outcome::kTagShop, Shop_Screen::kTagPanel, Shop_Screen::kTagClose}) +
+                "\nadvance 0.5\n" +
+                "tap-node " + sim::tagPath({kScreenLayerTag, outcome::kTagSettings, outcome::kButtonClose}) + "\nadvance 1\n");
         if (chance(0.1)) run("background\nadvance 0.5\nforeground\nadvance 0.5\n");
         if (chance(0.05)) run("callback ISRewardAdsAvalable true\nadvance 0.1\n");
     }
@@ -116,8 +126,13 @@ struct Soak {
         }
         run(text + "advance 3\n");
         // Whatever popup the level ended on: its buttons, or the back key.
-        if (chance(0.3)) run("callback ISRewardAdsAvalable true\ntap-node 1/6471/103\nadvance 0.5\ncallback rewardAdShowDone\nadvance 1\n");
-        if (chance(0.5) && level < lastLevel) run("tap-node 1/6471/102\nadvance 2\n");
+        if (chance(0.3))
+            run("callback ISRewardAdsAvalable true\ntap-node " +
+                sim::tagPath({kScreenLayerTag, outcome::kTagLevelComplete, outcome::kButtonVideo}) +
+                "\nadvance 0.5\ncallback rewardAdShowDone\nadvance 1\n");
+        if (chance(0.5) && level < lastLevel)
+            run("tap-node " + sim::tagPath({kScreenLayerTag, outcome::kTagLevelComplete, outcome::kButtonContinue}) +
+                "\nadvance 2\n");
         if (chance(0.2)) run("key back\nadvance 1\n");
         if (chance(0.02)) run("restart\nadvance 5.5\n");
         // The log, the host-call record and the headless backend's call record are the harness's

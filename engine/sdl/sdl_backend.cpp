@@ -19,22 +19,6 @@ extern char** environ;
 
 namespace eng {
 
-FrameFit fitFrame(Size frame, Size window) {
-    FrameFit fit;
-    if (frame.width <= 0 || frame.height <= 0 || window.width <= 0 || window.height <= 0) return fit;
-    fit.scale = std::min(window.width / frame.width, window.height / frame.height);
-    fit.offset = {(window.width - frame.width * fit.scale) * 0.5f, (window.height - frame.height * fit.scale) * 0.5f};
-    return fit;
-}
-
-Vec2 windowToFrame(const FrameFit& fit, Vec2 p) {
-    return {(p.x - fit.offset.x) / fit.scale, (p.y - fit.offset.y) / fit.scale};
-}
-
-Vec2 frameToWindow(const FrameFit& fit, Vec2 p) {
-    return {p.x * fit.scale + fit.offset.x, p.y * fit.scale + fit.offset.y};
-}
-
 Color4B Pixels::at(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
     const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/backend.h"
+#include "engine/draw_walk.h"
 #include "engine/input.h"
 
 struct SDL_Renderer;
@@ -35,17 +36,6 @@ struct SdlOptions {
     // textures back; a picture is decoded again when it is next drawn.
     unsigned keepFrames = 600;
 };
-
-// Where the frame sits inside the window: frame points times `scale`, plus `offset`, give
-// window pixels. The frame keeps its shape when the window is resized (bars fill the rest).
-struct FrameFit {
-    float scale = 1;
-    Vec2 offset;
-};
-FrameFit fitFrame(Size frame, Size windowPixels);
-// A window pixel back to a frame point, and a frame point to a window pixel.
-Vec2 windowToFrame(const FrameFit& fit, Vec2 windowPixel);
-Vec2 frameToWindow(const FrameFit& fit, Vec2 framePoint);
 
 // An 8-bit RGBA picture of the window, rows from the top.
 struct Pixels {

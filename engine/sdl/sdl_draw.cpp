@@ -9,23 +9,9 @@
 
 #include "engine/device.h"
 #include "engine/engine.h"
-#include "engine/particles.h"
 #include "engine/sdl/sdl_impl.h"
 
 namespace eng {
-namespace {
-
-SDL_Color vertexColor(Color3B c, float alpha) {
-    float a = std::clamp(alpha, 0.0f, 1.0f);
-    return {c.r, c.g, c.b, static_cast<Uint8>(std::lround(a * 255))};
-}
-
-SDL_Color vertexColor(Color4F c, float alpha) {
-    auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
-    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a * alpha)};
-}
-
-}  // namespace
 
 SDL_Texture* SdlBackend::Impl::textureFor(const std::string& name, bool pin) {
     auto it = textures.find(name);
@@ -184,70 +170,20 @@ void SdlBackend::Impl::drawFrame(Engine& engine) {
                   static_cast<int>(std::lround(frameSize.width * fit.scale)),
                   static_cast<int>(std::lround(frameSize.height * fit.scale))};
     SDL_RenderSetClipRect(renderer, &clip);
-    // World (design units, y up) to window pixels (y down).
-    Vec2 s = director.getFrameScale();
-    Affine worldToPixels{fit.scale * s.x, 0, 0, -fit.scale * s.y, fit.offset.x, fit.offset.y + fit.scale * frameSize.height};
-    float pixelsPerUnit = fit.scale * s.x;
+    Affine toPixels = worldToPixels(director, frameSize, fit);
+    float pixelsPerUnit = fit.scale * director.getFrameScale().x;
 
-    auto drawTree = [&](Node* root) {
-        collectDrawOrder(root, order, false);
-        for (Node* node : order) {
-            float alpha = node->displayedOpacity();
-            if (alpha <= 0) continue;
-            Affine toPixels = node->nodeToWorldTransform().then(worldToPixels);
-            Size cs = node->getContentSize();
-            Rect box(0, 0, cs.width, cs.height);
-            float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
-            if (node->isFlippedX()) std::swap(u0, u1);
-            if (node->isFlippedY()) std::swap(v0, v1);
-            if (auto* sprite = dynamic_cast<Sprite*>(node)) {
-                if (!sprite->hasTexture() || cs.width <= 0 || cs.height <= 0) continue;
-                SDL_Texture* t = textureFor(sprite->getTextureFile(), false);
-                if (t) quad(t, SDL_BLENDMODE_BLEND, toPixels, box, u0, v0, u1, v1, vertexColor(node->getColor(), alpha));
-            } else if (auto* bar = dynamic_cast<ProgressBar*>(node)) {
-                Sprite* sp = bar->getSprite();
-                if (!sp || !sp->hasTexture() || cs.width <= 0 || cs.height <= 0) continue;
-                SDL_Texture* t = textureFor(sp->getTextureFile(), false);
-                Rect r = bar->visibleRect();
-                if (!t || r.size.width <= 0 || r.size.height <= 0) continue;
-                float a0 = r.minX() / cs.width, a1 = r.maxX() / cs.width;
-                float b0 = 1 - r.maxY() / cs.height, b1 = 1 - r.minY() / cs.height;
-                if (sp->isFlippedX()) { a0 = 1 - a0; a1 = 1 - a1; }
-                if (sp->isFlippedY()) { b0 = 1 - b0; b1 = 1 - b1; }
-                quad(t, SDL_BLENDMODE_BLEND, toPixels, r, a0, b0, a1, b1, vertexColor(node->getColor(), alpha));
-            } else if (auto* label = dynamic_cast<Label*>(node)) {
-                if (label->getString().empty() || cs.width <= 0) continue;
-                SDL_Texture* t = labelTexture(*label, pixelsPerUnit);
-                if (t) quad(t, SDL_BLENDMODE_BLEND, toPixels, box, u0, v0, u1, v1, vertexColor(Color3B{}, alpha));
-            } else if (auto* layer = dynamic_cast<ColorLayer*>(node)) {
-                quad(nullptr, SDL_BLENDMODE_BLEND, toPixels, box, 0, 0, 1, 1, vertexColor(layer->getColor(), alpha));
-            } else if (auto* ps = dynamic_cast<ParticleSystem*>(node)) {
-                const EmitterDef& d = ps->def();
-                SDL_Texture* t = d.textureFileName.empty() ? nullptr : textureFor(d.textureFileName, false);
-                SDL_BlendMode blend = d.blendFuncDestination == 1 ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
-                for (const Particle& p : ps->particles()) {
-                    float half = p.size * 0.5f;
-                    if (half <= 0) continue;
-                    Affine at{1, 0, 0, 1, p.pos.x, p.pos.y};
-                    if (p.rotation != 0) {
-                        float r = -p.rotation * 3.14159265f / 180;  // clockwise on screen
-                        at.a = std::cos(r); at.b = std::sin(r); at.c = -std::sin(r); at.d = std::cos(r);
-                    }
-                    quad(t, blend, at.then(toPixels), Rect(-half, -half, p.size, p.size), 0, 0, 1, 1,
-                         vertexColor(p.color, alpha));
-                }
-            }
-        }
+    auto draw = [&](const DrawQuad& q) {
+        SDL_Texture* t = nullptr;
+        if (q.kind == DrawQuad::Kind::Picture) t = q.picture->empty() ? nullptr : textureFor(*q.picture, false);
+        else if (q.kind == DrawQuad::Kind::Label) t = labelTexture(*q.label, pixelsPerUnit);
+        if (q.kind != DrawQuad::Kind::Solid && !t) return;
+        SDL_Color c{q.color.r, q.color.g, q.color.b, q.color.a};
+        quad(t, q.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND, q.toPixels, q.local, q.u0, q.v0, q.u1, q.v1, c);
     };
-
-    drawTree(director.getDrawnScene());
-    if (uint8_t fade = director.getFadeOverlay()) {
-        Size v = director.getVisibleSize();
-        Affine id{};
-        quad(nullptr, SDL_BLENDMODE_BLEND, id.then(worldToPixels), Rect(0, 0, v.width, v.height), 0, 0, 1, 1,
-             vertexColor(director.getFadeColor(), fade / 255.0f));
-    }
-    if (overlay) drawTree(overlay);
+    walkQuads(director.getDrawnScene(), toPixels, order, draw);
+    walkFade(director, toPixels, draw);
+    if (overlay) walkQuads(overlay, toPixels, order, draw);
     flush();
     lastBatches = batches;
     lastQuads = quads;

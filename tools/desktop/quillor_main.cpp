@@ -187,16 +187,7 @@ int main(int argc, char** argv) {
     eng::Engine engine(std::unique_ptr<eng::Backend>(backend), std::move(store));
     engine.files().addSearchPath(o.assets);
     engine.random().seed(o.seed);
-    for (const sim::Command& c : replay.setup()) {
-        if (c.name != "store") continue;
-        eng::Store& s = engine.store();
-        const std::string& type = c.arg(0);
-        if (type == "int") s.setIntegerForKey(c.arg(1), static_cast<int>(c.integer(2)));
-        else if (type == "bool") s.setBoolForKey(c.arg(1), c.arg(2) == "true");
-        else if (type == "float") s.setFloatForKey(c.arg(1), static_cast<float>(c.number(2)));
-        else s.setStringForKey(c.arg(1), c.arg(2));
-        s.flush();
-    }
+    replay.applyStore(engine.store());
 
     desktop::SessionRecorder recorder;
     if (!o.record.empty()) {

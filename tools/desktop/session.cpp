@@ -171,6 +171,18 @@ bool SessionReplayer::load(const std::string& path, std::string& why) {
     return true;
 }
 
+void SessionReplayer::applyStore(eng::Store& s) const {
+    for (const sim::Command& c : setup_) {
+        if (c.name != "store") continue;
+        const std::string& type = c.arg(0);
+        if (type == "int") s.setIntegerForKey(c.arg(1), static_cast<int>(c.integer(2)));
+        else if (type == "bool") s.setBoolForKey(c.arg(1), c.arg(2) == "true");
+        else if (type == "float") s.setFloatForKey(c.arg(1), static_cast<float>(c.number(2)));
+        else s.setStringForKey(c.arg(1), c.arg(2));
+        s.flush();
+    }
+}
+
 void SessionReplayer::step(eng::Engine& engine, SessionRecorder* recorder) {
     uint64_t count = engine.director().getFrameCount();
     if (wait_ > 0) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ public:
     bool load(const std::string& path, std::string& why);
     // Commands that come before `launch` and set the game up (screen, seed, store).
     const std::vector<sim::Command>& setup() const { return setup_; }
+    // Writes the set-up's `store` lines into the store (flushed after each).
+    void applyStore(eng::Store& store) const;
     // Called at the start of each frame's input: queues what this frame delivers.
     void step(eng::Engine& engine, SessionRecorder* recorder);
     bool done() const { return next_ >= commands_.size() && wait_ == 0 && expanded_.empty(); }

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "play/Play_Area_Demo.h"
-#include "play/board_layout.h"
 #include "tools/sim/simulator.h"
 
 namespace sim {
@@ -54,7 +53,7 @@ json playState(const eng::Node* mainLayer) {
     for (int k = 0; k < std::min(p->Total_Machine, Play_Area_Demo::kMaxObjects); ++k) {
         const eng::Node* s = p->Machine_Sprite[k];
         machines.push_back({{"n", k + 1}, {"tag", s ? s->getTag() : -1}, {"name", s ? json(s->getName()) : json(nullptr)},
-                            {"side", machineSideOf(p->Machine_Split_Count, k + 1)},
+                            {"side", p->Machine_Side(k + 1)},
                             {"colors", json::array({at(p->Machine_Color, k), at(p->Machine_Color_Double, k)})},
                             {"pos", inBoard(s)}, {"z", s ? s->getLocalZOrder() : 0}});
     }

@@ -31,45 +31,6 @@ bool parseInteger(const std::string& s, long long& out) {
     return errno == 0 && end && *end == '\0';
 }
 
-// Argument kinds the parser checks.
-enum class Kind { Number, Seconds, Int, Count, Moves, Word, Bool, OnOff, HostAnswer, StoreType, Phase, Dir, Key, Op, Value, Path };
-
-struct Shape {
-    std::vector<Kind> args;
-    size_t optional = 0;  // how many trailing args may be left out
-    bool variadic = false;  // `callback` checks its own arguments
-};
-
-const std::map<std::string, Shape>& shapes() {
-    static const std::map<std::string, Shape> table = {
-        {"screen", {{Kind::Number, Kind::Number}}},
-        {"seed", {{Kind::Int}}},
-        {"store", {{Kind::StoreType, Kind::Word, Kind::Word}}},
-        {"host", {{Kind::Word, Kind::HostAnswer}}},
-        {"setting", {{Kind::Word, Kind::OnOff}}},
-        {"launch", {{}}},
-        {"advance", {{Kind::Seconds}}},
-        {"frames", {{Kind::Count}}},
-        {"touch", {{Kind::Phase, Kind::Number, Kind::Number}}},
-        {"tap", {{Kind::Number, Kind::Number}}},
-        {"swipe", {{Kind::Number, Kind::Number, Kind::Number, Kind::Number}}},
-        {"tap-block", {{Kind::Count}}},
-        {"swipe-block", {{Kind::Count, Kind::Dir}}},
-        {"tap-machine", {{Kind::Count}}},
-        {"tap-node", {{Kind::Path}}},
-        {"key", {{Kind::Key}}},
-        {"callback", {{Kind::Word}, 0, true}},
-        {"background", {{}}},
-        {"foreground", {{}}},
-        {"restart", {{}}},
-        {"level", {{Kind::Count, Kind::Count}, 1}},
-        {"moves", {{Kind::Moves}}},
-        {"dump", {{}}},
-        {"expect", {{Kind::Path, Kind::Op, Kind::Value}}},
-    };
-    return table;
-}
-
 std::string checkArg(Kind kind, const Word& w) {
     const std::string& s = w.text;
     long long n;
@@ -104,7 +65,13 @@ std::string checkArg(Kind kind, const Word& w) {
     return "";
 }
 
-std::string checkStoreValue(const std::string& type, const std::string& value) {
+}  // namespace
+
+double Command::number(size_t i) const { return std::strtod(arg(i).c_str(), nullptr); }
+long long Command::integer(size_t i) const { return std::strtoll(arg(i).c_str(), nullptr, 10); }
+
+std::string checkStoreCommand(const Command& c) {
+    const std::string &type = c.arg(0), &value = c.arg(2);
     double d;
     long long n;
     if (type == "int" && !(parseInteger(value, n) && n >= INT32_MIN && n <= INT32_MAX))
@@ -136,10 +103,26 @@ std::string checkCallback(const Command& c) {
     return "no native method `" + name + "`";
 }
 
-}  // namespace
+std::string checkSettingCommand(const Command& c) {
+    if (c.arg(0) == "flgAmazon" || c.arg(0) == "Is_Test_Analytics") return "";
+    return "unknown setting `" + c.arg(0) + "` (flgAmazon, Is_Test_Analytics)";
+}
 
-double Command::number(size_t i) const { return std::strtod(arg(i).c_str(), nullptr); }
-long long Command::integer(size_t i) const { return std::strtoll(arg(i).c_str(), nullptr, 10); }
+std::string checkTagPath(const Command& c) {
+    std::stringstream tags(c.arg(0));
+    std::string tag;
+    long long n;
+    while (std::getline(tags, tag, '/'))
+        if (!parseInteger(tag, n)) return "`" + tag + "` in `" + c.arg(0) + "` is not a tag";
+    return "";
+}
+
+const CommandSpec* findCommand(std::string_view name) {
+    for (const CommandSpec& spec : scriptCommands())
+        if (spec.name == name) return &spec;
+    return nullptr;
+}
+
 
 bool isComparison(const std::string& op) {
     return op == "==" || op == "!=" || op == "<" || op == "<=" || op == ">" || op == ">=";
@@ -208,39 +191,25 @@ ParseResult parseScript(const std::string& text, bool launched) {
         c.line = number;
         c.name = words[0].text;
         c.args.assign(words.begin() + 1, words.end());
-        auto it = shapes().find(c.name);
-        if (words[0].quoted || it == shapes().end()) return fail("unknown command `" + c.name + "`");
-        const Shape& shape = it->second;
-        size_t most = shape.args.size(), least = most - shape.optional;
-        if (shape.variadic ? c.args.size() < least : (c.args.size() < least || c.args.size() > most)) {
+        const CommandSpec* spec = words[0].quoted ? nullptr : findCommand(c.name);
+        if (!spec) return fail("unknown command `" + c.name + "`");
+        size_t most = spec->args.size(), least = most - spec->optional;
+        if (spec->variadic ? c.args.size() < least : (c.args.size() < least || c.args.size() > most)) {
             std::string want = least == most ? std::to_string(most) : std::to_string(least) + " or " + std::to_string(most);
             return fail("`" + c.name + "` takes " + want + " argument(s), given " + std::to_string(c.args.size()));
         }
-        for (size_t i = 0; i < c.args.size() && i < shape.args.size(); ++i) {
-            std::string bad = checkArg(shape.args[i], c.args[i]);
+        for (size_t i = 0; i < c.args.size() && i < spec->args.size(); ++i) {
+            std::string bad = checkArg(spec->args[i], c.args[i]);
             if (!bad.empty()) return fail("`" + c.name + "` argument " + std::to_string(i + 1) + ": " + bad);
         }
-        std::string bad;
-        if (c.name == "store") bad = checkStoreValue(c.arg(0), c.arg(2));
-        if (c.name == "setting" && c.arg(0) != "flgAmazon" && c.arg(0) != "Is_Test_Analytics")
-            bad = "unknown setting `" + c.arg(0) + "` (flgAmazon, Is_Test_Analytics)";
-        if (c.name == "callback") bad = checkCallback(c);
-        if (c.name == "tap-node") {
-            std::stringstream tags(c.arg(0));
-            std::string tag;
-            long long n;
-            while (bad.empty() && std::getline(tags, tag, '/'))
-                if (!parseInteger(tag, n)) bad = "`" + tag + "` in `" + c.arg(0) + "` is not a tag";
+        if (spec->check) {
+            std::string bad = spec->check(c);
+            if (!bad.empty()) return fail(bad);
         }
-        if (!bad.empty()) return fail(bad);
-        bool beforeLaunch = c.name == "screen" || c.name == "seed" || c.name == "store" || c.name == "host" ||
-                            c.name == "setting";
-        if (beforeLaunch && launched) return fail("`" + c.name + "` must come before `launch`");
-        bool needsLaunch = c.name == "background" || c.name == "foreground" || c.name == "restart" ||
-                           c.name == "level" || c.name == "moves" || c.name.rfind("tap-", 0) == 0 || c.name == "swipe-block";
-        if (needsLaunch && !launched) return fail("`" + c.name + "` needs a `launch` first");
-        if (c.name == "launch" && launched) return fail("`launch` runs once; use `restart` to launch again");
-        if (c.name == "launch") launched = true;
+        if (spec->when == When::BeforeLaunch && launched) return fail("`" + c.name + "` must come before `launch`");
+        if (spec->when == When::NeedsLaunch && !launched) return fail("`" + c.name + "` needs a `launch` first");
+        if (spec->when == When::Launch && launched) return fail("`launch` runs once; use `restart` to launch again");
+        if (spec->when == When::Launch) launched = true;
         r.commands.push_back(std::move(c));
     }
     return r;

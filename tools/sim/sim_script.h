@@ -2,8 +2,12 @@
 // quoted word may hold spaces. parseScript checks every command's name and arguments up front,
 // so a broken script runs nothing; errors name the line and the reason.
 #pragma once
+#include <initializer_list>
 #include <optional>
+#include <ostream>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -34,6 +38,37 @@ struct ParseResult {
     bool ok() const { return error.empty(); }
 };
 
+class Simulator;
+struct Outcome;
+
+// Argument kinds the parser checks.
+enum class Kind { Number, Seconds, Int, Count, Moves, Word, Bool, OnOff, HostAnswer, StoreType, Phase, Dir, Key, Op, Value, Path };
+
+// Where a command may stand in a script.
+enum class When { Anytime, BeforeLaunch, NeedsLaunch, Launch };
+
+// One script command, the single description that both the parser and the runner read: the
+// arguments the parser checks and any further check of them, where it may stand, what runs it.
+struct CommandSpec {
+    std::string_view name;
+    std::vector<Kind> args;
+    size_t optional = 0;    // how many trailing args may be left out
+    bool variadic = false;  // any number more, which `check` looks at
+    When when = When::Anytime;
+    std::string (*check)(const Command&) = nullptr;  // the reason the command is unsound, or ""
+    bool (*run)(Simulator&, const Command&, std::ostream&, Outcome&) = nullptr;
+};
+
+// The commands (defined with the runner, whose parts they call) and one of them by name.
+std::span<const CommandSpec> scriptCommands();
+const CommandSpec* findCommand(std::string_view name);
+
+// The further checks of the commands whose arguments depend on each other.
+std::string checkStoreCommand(const Command& c);    // the value fits the type
+std::string checkSettingCommand(const Command& c);  // a known setting
+std::string checkCallback(const Command& c);        // a native method and its arguments
+std::string checkTagPath(const Command& c);         // every tag of the path a whole number
+
 // Splits one line into words; false (with a reason) for an unclosed quote.
 bool splitWords(const std::string& line, std::vector<Word>& words, std::string& why);
 
@@ -42,6 +77,14 @@ ParseResult parseScript(const std::string& text, bool launched = false);
 
 // An `expect` VALUE: a JSON number, true, false, null or a double-quoted string.
 std::optional<nlohmann::json> parseExpectValue(const Word& w);
+
+// A `tap-node` path from the scene down: the tags joined by '/', so a tool names its buttons
+// by their constants (tagPath({kScreenLayerTag, outcome::kTagSettings, outcome::kButtonStore})).
+inline std::string tagPath(std::initializer_list<int> tags) {
+    std::string path;
+    for (int tag : tags) path += (path.empty() ? "" : "/") + std::to_string(tag);
+    return path;
+}
 
 // Looks a dotted path up in the state: dots, 0-based list indices (negative from the end), a
 // final `length` for the size of a list or object. A missing path gives null.

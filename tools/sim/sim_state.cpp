@@ -6,6 +6,7 @@
 #include "app/globals.h"
 #include "app/screen_support.h"
 #include "bridge/NativeAdNetwork.h"
+#include "play/outcome_rules.h"
 #include "tools/sim/sim_play.h"
 #include "tools/sim/simulator.h"
 
@@ -72,7 +73,9 @@ json adsState(const NativeAdNetwork* ad) {
     return out;
 }
 
-const int kPopupTags[] = {6471, 6473, 6474, 6475, 6476, 6478, 9898};
+const int kPopupTags[] = {outcome::kTagLevelComplete, outcome::kTagVideoError, outcome::kTagFreeCoins,
+                         outcome::kTagRateUs,         outcome::kTagSettings,   outcome::kTagOutOfMoves,
+                         outcome::kTagShop};
 
 void collectPopups(const eng::Node* node, std::vector<int>& found, int depth) {
     for (const eng::Node* child : node->getChildren()) {

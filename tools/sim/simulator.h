@@ -51,6 +51,8 @@ private:
     void touch(eng::TouchPhase phase, eng::Vec2 at);
     void applySettings();
     std::string tapNode(const std::string& path, eng::Vec2& at) const;
+    // The script's commands run through the parts above.
+    friend std::span<const CommandSpec> scriptCommands();
 
     Options options_;
     host::ScriptedHost host_;

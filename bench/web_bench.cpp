@@ -1,0 +1,54 @@
+// The web build in headless Chromium (software WebGL), in one run: load time to the first
+// frame, what is downloaded (gzip, as served), the frame time of the heaviest board (the one
+// sdl_frame_bench draws on the desktop) and peak memory. tests/web/measure.mjs drives the
+// browser; this program sets the level, runs it once and reports its figures as counters.
+// Needs build-web/ (tools/web.sh); tools/bench.sh builds it first.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/AppDelegate.h"
+#include "bench/heaviest_level.h"
+#include "engine/engine.h"
+
+namespace {
+
+void BM_WebBuildInTheBrowser(benchmark::State& state) {
+    int level = 0;
+    {
+        eng::Engine engine(nullptr, nullptr);
+        engine.files().addSearchPath(QUILLOR_ASSETS_DIR);
+        level = heaviestLevel();
+    }
+    std::string command = "node " QUILLOR_SOURCE_DIR "/tests/web/measure.mjs --frames 300 --level " + std::to_string(level);
+    nlohmann::json j;
+    for (auto _ : state) {
+        FILE* p = ::popen(command.c_str(), "r");
+        std::string out;
+        char buf[4096];
+        while (p && std::fgets(buf, sizeof buf, p)) out += buf;
+        int rc = p ? ::pclose(p) : -1;
+        if (rc != 0 || out.empty()) {
+            state.SkipWithError(("the browser run failed (" + command + ")").c_str());
+            return;
+        }
+        j = nlohmann::json::parse(out, nullptr, false);
+    }
+    if (j.is_discarded()) {
+        state.SkipWithError("the browser run printed no figures");
+        return;
+    }
+    for (const char* k : {"load_ms", "download_gzip_mb", "download_raw_mb", "frame_ms", "frame_waited_ms", "frame_worst_cpu_ms", "wasm_memory_mb",
+                          "js_heap_mb", "renderer_peak_mb", "gpu_peak_mb"})
+        state.counters[k] = j.value(k, 0.0);
+    state.SetLabel("level " + std::to_string(level) + ", " + std::to_string(j.value("quads", 0)) + " quads in " +
+                   std::to_string(j.value("batches", 0)) + " submissions");
+}
+BENCHMARK(BM_WebBuildInTheBrowser)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

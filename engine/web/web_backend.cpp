@@ -1,0 +1,489 @@
+// The browser backend: the WebGL context, the canvas size, input events, and the quads of
+// the scene drawn in batches per texture. Pictures and label texts are cached per name and per
+// label, and give their textures back when not drawn for a while, as on the desktop.
+#include "engine/web/web_backend.h"
+
+#include <GLES2/gl2.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <deque>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/device.h"
+#include "engine/engine.h"
+#include "engine/web/web_text.h"
+
+// Sound lives in web_audio.js, linked as a JavaScript library.
+extern "C" {
+void quillor_audio_music_play(const char* path, int loop);
+void quillor_audio_music_stop();
+void quillor_audio_music_volume(float volume);
+void quillor_audio_effect_play(unsigned id, const char* path, int loop, float gain);
+void quillor_audio_effect_stop(unsigned id);
+void quillor_audio_effects_volume(float volume);
+void quillor_audio_end();
+}
+
+namespace eng {
+namespace {
+
+const char* kVertexShader = R"(
+attribute vec2 aPos;
+attribute vec2 aUv;
+attribute vec4 aColor;
+uniform vec2 uView;
+varying vec2 vUv;
+varying vec4 vColor;
+void main() {
+    gl_Position = vec4(aPos.x / uView.x * 2.0 - 1.0, 1.0 - aPos.y / uView.y * 2.0, 0.0, 1.0);
+    vUv = aUv;
+    vColor = aColor;
+}
+)";
+
+const char* kFragmentShader = R"(
+precision mediump float;
+uniform sampler2D uTexture;
+varying vec2 vUv;
+varying vec4 vColor;
+void main() { gl_FragColor = texture2D(uTexture, vUv) * vColor; }
+)";
+
+struct Vertex {
+    float x, y, u, v;
+    uint8_t r, g, b, a;
+};
+
+struct Texture {
+    GLuint id = 0;  // 0: the picture could not be used (remembered: one warning)
+    uint64_t lastUsed = 0;
+};
+
+struct LabelEntry {
+    TextStyle style;
+    GLuint id = 0;
+    uint64_t lastUsed = 0;
+};
+
+GLuint compile(GLenum kind, const char* source, std::string& why) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[512] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        why = std::string("shader: ") + log;
+    }
+    return s;
+}
+
+GLuint upload(const uint8_t* rgba, int w, int h) {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return id;
+}
+
+}  // namespace
+
+struct WebBackend::Impl {
+    WebOptions options;
+    std::string error;
+    bool ok = false, quit = false;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+    GLuint program = 0, buffer = 0, indexBuffer = 0, white = 0;
+    GLint viewUniform = -1;
+    int width = 0, height = 0;  // the canvas in pixels, this frame
+
+    // Input: the mouse or the first finger as one touch, and who owns the touch in progress.
+    bool pointerDown = false, filterOwnsTouch = false;
+    long finger = -1;
+    std::function<bool(TouchPhase, Vec2)> touchFilter;
+    std::function<void(const Event&)> observer;
+    std::function<void(Engine&)> inputSource;
+    std::deque<Event> pending;  // events waiting for their frame
+    Node* overlay = nullptr;
+
+    std::unordered_map<std::string, Texture> textures;
+    std::unordered_map<const Label*, LabelEntry> labels;
+    std::vector<Node*> order;
+    std::vector<Vertex> vertices;
+    std::vector<uint16_t> indices;
+    GLuint batchTexture = 0;
+    bool batchAdditive = false;
+    size_t batches = 0, quads = 0, lastBatches = 0, lastQuads = 0;
+    uint64_t frame = 0;
+
+    void fitCanvas();
+    void touch(TouchPhase phase, double cssX, double cssY);
+    GLuint pictureTexture(const std::string& name);
+    GLuint labelTexture(const Label& label, float pixelsPerUnit);
+    void flush();
+    void quad(GLuint texture, bool additive, const DrawQuad& q);
+    void releaseUnused();
+};
+
+namespace {
+
+WebBackend::Impl* g_impl = nullptr;  // for the page's back gesture
+
+EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* data) {
+    auto* m = static_cast<WebBackend::Impl*>(data);
+    if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
+    double x = e->targetX, y = e->targetY;
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && !m->pointerDown) {
+        m->pointerDown = true;
+        m->touch(TouchPhase::Began, x, y);
+    } else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE && m->pointerDown && m->finger < 0) {
+        m->touch(TouchPhase::Moved, x, y);
+    } else if (type == EMSCRIPTEN_EVENT_MOUSEUP && m->pointerDown && m->finger < 0) {
+        m->pointerDown = false;
+        m->touch(TouchPhase::Ended, x, y);
+    }
+    return EM_TRUE;
+}
+
+EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* data) {
+    auto* m = static_cast<WebBackend::Impl*>(data);
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        if (type == EMSCRIPTEN_EVENT_TOUCHSTART && !m->pointerDown) {
+            m->pointerDown = true;
+            m->finger = t.identifier;
+            m->touch(TouchPhase::Began, t.targetX, t.targetY);
+        } else if (t.identifier == m->finger) {
+            if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+                m->touch(TouchPhase::Moved, t.targetX, t.targetY);
+            } else if (type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL) {
+                m->pointerDown = false;
+                m->finger = -1;
+                m->touch(TouchPhase::Ended, t.targetX, t.targetY);
+            }
+        }
+    }
+    return EM_TRUE;  // no mouse events made up from the touches
+}
+
+EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void* data) {
+    auto* m = static_cast<WebBackend::Impl*>(data);
+    if (e->repeat) return EM_FALSE;
+    std::string key = e->key;
+    KeyCode code = key == "Escape" || key == "Backspace" || key == "GoBack" ? KeyCode::Back : KeyCode::Other;
+    m->pending.push_back({0, true, TouchPhase::Ended, {}, code});
+    return code == KeyCode::Back ? EM_TRUE : EM_FALSE;
+}
+
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    if (!Engine::exists()) return EM_FALSE;
+    if (e->hidden) Engine::current().enterBackground();
+    else Engine::current().enterForeground();
+    return EM_FALSE;
+}
+
+}  // namespace
+
+WebBackend::WebBackend(WebOptions options) : impl_(std::make_unique<Impl>()) {
+    Impl& m = *impl_;
+    m.options = options;
+    EmscriptenWebGLContextAttributes attr;
+    emscripten_webgl_init_context_attributes(&attr);
+    attr.alpha = EM_FALSE;
+    attr.depth = EM_FALSE;
+    attr.stencil = EM_FALSE;
+    attr.antialias = EM_FALSE;
+    attr.preserveDrawingBuffer = EM_TRUE;  // the page and its tests read frames back
+    m.context = emscripten_webgl_create_context(options.canvas, &attr);
+    if (m.context <= 0) {
+        m.error = "this browser gives the page no WebGL context (error " + std::to_string(m.context) + ")";
+        return;
+    }
+    emscripten_webgl_make_context_current(m.context);
+    std::string why;
+    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, why);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader, why);
+    m.program = glCreateProgram();
+    glAttachShader(m.program, vs);
+    glAttachShader(m.program, fs);
+    glBindAttribLocation(m.program, 0, "aPos");
+    glBindAttribLocation(m.program, 1, "aUv");
+    glBindAttribLocation(m.program, 2, "aColor");
+    glLinkProgram(m.program);
+    GLint linked = 0;
+    glGetProgramiv(m.program, GL_LINK_STATUS, &linked);
+    if (!why.empty() || !linked) {
+        m.error = why.empty() ? "the drawing program does not link" : why;
+        return;
+    }
+    glUseProgram(m.program);
+    m.viewUniform = glGetUniformLocation(m.program, "uView");
+    glUniform1i(glGetUniformLocation(m.program, "uTexture"), 0);
+    glGenBuffers(1, &m.buffer);
+    glGenBuffers(1, &m.indexBuffer);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    m.white = upload(white, 1, 1);
+    glEnable(GL_BLEND);
+
+    emscripten_set_mousedown_callback(options.canvas, &m, EM_TRUE, onMouse);
+    emscripten_set_mousemove_callback(options.canvas, &m, EM_TRUE, onMouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &m, EM_TRUE, onMouse);
+    emscripten_set_touchstart_callback(options.canvas, &m, EM_TRUE, onTouch);
+    emscripten_set_touchmove_callback(options.canvas, &m, EM_TRUE, onTouch);
+    emscripten_set_touchend_callback(options.canvas, &m, EM_TRUE, onTouch);
+    emscripten_set_touchcancel_callback(options.canvas, &m, EM_TRUE, onTouch);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &m, EM_TRUE, onKey);
+    emscripten_set_visibilitychange_callback(&m, EM_TRUE, onVisibility);
+    g_impl = &m;
+    m.fitCanvas();
+    m.ok = true;
+}
+
+WebBackend::~WebBackend() {
+    Impl& m = *impl_;
+    if (g_impl == &m) g_impl = nullptr;
+    if (m.context > 0) {
+        for (auto& [name, t] : m.textures) if (t.id) glDeleteTextures(1, &t.id);
+        for (auto& [label, e] : m.labels) if (e.id) glDeleteTextures(1, &e.id);
+        emscripten_webgl_destroy_context(m.context);
+    }
+}
+
+bool WebBackend::ok() const { return impl_->ok; }
+const std::string& WebBackend::error() const { return impl_->error; }
+Size WebBackend::windowSize() const { return impl_->options.frame; }
+bool WebBackend::quitRequested() const { return impl_->quit; }
+void WebBackend::requestQuit() { impl_->quit = true; }
+void WebBackend::setOverlay(Node* overlay) { impl_->overlay = overlay; }
+void WebBackend::setTouchFilter(std::function<bool(TouchPhase, Vec2)> f) { impl_->touchFilter = std::move(f); }
+void WebBackend::setEventObserver(std::function<void(const Event&)> o) { impl_->observer = std::move(o); }
+void WebBackend::setInputSource(std::function<void(Engine&)> s) { impl_->inputSource = std::move(s); }
+size_t WebBackend::lastBatchCount() const { return impl_->lastBatches; }
+size_t WebBackend::lastQuadCount() const { return impl_->lastQuads; }
+
+Vec2 WebBackend::worldToPage(Engine& engine, Vec2 world) const {
+    const Impl& m = *impl_;
+    FrameFit fit = fitFrame(m.options.frame, Size(static_cast<float>(m.width), static_cast<float>(m.height)));
+    Vec2 pixel = worldToPixels(engine.director(), m.options.frame, fit).apply(world);
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(m.options.canvas, &cssW, &cssH);
+    float rx = m.width > 0 ? static_cast<float>(cssW / m.width) : 1, ry = m.height > 0 ? static_cast<float>(cssH / m.height) : 1;
+    return {pixel.x * rx, pixel.y * ry};
+}
+
+void WebBackend::backGesture() { impl_->pending.push_back({0, true, TouchPhase::Ended, {}, KeyCode::Back}); }
+
+void WebBackend::musicPlay(const std::string& path, bool loop) {
+    if (impl_->options.audio) quillor_audio_music_play(path.c_str(), loop ? 1 : 0);
+}
+void WebBackend::musicStop() { quillor_audio_music_stop(); }
+void WebBackend::musicSetVolume(float volume) { quillor_audio_music_volume(volume); }
+void WebBackend::effectPlay(unsigned id, const std::string& path, bool loop, float gain) {
+    if (impl_->options.audio) quillor_audio_effect_play(id, path.c_str(), loop ? 1 : 0, gain);
+}
+void WebBackend::effectStop(unsigned id) { quillor_audio_effect_stop(id); }
+void WebBackend::effectsSetVolume(float volume) { quillor_audio_effects_volume(volume); }
+void WebBackend::audioEnd() { quillor_audio_end(); }
+
+bool WebBackend::openURL(const std::string& url) {
+    logPrint(LogPriority::Info, "web", "open URL: %s", url.c_str());
+    return EM_ASM_INT({
+        try { return window.open(UTF8ToString($0), "_blank", "noopener") ? 1 : 0; } catch (e) { return 0; }
+    }, url.c_str()) != 0;
+}
+
+// The canvas is as large as its place on the page, in device pixels: the frame is fitted
+// into whatever shape the window has, and follows it when it changes.
+void WebBackend::Impl::fitCanvas() {
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(options.canvas, &cssW, &cssH);
+    double ratio = emscripten_get_device_pixel_ratio();
+    int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
+    int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
+    int cw = 0, ch = 0;
+    emscripten_get_canvas_element_size(options.canvas, &cw, &ch);
+    if (cw != w || ch != h) emscripten_set_canvas_element_size(options.canvas, w, h);
+    width = w;
+    height = h;
+}
+
+void WebBackend::Impl::touch(TouchPhase phase, double cssX, double cssY) {
+    if (!Engine::exists()) return;
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(options.canvas, &cssW, &cssH);
+    float rx = cssW > 0 ? static_cast<float>(width / cssW) : 1, ry = cssH > 0 ? static_cast<float>(height / cssH) : 1;
+    FrameFit fit = fitFrame(options.frame, Size(static_cast<float>(width), static_cast<float>(height)));
+    Vec2 point = windowToFrame(fit, Vec2(static_cast<float>(cssX) * rx, static_cast<float>(cssY) * ry));
+    Vec2 world = Engine::current().director().frameToWorld(point);
+    if (phase == TouchPhase::Began) filterOwnsTouch = touchFilter && touchFilter(phase, world);
+    else if (filterOwnsTouch) {
+        touchFilter(phase, world);
+        return;
+    }
+    if (filterOwnsTouch) return;
+    if (phase == TouchPhase::Moved && !pending.empty() && !pending.back().isKey && pending.back().phase == TouchPhase::Moved)
+        pending.back().world = world;
+    else
+        pending.push_back({0, false, phase, world, KeyCode::Other});
+}
+
+// One event a frame, moves merged, as the desktop hands them: a session replays frame for
+// frame in the simulator.
+void WebBackend::pollEvents(Engine& engine) {
+    Impl& m = *impl_;
+    if (m.inputSource) m.inputSource(engine);
+    if (m.pending.empty()) return;
+    Event next = m.pending.front();
+    m.pending.pop_front();
+    next.frame = engine.director().getFrameCount();
+    if (next.isKey) engine.input().queueKeyRelease(next.key);
+    else engine.input().queueTouch(next.phase, 0, next.world);
+    if (m.observer) m.observer(next);
+}
+
+GLuint WebBackend::Impl::pictureTexture(const std::string& name) {
+    auto it = textures.find(name);
+    if (it == textures.end()) {
+        std::string path = Engine::exists() ? Engine::current().files().fullPathForFilename(name) : name;
+        Texture t;
+        std::string why = path.empty() ? "not found" : "";
+        if (!path.empty()) {
+            Picture p = readPicture(path, why);
+            if (p.width > 0) t.id = upload(p.rgba.data(), p.width, p.height);
+        }
+        if (!t.id) logPrint(LogPriority::Warn, "web", "%s: picture not drawn: %s", name.c_str(), why.c_str());
+        it = textures.emplace(name, t).first;  // a failure is remembered too: one log line, not one per frame
+    }
+    it->second.lastUsed = frame;
+    return it->second.id;
+}
+
+GLuint WebBackend::Impl::labelTexture(const Label& label, float pixelsPerUnit) {
+    LabelEntry& e = labels[&label];
+    e.lastUsed = frame;
+    TextStyle style = textStyleOf(label, pixelsPerUnit);
+    if (e.id && e.style == style) return e.id;
+    if (e.id) glDeleteTextures(1, &e.id);
+    e.id = 0;
+    e.style = style;
+    Picture p = renderText(style);
+    if (p.width > 0) e.id = upload(p.rgba.data(), p.width, p.height);
+    return e.id;
+}
+
+void WebBackend::Impl::flush() {
+    if (indices.empty()) return;
+    glBindTexture(GL_TEXTURE_2D, batchTexture ? batchTexture : white);
+    if (batchAdditive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STREAM_DRAW);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)), indices.data(), GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT, nullptr);
+    ++batches;
+    vertices.clear();
+    indices.clear();
+}
+
+// Quads wholly outside the canvas (parked sprites) are skipped.
+void WebBackend::Impl::quad(GLuint texture, bool additive, const DrawQuad& q) {
+    const Rect& l = q.local;
+    Vec2 p[4] = {q.toPixels.apply({l.minX(), l.maxY()}), q.toPixels.apply({l.maxX(), l.maxY()}),
+                 q.toPixels.apply({l.maxX(), l.minY()}), q.toPixels.apply({l.minX(), l.minY()})};
+    float x0 = std::min({p[0].x, p[1].x, p[2].x, p[3].x}), x1 = std::max({p[0].x, p[1].x, p[2].x, p[3].x});
+    float y0 = std::min({p[0].y, p[1].y, p[2].y, p[3].y}), y1 = std::max({p[0].y, p[1].y, p[2].y, p[3].y});
+    if (x1 < 0 || y1 < 0 || x0 > static_cast<float>(width) || y0 > static_cast<float>(height)) return;
+    if (texture != batchTexture || additive != batchAdditive || vertices.size() + 4 > 65535) {
+        flush();
+        batchTexture = texture;
+        batchAdditive = additive;
+    }
+    auto base = static_cast<uint16_t>(vertices.size());
+    const float uv[4][2] = {{q.u0, q.v0}, {q.u1, q.v0}, {q.u1, q.v1}, {q.u0, q.v1}};
+    for (int i = 0; i < 4; ++i)
+        vertices.push_back({p[i].x, p[i].y, uv[i][0], uv[i][1], q.color.r, q.color.g, q.color.b, q.color.a});
+    for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<uint16_t>(base + k));
+    ++quads;
+}
+
+void WebBackend::present(Engine& engine) {
+    Impl& m = *impl_;
+    if (!m.ok) return;
+    ++m.frame;
+    m.batches = m.quads = 0;
+    m.fitCanvas();
+    glViewport(0, 0, m.width, m.height);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    Director& director = engine.director();
+    Size frameSize = m.options.frame;
+    FrameFit fit = fitFrame(frameSize, Size(static_cast<float>(m.width), static_cast<float>(m.height)));
+    int clipW = static_cast<int>(std::lround(frameSize.width * fit.scale));
+    int clipH = static_cast<int>(std::lround(frameSize.height * fit.scale));
+    int clipX = static_cast<int>(std::lround(fit.offset.x)), clipY = static_cast<int>(std::lround(fit.offset.y));
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(clipX, m.height - clipY - clipH, clipW, clipH);  // GL counts rows from the bottom
+
+    glUseProgram(m.program);
+    glUniform2f(m.viewUniform, static_cast<float>(m.width), static_cast<float>(m.height));
+    glActiveTexture(GL_TEXTURE0);
+    glBindBuffer(GL_ARRAY_BUFFER, m.buffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indexBuffer);
+    for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
+
+    Affine toPixels = worldToPixels(director, frameSize, fit);
+    float pixelsPerUnit = fit.scale * director.getFrameScale().x;
+    auto draw = [&](const DrawQuad& q) {
+        GLuint t = 0;
+        if (q.kind == DrawQuad::Kind::Picture) t = q.picture->empty() ? 0 : m.pictureTexture(*q.picture);
+        else if (q.kind == DrawQuad::Kind::Label) t = m.labelTexture(*q.label, pixelsPerUnit);
+        if (q.kind != DrawQuad::Kind::Solid && !t) return;
+        m.quad(t, q.additive, q);
+    };
+    walkQuads(director.getDrawnScene(), toPixels, m.order, draw);
+    walkFade(director, toPixels, draw);
+    if (m.overlay) walkQuads(m.overlay, toPixels, m.order, draw);
+    m.flush();
+    m.lastBatches = m.batches;
+    m.lastQuads = m.quads;
+    if (m.frame % 60 == 0) m.releaseUnused();
+}
+
+void WebBackend::Impl::releaseUnused() {
+    for (auto it = textures.begin(); it != textures.end();) {
+        if (it->second.id && frame - it->second.lastUsed > options.keepFrames) {
+            glDeleteTextures(1, &it->second.id);
+            it = textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = labels.begin(); it != labels.end();) {
+        if (frame - it->second.lastUsed > options.keepFrames) {
+            if (it->second.id) glDeleteTextures(1, &it->second.id);
+            it = labels.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace eng
+
+// Called by the page when the browser's back gesture (or button) goes back in its history.
+extern "C" EMSCRIPTEN_KEEPALIVE void quillor_web_back() {
+    if (eng::g_impl) eng::g_impl->pending.push_back({0, true, eng::TouchPhase::Ended, {}, eng::KeyCode::Back});
+}

@@ -1,0 +1,345 @@
+// The web build in the real browser: headless Chromium started here, the built site served
+// on 127.0.0.1. One group of cases per run, named on the command line (CTest runs each):
+//   screens    loads without a console error, reaches home; home, level 1 and the level-complete
+//              popup match the desktop references; the frame letterboxes in any window shape
+//   play       level 1 won and level 2 started by pointer events; sound after the first touch;
+//              the desktop host's rewarded video pays
+//   back       Escape and the browser's back gesture are the back key
+//   store      the saved game (level, coins) survives a reload
+//   replay     a session recorded by the desktop game replays to the same end in the browser
+//   bad-pack   a missing or damaged asset pack: named on the page; the game goes on if it can
+//   bad-store  a full, unavailable or damaged browser store: named; the game goes on; nothing lost
+// Usage: node tests/web/web_test.mjs GROUP [--site DIR] [--desktop PROGRAM] [--keep DIR]
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { createRequire } from 'node:module';
+import { launch, open, root, startServer, waitEvent } from './browser.mjs';
+
+const require = createRequire(path.join(root, 'tools/web/package.json'));
+const { PNG } = require('pngjs');
+
+const args = process.argv.slice(2);
+const flag = (name, fallback) => (args.includes(name) ? args[args.indexOf(name) + 1] : fallback);
+const group = args[0];
+const site = flag('--site', path.join(root, 'build-web/site'));
+const desktopProgram = flag('--desktop', path.join(root, 'build/quillor'));
+const keep = flag('--keep', fs.mkdtempSync(path.join(os.tmpdir(), 'quillor-web-test-')));
+fs.mkdirSync(keep, { recursive: true });
+const winScript = path.join(root, 'tests/desktop/level_one_win.sim');
+const references = path.join(root, 'tests/desktop/reference');
+
+// The desktop tests' own tolerance: mean difference per channel under 3 (of 255), and under 1%
+// of the pixels off by more than 48 on a channel. The level-complete popup rains confetti
+// particles, which fall elsewhere in the browser build than on the desktop: up to 4% there.
+const MEAN_LIMIT = 3.0, FAR_LIMIT = { home: 0.01, board: 0.01, level_complete: 0.04 };
+
+function compare(gotFile, wantFile) {
+    const a = PNG.sync.read(fs.readFileSync(gotFile)), b = PNG.sync.read(fs.readFileSync(wantFile));
+    if (a.width !== b.width || a.height !== b.height) return { sameSize: false };
+    let sum = 0, far = 0;
+    for (let i = 0; i < a.data.length; i += 4) {
+        let worst = 0;
+        for (let c = 0; c < 3; c++) {
+            const d = Math.abs(a.data[i + c] - b.data[i + c]);
+            sum += d;
+            worst = Math.max(worst, d);
+        }
+        if (worst > 48) far++;
+    }
+    const pixels = a.width * a.height;
+    return { sameSize: true, mean: sum / (pixels * 3), far: far / pixels };
+}
+
+function consoleErrors(lines) {
+    return lines.filter((l) => l.type === 'error').map((l) => l.text);
+}
+
+const state = (page) => page.evaluate(() => window.quillor.state());
+const locate = (page, what) => page.evaluate((w) => window.quillor.locate(w), what);
+async function waitState(page, test, what, timeout = 60000) {
+    const start = Date.now();
+    for (;;) {
+        const s = await state(page);
+        if (test(s)) return s;
+        if (Date.now() - start > timeout) throw new Error(`timed out waiting for ${what}; scene ${s.scene}, popups ${JSON.stringify(s.popups)}`);
+        await new Promise((r) => setTimeout(r, 100));
+    }
+}
+async function tap(page, what) {
+    const at = await locate(page, what);
+    assert.ok(at, `no ${what} on the page`);
+    await page.mouse.move(at.x, at.y);
+    await page.mouse.down();
+    await new Promise((r) => setTimeout(r, 60));
+    await page.mouse.up();
+}
+async function swipeBlock(page, n, direction) {
+    const at = await locate(page, `block ${n}`);
+    assert.ok(at, `no block ${n} on the page`);
+    // 40 design units, as quillor-sim swipes; the page shows the frame at 450/640 of them.
+    const d = 40 * (450 / 640), by = { up: [0, -d], down: [0, d], left: [-d, 0], right: [d, 0] }[direction];
+    await page.mouse.move(at.x, at.y);
+    await page.mouse.down();
+    await page.mouse.move(at.x + by[0], at.y + by[1], { steps: 4 });
+    await page.mouse.up();
+}
+async function waitFrames(page, frames) {
+    const start = (await state(page)).time;
+    await page.waitForFunction((t) => window.quillor.state().time >= t, { timeout: 30000 }, start + frames / 60);
+}
+
+// Plays level 1 by pointer events from the home screen: the play button, then the guided swipes.
+async function winLevelOne(page) {
+    await waitState(page, (s) => s.scene === 'Main_Screen' && s.time > 5.5, 'the home screen');
+    await tap(page, 'node 1/101');
+    await waitState(page, (s) => s.scene === 'Play_Area_Demo' && s.time > 0 && s.play, 'level 1');
+    await waitFrames(page, 120);
+    for (const [n, dir] of [[3, 'left'], [1, 'down'], [2, 'up']]) {
+        await swipeBlock(page, n, dir);
+        await waitFrames(page, 72);
+    }
+    return waitState(page, (s) => s.popups.includes(6471), 'the level-complete popup');
+}
+
+const cases = {
+    async screens(base, browser) {
+        const shots = [['home', '', 360], ['board', '&replay=level_one_win.sim', 480], ['level_complete', '&replay=level_one_win.sim', 762]];
+        for (const [name, extra, frames] of shots) {
+            const { page, consoleLines } = await open(browser, `${base}?seed=1&mute&stopAt=${frames}${extra}`);
+            await waitEvent(page, 'stopped');
+            const s = await state(page);
+            if (name === 'home') assert.equal(s.scene, 'Main_Screen');
+            const file = path.join(keep, `${name}.png`);
+            await page.screenshot({ path: file });
+            const d = compare(file, path.join(references, `${name}.png`));
+            assert.ok(d.sameSize, `${file} and the reference differ in size`);
+            console.log(`${name}: mean difference ${d.mean.toFixed(3)} (limit ${MEAN_LIMIT}), far pixels ${(d.far * 100).toFixed(3)}% (limit ${FAR_LIMIT[name] * 100}%)`);
+            assert.ok(d.mean < MEAN_LIMIT && d.far < FAR_LIMIT[name], `${file} does not match tests/desktop/reference/${name}.png`);
+            assert.deepEqual(consoleErrors(consoleLines), [], `console errors on ${name}`);
+            await page.close();
+        }
+        // Different screens must not match, or the comparison proves nothing.
+        const d = compare(path.join(keep, 'home.png'), path.join(references, 'board.png'));
+        assert.ok(d.far > 0.05, 'the home screen matched the board: the comparison tells nothing apart');
+        // A landscape window: the portrait frame in the middle, black bars left and right; resized
+        // live to a tall window: bars above and below.
+        const { page } = await open(browser, `${base}?seed=1&mute`);
+        for (const [w, h, bar, inside] of [[1000, 600, [40, 300], [500, 300]], [450, 1000, [225, 40], [225, 500]]]) {
+            await page.setViewport({ width: w, height: h, deviceScaleFactor: 1 });
+            await waitFrames(page, 10);
+            const size = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+            assert.deepEqual(size, [w, h], 'the canvas follows the window');
+            const file = path.join(keep, `window_${w}x${h}.png`);
+            await page.screenshot({ path: file });
+            const png = PNG.sync.read(fs.readFileSync(file));
+            const px = ([x, y]) => Array.from(png.data.subarray((y * png.width + x) * 4, (y * png.width + x) * 4 + 3));
+            assert.deepEqual(px(bar), [0, 0, 0], `a bar at ${bar} in a ${w}x${h} window`);
+            assert.notDeepEqual(px(inside), [0, 0, 0], `the game at ${inside} in a ${w}x${h} window`);
+        }
+        await page.close();
+    },
+
+    async play(base, browser) {
+        const { page, consoleLines } = await open(browser, `${base}?seed=1`);
+        const before = await page.evaluate(() => ({ ...window.quillorAudio }));
+        assert.equal(before.unlocked, false, 'sound before the first touch');
+        assert.equal(before.musicPlaying, false);
+        const won = await winLevelOne(page);
+        assert.equal(won.store.Count_Level.value, 2);
+        const audio = await page.evaluate(() => ({ ...window.quillorAudio }));
+        assert.equal(audio.unlocked, true, 'sound after the first touch');
+        assert.equal(audio.musicPlaying, true, 'the music plays');
+        assert.equal(audio.musicLoop, true, 'the music loops');
+        assert.equal(path.basename(audio.musicFile), won.audio.music.file, 'the game\'s music');
+        assert.ok(Math.abs(audio.musicVolume - won.audio.music.volume) < 1e-6, 'the game\'s music volume');
+        assert.ok(Math.abs(audio.effectsVolume - won.audio.effects_volume) < 1e-6, 'the game\'s effects volume');
+        assert.ok(audio.effectsPlayed > 0, 'effects were heard');
+        assert.equal(audio.decodeErrors, 0, 'every sound decodes');
+        await waitFrames(page, 60);
+        // The desktop host's rewarded video, drawn over the page: watched to its end, it pays 100.
+        const coins = won.store.Coin_Count.value;
+        await tap(page, 'node 1/6471/103');
+        const paid = await waitState(page, (s) => s.store.Coin_Count.value >= coins + 100, 'the rewarded video\'s coins', 45000);
+        console.log(`rewarded video watched: coins ${coins} -> ${paid.store.Coin_Count.value}`);
+        await waitFrames(page, 60);
+        await tap(page, 'node 1/6471/102');
+        const next = await waitState(page, (s) => s.scene === 'Play_Area_Demo' && s.play && s.play.labels.level === '2', 'level 2');
+        console.log(`level 2 started by pointer events at ${next.time.toFixed(2)} s; coins ${next.store.Coin_Count.value}`);
+        assert.deepEqual(consoleErrors(consoleLines), []);
+    },
+
+    async back(base, browser) {
+        for (const how of ['Escape', 'history']) {
+            const { page, consoleLines } = await open(browser, `${base}?seed=1&mute`);
+            // The home screen listens for the back key once its opening has played.
+            await waitState(page, (s) => s.scene === 'Main_Screen' && s.time > 7, 'the home screen');
+            if (how === 'Escape') await page.keyboard.press('Escape');
+            else await page.evaluate(() => history.back());
+            // The back key on the home screen asks the host to end the game.
+            await page.waitForFunction(() => /the game has ended/.test(document.getElementById('notice').textContent), { timeout: 15000 });
+            console.log(`${how}: the back key ended the game`);
+            assert.deepEqual(consoleErrors(consoleLines), []);
+            await page.close();
+        }
+    },
+
+    async store(base, browser) {
+        const { page } = await open(browser, `${base}?seed=1&mute&replay=level_one_win.sim`);
+        const report = await waitEvent(page, 'replay');
+        assert.equal(report.status, 0, report.summary);
+        const won = await state(page);
+        assert.equal(won.store.Count_Level.value, 2);
+        const coins = won.store.Coin_Count.value;
+        await page.reload({ waitUntil: 'load' });
+        await page.waitForFunction(() => window.quillorTimes.firstFrame, { timeout: 60000 });
+        const again = await state(page);
+        assert.equal(again.store.Count_Level.value, 2, 'the level after a reload');
+        assert.equal(again.store.Coin_Count.value, coins, 'the coins after a reload');
+        console.log(`after a reload: level ${again.store.Count_Level.value}, coins ${again.store.Coin_Count.value}`);
+    },
+
+    async replay(base, browser) {
+        // The desktop game records the session it plays (under its own X server).
+        const script = path.join(site, 'recorded.sim');
+        const r = spawnSync('xvfb-run', ['-a', desktopProgram, '--store', path.join(keep, 'desktop.store'), '--fast', '--seed', '1', '--mute',
+                                         '--replay', winScript, '--record', script, '--screenshot', path.join(keep, 'desktop.png'), '--after', '12.7'],
+                            { encoding: 'utf8', timeout: 120000 });
+        assert.equal(r.status, 0, `the desktop game: ${r.stderr}`);
+        const text = fs.readFileSync(script, 'utf8');
+        assert.match(text, /touch down/);
+        const { page, consoleLines } = await open(browser, `${base}?mute&replay=recorded.sim`);
+        const report = await waitEvent(page, 'replay');
+        console.log(`recorded session in the browser: ${report.summary}`);
+        assert.equal(report.status, 0, report.summary);
+        const held = /passed, (\d+) of (\d+) expects held/.exec(report.summary);
+        assert.ok(held && held[1] === held[2] && Number(held[2]) >= 2, `the recorded end state was checked: ${report.summary}`);
+        assert.deepEqual(consoleErrors(consoleLines), []);
+        // A check that fails is reported as failed: the browser does compare.
+        fs.writeFileSync(path.join(site, 'wrong.sim'), 'seed 1\nlaunch\nadvance 6\nexpect scene == "Play_Area_Demo"\n');
+        const wrong = await open(browser, `${base}?mute&replay=wrong.sim`);
+        const bad = await waitEvent(wrong.page, 'replay');
+        assert.equal(bad.status, 1, bad.summary);
+        assert.match(bad.summary, /FAILED, 0 of 1 expects held.*line 4: expect scene == "Play_Area_Demo" failed: the value is "Main_Screen"/);
+    },
+
+    async 'bad-pack'(base, browser, serveCopy) {
+        // Missing: said on the page and in the console; the saved game is untouched.
+        const missing = await serveCopy((dir) => fs.rmSync(path.join(dir, 'quillor.pack')));
+        const a = await open(browser, `${missing}?mute`, { waitFirstFrame: false });
+        await a.page.evaluate(() => localStorage.setItem('quillor.store', 'kept'));
+        await a.page.waitForFunction(() => document.getElementById('notice').textContent.length > 0, { timeout: 30000 });
+        const said = await a.page.evaluate(() => document.getElementById('notice').textContent);
+        console.log(`missing pack: ${said}`);
+        assert.match(said, /the game's files cannot be loaded \(quillor\.pack: HTTP 404/);
+        assert.ok(consoleErrors(a.consoleLines).some((t) => /quillor\.pack: HTTP 404/.test(t)));
+        assert.equal(await a.page.evaluate(() => localStorage.getItem('quillor.store')), 'kept');
+        // Damaged: the files hit are named and left out; the game still reaches its home screen.
+        const list = JSON.parse(fs.readFileSync(path.join(site, 'quillor.pack.json'), 'utf8'));
+        const victim = list.files.find((f) => f.name === 'MS_Shop.png');
+        const damaged = await serveCopy((dir) => {
+            const fd = fs.openSync(path.join(dir, 'quillor.pack'), 'r+');
+            fs.writeSync(fd, Buffer.alloc(64, 0x5a), 0, 64, victim.offset + Math.floor(victim.size / 2));
+            fs.closeSync(fd);
+        });
+        const b = await open(browser, `${damaged}?seed=1&mute`);
+        const s = await waitState(b.page, (st) => st.scene === 'Main_Screen', 'the home screen with a damaged pack');
+        const notice = await b.page.evaluate(() => document.getElementById('notice').textContent);
+        console.log(`damaged pack: ${notice}`);
+        assert.match(notice, /quillor\.pack is damaged: 1 file\(s\) .* left out: MS_Shop\.png/);
+        assert.ok(consoleErrors(b.consoleLines).some((t) => /MS_Shop\.png/.test(t)));
+        assert.equal(s.scene, 'Main_Screen');
+    },
+
+    async 'bad-store'(base, browser, serveCopy) {
+        // Full: the game goes on and says it could not save; the copy stored before stays
+        // whole; once there is room again, the next change is saved.
+        const { page } = await open(browser, `${base}?seed=1&mute&replay=level_one_win.sim`);
+        const before = await page.evaluate(() => localStorage.getItem('quillor.store'));
+        // The browser's own quota, filled to the last character.
+        const filled = await page.evaluate(() => {
+            let n = 0, error = '';
+            for (let size = 256 * 1024; size >= 1; size = Math.floor(size / 4)) {
+                const chunk = 'x'.repeat(size);
+                try { for (;; n++) localStorage.setItem('filler' + n, chunk); } catch (e) { error = e.name; }
+            }
+            return { n, error };
+        });
+        assert.equal(filled.error, 'QuotaExceededError');
+        const report = await waitEvent(page, 'replay');
+        assert.equal(report.status, 0, `the game went on to win level 1: ${report.summary}`);
+        const notice = await page.evaluate(() => document.getElementById('notice').textContent);
+        console.log(`full store: ${notice}`);
+        assert.match(notice, /the game could not be saved \(QuotaExceededError/);
+        assert.equal(await page.evaluate(() => localStorage.getItem('quillor.store')), before, 'the stored copy is unchanged');
+        await page.evaluate(() => { for (let n = 0; localStorage.getItem('filler' + n) !== null; n++) localStorage.removeItem('filler' + n); });
+        await waitFrames(page, 30);
+        await tap(page, 'node 1/6471/102');  // the next level: the game stores its progress
+        await waitState(page, (s) => s.scene === 'Play_Area_Demo' && s.play && s.play.labels.level === '2', 'level 2');
+        await page.waitForFunction(() => document.getElementById('notice').textContent === '', { timeout: 10000 });
+        await page.reload({ waitUntil: 'load' });
+        await page.waitForFunction(() => window.quillorTimes.firstFrame, { timeout: 60000 });
+        assert.equal((await state(page)).store.Count_Level.value, 2, 'saved once there was room');
+
+        // Damaged: set aside under its own key, named, and the game starts afresh.
+        await page.evaluate(() => localStorage.setItem('quillor.store', 'not a saved game'));
+        await page.reload({ waitUntil: 'load' });
+        await page.waitForFunction(() => window.quillorTimes.firstFrame, { timeout: 60000 });
+        const said = await page.evaluate(() => document.getElementById('notice').textContent);
+        console.log(`damaged store: ${said}`);
+        assert.match(said, /the saved game \(localStorage "quillor\.store"\) is damaged: .*kept as "quillor\.store\.damaged-\d+"/);
+        const kept = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('quillor.store.damaged-')).map((k) => localStorage.getItem(k)));
+        assert.deepEqual(kept, ['not a saved game']);
+
+        // Unavailable: a page in a sandboxed frame has no storage at all; the game plays on.
+        const framed = await serveCopy((dir) => fs.writeFileSync(path.join(dir, 'framed.html'),
+            '<!doctype html><iframe id="f" sandbox="allow-scripts" src="index.html?seed=1&mute" width="450" height="800"></iframe>'));
+        const f = await browser.newPage();
+        await f.goto(`${framed}framed.html`);
+        const frame = await (await f.waitForSelector('#f')).contentFrame();
+        await frame.waitForFunction(() => window.quillorTimes && window.quillorTimes.firstFrame, { timeout: 60000 });
+        const text = await frame.evaluate(() => document.getElementById('notice').textContent);
+        console.log(`no storage: ${text}`);
+        assert.match(text, /the saved game cannot be read \(SecurityError/);
+        await frame.waitForFunction(() => window.quillor.state().scene === 'Main_Screen', { timeout: 30000 });
+    },
+};
+
+if (!cases[group]) {
+    console.error(`usage: node tests/web/web_test.mjs ${Object.keys(cases).join('|')} [--site DIR] [--desktop PROGRAM] [--keep DIR]`);
+    process.exit(2);
+}
+if (!fs.existsSync(path.join(site, 'quillor.wasm'))) {
+    console.error(`web_test: no web build in ${site} (tools/web.sh makes it)`);
+    process.exit(1);
+}
+for (const f of ['level_one_win.sim']) fs.copyFileSync(path.join(root, 'tests/desktop', f), path.join(site, f));
+const servers = [];
+const server = await startServer(site);
+servers.push(server);
+const base = `http://127.0.0.1:${server.address().port}/`;
+// A copy of the site, changed by `change`, served apart; resolves with its address.
+async function serveCopy(change) {
+    const dir = fs.mkdtempSync(path.join(keep, 'site-'));
+    fs.cpSync(site, dir, { recursive: true });
+    change(dir);
+    const s = await startServer(dir);
+    servers.push(s);
+    return `http://127.0.0.1:${s.address().port}/`;
+}
+const browser = await launch();
+let failed = false;
+try {
+    await cases[group](base, browser, serveCopy);
+    console.log(`web ${group}: 1 passed, 0 failed`);
+} catch (e) {
+    failed = true;
+    console.error(e.stack || e);
+    console.log(`web ${group}: 0 passed, 1 failed (pictures and logs in ${keep})`);
+} finally {
+    await browser.close();
+    for (const s of servers) s.close();
+}
+process.exit(failed ? 1 : 0);
