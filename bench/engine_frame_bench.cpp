@@ -1,5 +1,6 @@
 // One headless frame (input, actions, updates, timers, queue, pool, draw walk) of a scene of
 // 500 sprites, each running a sequence action, plus a touch listener and a per-frame update.
+// Target: 40 us (the engine's share of a 16.7 ms frame stays small; the best seen is ~29 us).
 #include <benchmark/benchmark.h>
 
 #include "engine/engine.h"
@@ -48,8 +49,9 @@ void BM_HeadlessFrame500Sprites(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(touched);
     state.counters["sprites"] = n;
+    state.counters["target"] = 40;
 }
-BENCHMARK(BM_HeadlessFrame500Sprites)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeadlessFrame500Sprites)->Arg(500)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

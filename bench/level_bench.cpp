@@ -1,10 +1,14 @@
-// Level data and solver speed: reading one level from the shipped level file (opening it, through
-// the process's kept copy, and against a whole parse), and the solver per level and over every level.
+// Level data and solver speed: reading one level from the shipped level file (the first read of a
+// fresh process, the same in a warm process, through the process's kept copy, and against a whole
+// parse), and the solver per level and over every level.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "bench/fresh_process.h"
 #include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/headless/headless_backend.h"
@@ -23,9 +27,30 @@ const std::string& levelFileBytes() {
     return bytes;
 }
 
-// What the first level start of a process costs: read the file from disk, check it whole, and
-// parse the one level's entry.
-void BM_FirstLevelReadOfAProcess(benchmark::State& state) {
+// What the first level start of a process costs, in a fresh process: find the file, read it from
+// disk, check it whole, parse the one level's entry and check the level. Target: 1 ms.
+double firstLevelRead(int, char**) {
+    eng::Engine engine(std::make_unique<eng::HeadlessBackend>(), nullptr);
+    engine.files().addSearchPath(QUILLOR_ASSETS_DIR);
+    const auto t0 = std::chrono::steady_clock::now();
+    LevelReadResult r = loadLevelData(137);
+    const auto t1 = std::chrono::steady_clock::now();
+    if (!r.ok()) {
+        std::fprintf(stderr, "%s\n", r.error.c_str());
+        return 0;
+    }
+    return std::chrono::duration<double>(t1 - t0).count();
+}
+
+void BM_FirstLevelReadOfAFreshProcess(benchmark::State& state) {
+    fresh::measure(state, "first-level-read");
+    state.counters["target"] = 1;
+}
+BENCHMARK(BM_FirstLevelReadOfAFreshProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
+
+// The same work repeated in one warm process (libraries, heap and caches in use): the file is
+// opened anew every time. Target: 1 ms.
+void BM_LevelReadFileOpenedAnewWarm(benchmark::State& state) {
     const std::string path = std::string(QUILLOR_ASSETS_DIR) + "/Duv_Level_Data.plist";
     for (auto _ : state) {
         eng::PlistDict file = eng::PlistDict::readFile(path);
@@ -35,8 +60,9 @@ void BM_FirstLevelReadOfAProcess(benchmark::State& state) {
         if (!file.indexed() || !r.ok()) state.SkipWithError("the shipped level file was not read by entry");
     }
     state.counters["file_bytes"] = static_cast<double>(levelFileBytes().size());
+    state.counters["target"] = 1;
 }
-BENCHMARK(BM_FirstLevelReadOfAProcess)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelReadFileOpenedAnewWarm)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // For comparison: parse the whole file into values, read one level.
 void BM_ParseFileAndReadOneLevel(benchmark::State& state) {
@@ -50,7 +76,7 @@ void BM_ParseFileAndReadOneLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseFileAndReadOneLevel)->Unit(benchmark::kMillisecond);
 
-// What a later level start costs: the opened file is kept for the process.
+// What a later level start costs: the opened file is kept for the process. Target: 0.1 ms.
 void BM_LoadLevelKeptFile(benchmark::State& state) {
     eng::Engine engine(std::make_unique<eng::HeadlessBackend>(), nullptr);
     engine.files().addSearchPath(QUILLOR_ASSETS_DIR);
@@ -60,8 +86,9 @@ void BM_LoadLevelKeptFile(benchmark::State& state) {
         benchmark::DoNotOptimize(r.data);
         level = level % 137 + 1;
     }
+    state.counters["target"] = 100;
 }
-BENCHMARK(BM_LoadLevelKeptFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadLevelKeptFile)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 const levels::LevelSet& shipped() {
     static const levels::LevelSet set = levels::loadLevelDirectory(std::string(QUILLOR_SOURCE_DIR) + "/levels");
@@ -89,6 +116,7 @@ void BM_SolveLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_SolveLevel)->Arg(1)->Arg(9)->Arg(13)->Arg(17)->Arg(50)->Arg(61)->Arg(93)->Arg(150)->Unit(benchmark::kMillisecond);
 
+// Target: 5 s on one thread (the level tools and their checks solve every level).
 void BM_SolveEveryLevel(benchmark::State& state) {
     for (auto _ : state) {
         int solved = 0;
@@ -99,9 +127,17 @@ void BM_SolveEveryLevel(benchmark::State& state) {
         benchmark::DoNotOptimize(solved);
     }
     state.counters["levels"] = static_cast<double>(shipped().levels.size());
+    state.counters["target"] = 5000;
 }
 BENCHMARK(BM_SolveEveryLevel)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    fresh::freshMain(argc, argv, {{"first-level-read", firstLevelRead}});
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,6 +1,7 @@
 // Cost of a level's outcome on the headless engine with the real pictures and font: building the
 // level-complete popup with its celebration, and one frame of it while twelve coins fly and the
-// particles burst. Target: the popup under 2 ms to build, a frame of it under 1 ms.
+// particles burst. Targets: the popup built in 250 us and a frame of it in 30 us (both well
+// inside a frame, near the best seen: ~130-170 us and ~11-17 us).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -42,8 +43,9 @@ void BM_OpenLevelCompletePopup(benchmark::State& state) {
         state.ResumeTiming();
         p->Level_Complated_Popup();
     }
+    state.counters["target"] = 250;
 }
-BENCHMARK(BM_OpenLevelCompletePopup)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenLevelCompletePopup)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 void BM_FrameOfLevelCompleteWithCoinFlight(benchmark::State& state) {
     Game game;
@@ -59,8 +61,9 @@ void BM_FrameOfLevelCompleteWithCoinFlight(benchmark::State& state) {
         }
         eng::director().stepFrame();
     }
+    state.counters["target"] = 30;
 }
-BENCHMARK(BM_FrameOfLevelCompleteWithCoinFlight)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameOfLevelCompleteWithCoinFlight)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -1,9 +1,13 @@
 // Time to open the largest shipped level: play-scene set-up (level read, geometry, board, HUD)
-// through its first frame, on the headless engine with the real pictures. Target: under 5 ms.
+// through its first frame, on the headless engine with the real pictures. The first time in a
+// fresh process (target: 3 ms), and again and again in a warm one (target: 1 ms).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 
+#include "bench/fresh_process.h"
 #include "app/AppDelegate.h"
 #include "app/globals.h"
 #include "engine/engine.h"
@@ -26,7 +30,41 @@ int largestLevel() {
     return best;
 }
 
-void BM_OpenLargestLevel(benchmark::State& state) {
+// In a fresh process with the engine up and a scene running, from asking for the level to its
+// first frame drawn: the level file is read for the first time, pictures are looked at for the
+// first time.
+double firstOpen(int argc, char** argv) {
+    const int level = argc > 0 ? std::atoi(argv[0]) : 0;
+    if (level <= 0) return 0;
+    resetGlobals();
+    screenSize = {640, 1136};
+    eng::Engine engine(std::make_unique<eng::HeadlessBackend>(), std::make_unique<eng::MemoryStore>());
+    eng::files().addSearchPath(QUILLOR_ASSETS_DIR);
+    eng::director().runWithScene(eng::Scene::create());
+    eng::director().stepFrame();
+    const auto t0 = std::chrono::steady_clock::now();
+    eng::store().setIntegerForKey("Count_Level", level);
+    eng::store().setIntegerForKey("Display_Level", level);
+    eng::director().replaceScene(Play_Area_Demo::createScene());
+    eng::director().stepFrame();
+    const auto t1 = std::chrono::steady_clock::now();
+    return std::chrono::duration<double>(t1 - t0).count();
+}
+
+void BM_OpenLargestLevelFreshProcess(benchmark::State& state) {
+    int level = 0;
+    {
+        eng::Engine engine(std::make_unique<eng::HeadlessBackend>(), nullptr);
+        eng::files().addSearchPath(QUILLOR_ASSETS_DIR);
+        level = largestLevel();
+    }
+    fresh::measure(state, "open-largest-level", {std::to_string(level)});
+    state.SetLabel(eng::format("level %d", level));
+    state.counters["target"] = 3;
+}
+BENCHMARK(BM_OpenLargestLevelFreshProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
+
+void BM_OpenLargestLevelWarm(benchmark::State& state) {
     resetGlobals();
     screenSize = {640, 1136};
     eng::Engine engine(std::make_unique<eng::HeadlessBackend>(), std::make_unique<eng::MemoryStore>());
@@ -41,10 +79,18 @@ void BM_OpenLargestLevel(benchmark::State& state) {
         eng::director().stepFrame();
     }
     state.SetLabel(eng::format("level %d", level));
+    state.counters["target"] = 1;
     End_Game_Process();
 }
-BENCHMARK(BM_OpenLargestLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenLargestLevelWarm)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    fresh::freshMain(argc, argv, {{"open-largest-level", firstOpen}});
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,5 +1,7 @@
 // One whole swipe (Check_InterSect) on a real headless play scene: the largest shipped level, and
-// a hand-built board as large (31 blocks, 30 machines, 3 robots) with chosen outcomes. Gathering the sprites' boxes, the scan, and starting
+// a hand-built board as large (31 blocks, 30 machines, 3 robots) with chosen outcomes. Target:
+// 6 us for each (a swipe answers within the frame it lands in; the best
+// seen is ~2-3 us). Gathering the sprites' boxes, the scan, and starting
 // the animation are inside the measured call; a frame between swipes, as in play, is not.
 #include <benchmark/benchmark.h>
 
@@ -60,6 +62,7 @@ void swipeOnce(benchmark::State& state, bool guardedEnd, bool useNeighbour) {
     }
     b.t.play->Check_InterSect(n);
     if (useNeighbour && b.t.play->Total_Moves != 1000) state.SkipWithError("expected a refunded stop");
+    state.counters["target"] = 6000;  // ns
 }
 
 void BM_SwipeToAFarWall(benchmark::State& state) { swipeOnce(state, false, false); }
@@ -119,11 +122,14 @@ void BM_SwipeOnTheLargestShippedLevel(benchmark::State& state) {
     }
     state.SetLabel(eng::format("level %d: %d blocks, %d machines, %d robots; block %d walks %d cells", level, p->Total_Box,
                                p->Total_Machine, p->Total_Roboat, n, steps));
+    state.counters["target"] = 6000;  // ns
     End_Game_Process();
 }
 BENCHMARK(BM_SwipeOnTheLargestShippedLevel)->UseManualTime()->Iterations(3000);
 
 // A fixed count keeps the run short: every measured swipe is followed by a whole frame.
+// One run each: after repeated runs of the shipped level in the same process, the hand-built
+// boards' swipes measured 80-140 us instead of 2-4 (something of the earlier games stays).
 BENCHMARK(BM_SwipeToAFarWall)->UseManualTime()->Iterations(3000);
 BENCHMARK(BM_SwipeIntoAGuardingRobot)->UseManualTime()->Iterations(3000);
 BENCHMARK(BM_SwipeBlockedAtOnce)->UseManualTime()->Iterations(3000);

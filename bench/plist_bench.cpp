@@ -1,78 +1,60 @@
-// Reading a 100-level XML property list of about 1 MB, shaped like the game's level file:
-// our reader (pugixml's DOM walked into nested values) against pugixml alone building its DOM
-// from the same bytes. The target is ours within twice pugixml's time.
+// Reading the shipped level file (about 0.9 MB of XML) whole: our reader, which builds every
+// value, against pugixml alone building its DOM from the same bytes. The two run in turn, so a
+// machine busy with other work slows both alike. Target: ours within twice pugixml's time.
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
-#include <cstdio>
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <vector>
 
-#include "engine/device.h"
 #include "engine/files.h"
 
 namespace {
 
-using eng::Value;
-using eng::ValueMap;
-using eng::ValueVector;
+std::string shippedLevelFile() {
+    std::ifstream in(std::string(QUILLOR_ASSETS_DIR) + "/Duv_Level_Data.plist", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
-std::string levelFile() {
-    const char* dicts[] = {"Box_Color", "Box_Is_Single", "Box_Up_Down", "Machine_Color", "Machine_Color_Double",
-                           "Machine_Double", "Machine_Split_Count", "Box_Key_Grid", "Box_Chain_Grid",
-                           "Box_Chain_Count", "Roboat_Machine_Value", "Roboat_Machine_Pos_Start",
-                           "Roboat_Machine_Pos_End"};
-    ValueMap root;
-    uint32_t x = 12345;
-    auto next = [&] { return x = x * 1103515245u + 12345u, static_cast<int>((x >> 16) % 7); };
-    for (int level = 1; level <= 100; ++level) {
-        ValueMap l{{"Total_Moves", Value(20 + level % 9)}, {"Total_Square", Value(64)}, {"Total_Box", Value(18)},
-                   {"Total_Machine", Value(12)}, {"Square_Scale", Value(0.85)}, {"Box_Diff", Value(76)},
-                   {"Is_Roboat_View", Value(level % 5 == 0)}, {"Total_Roboat", Value(level % 5 == 0 ? 1 : 0)},
-                   {"Is_Lock_View", Value(level % 3 == 0)}};
-        for (const char* d : dicts) {
-            ValueMap m;
-            for (int k = 1; k <= 13; ++k) m.emplace(eng::format("Entry_%d", k), Value(next()));
-            l.emplace(d, Value(std::move(m)));
+void BM_WholeReaderAgainstPugixmlDom(benchmark::State& state) {
+    const std::string text = shippedLevelFile();
+    using clock = std::chrono::steady_clock;
+    std::vector<double> pugi, ours;
+    for (auto _ : state) {
+        const auto t0 = clock::now();
+        {
+            pugi::xml_document doc;
+            pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+            if (!r) state.SkipWithError(r.description());
+            benchmark::DoNotOptimize(doc.first_child().internal_object());
         }
-        ValueVector cells, names;
-        for (int k = 0; k < 40; ++k) cells.emplace_back(next());
-        for (int k = 0; k < 8; ++k) names.emplace_back(eng::format("PA_Grid_Single_%d_%d.png", level, k));
-        l.emplace("Cells", Value(std::move(cells)));
-        l.emplace("Pictures", Value(std::move(names)));
-        root.emplace(eng::format("Main_Level_%d", level), Value(std::move(l)));
+        const auto t1 = clock::now();
+        {
+            eng::PlistResult r = eng::parsePlist(text, "Duv_Level_Data.plist");
+            if (!r.ok() || r.root.asValueMap().empty()) state.SkipWithError(r.ok() ? "no levels read" : r.error.c_str());
+            benchmark::DoNotOptimize(r.root.asValueMap().size());
+        }
+        const auto t2 = clock::now();
+        pugi.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        ours.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
     }
-    return eng::writePlistXml(Value(std::move(root)));
-}
-
-const std::string& sample() {
-    static const std::string text = levelFile();
-    return text;
-}
-
-void BM_PugixmlDom(benchmark::State& state) {
-    const std::string& text = sample();
-    for (auto _ : state) {
-        pugi::xml_document doc;
-        pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
-        if (!r) state.SkipWithError(r.description());
-        benchmark::DoNotOptimize(doc.first_child().internal_object());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const double p = median(pugi), o = median(ours);
+    state.counters["pugixml_ms"] = p;
+    state.counters["ours_ms"] = o;
+    state.counters["ratio"] = p > 0 ? o / p : 0;
+    state.counters["target"] = 2;
     state.counters["file_bytes"] = static_cast<double>(text.size());
 }
-
-void BM_QuillorPlistReader(benchmark::State& state) {
-    const std::string& text = sample();
-    for (auto _ : state) {
-        eng::PlistResult r = eng::parsePlist(text, "Duv_Level_Data.plist");
-        if (!r.ok()) state.SkipWithError(r.error.c_str());
-        benchmark::DoNotOptimize(r.root.asValueMap().size());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-    state.counters["file_bytes"] = static_cast<double>(text.size());
-}
-
-BENCHMARK(BM_PugixmlDom)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QuillorPlistReader)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeReaderAgainstPugixmlDom)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

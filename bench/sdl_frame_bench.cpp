@@ -1,6 +1,7 @@
-// One desktop frame of the heaviest board (most squares, blocks, machines and robots; robots
-// walking, the board's animations running) on the SDL backend, against a plain SDL loop that
-// draws the same sprites with the same textures and no game. Target: game ≤ 1.15 × plain.
+// One desktop frame on the SDL backend against a plain SDL loop that draws the same sprites with
+// the same textures and blending and no game: the heaviest board (most squares, blocks, machines
+// and robots; robots walking, the board's animations running), and scenes of 100, 1000 and 3000
+// block sprites. Target: our frame at most 1.10 x the plain loop's in each.
 // Starts its own Xvfb when there is no display.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@
 #include "engine/sdl/sdl_backend.h"
 #include "play/Play_Area_Demo.h"
 #include "play/level_data.h"
+#include "tests/heaviest_level.h"
 #include "tests/xvfb.h"
 
 namespace {
@@ -66,7 +68,7 @@ struct Stage {
         quillor_app_init(nullptr);
         engine->setApplication(Current_App_Delegate());
         Current_App_Delegate()->applicationDidFinishLaunching();
-        level = heaviestLevel();
+        level = heaviestShippedLevel();
         eng::store().setIntegerForKey("Count_Level", level);
         eng::store().setIntegerForKey("Display_Level", level);
         engine->director().replaceScene(Play_Area_Demo::createScene());
@@ -82,6 +84,7 @@ struct Stage {
 
     // The sprites of the drawn frame, placed as the backend places them.
     void collectPlain() {
+        plain.clear();
         std::vector<eng::Node*> order;
         eng::collectDrawOrder(engine->director().getDrawnScene(), order, false);
         eng::Vec2 s = engine->director().getFrameScale();
@@ -131,14 +134,9 @@ void plainFrame(Stage& s) {
     SDL_RenderPresent(r);
 }
 
-// Game frames and plain frames taken in turn, so that a machine busy with other work slows
-// both alike; the figures are the mean time of each.
-void BM_GameFrameAgainstPlainLoop(benchmark::State& state) {
-    Stage& s = stage();
-    if (!s.engine) {
-        state.SkipWithError(s.error.c_str());
-        return;
-    }
+// Our frames and plain frames taken in turn, so that a machine busy with other work slows both
+// alike; the figures are the mean time of each.
+void frameAgainstPlainLoop(benchmark::State& state, Stage& s) {
     using clock = std::chrono::steady_clock;
     double game = 0, plain = 0;
     uint64_t n = 0;
@@ -152,15 +150,58 @@ void BM_GameFrameAgainstPlainLoop(benchmark::State& state) {
         plain += std::chrono::duration<double, std::nano>(t2 - t1).count();
         ++n;
     }
-    s.gameNs = game / static_cast<double>(n);
-    s.plainNs = plain / static_cast<double>(n);
-    state.counters["game_ms"] = s.gameNs / 1e6;
-    state.counters["plain_ms"] = s.plainNs / 1e6;
-    state.counters["ratio"] = s.gameNs / s.plainNs;
+    if (n == 0 || plain <= 0) return;
+    state.counters["game_ms"] = game / static_cast<double>(n) / 1e6;
+    state.counters["plain_ms"] = plain / static_cast<double>(n) / 1e6;
+    state.counters["ratio"] = game / plain;
+    state.counters["target"] = 1.10;
+}
+
+void BM_GameFrameAgainstPlainLoop(benchmark::State& state) {
+    Stage& s = stage();
+    if (!s.engine) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    frameAgainstPlainLoop(state, s);
+    s.gameNs = state.counters["game_ms"] * 1e6;
+    s.plainNs = state.counters["plain_ms"] * 1e6;
     state.SetLabel(eng::format("level %d, %zu sprites, %zu quads in %zu submissions", s.level, s.plain.size(),
                                s.backend->lastQuadCount(), s.backend->lastBatchCount()));
 }
 BENCHMARK(BM_GameFrameAgainstPlainLoop)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// A scene of still block sprites over the window, the six block colours in turn (neighbours
+// differ, as on a board), a few turned, some see-through.
+void BM_SpritesAgainstPlainLoop(benchmark::State& state) {
+    Stage& s = stage();
+    if (!s.engine) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    const int n = static_cast<int>(state.range(0));
+    eng::Scene* scene = eng::Scene::create();
+    eng::Size v = s.engine->director().getVisibleSize();
+    uint32_t x = 7;
+    auto next = [&x](uint32_t mod) { return x = x * 1664525u + 1013904223u, (x >> 8) % mod; };
+    for (int i = 0; i < n; ++i) {
+        eng::Sprite* sp = eng::Sprite::create(eng::format("PA_Grid_Single_1_%d.png", 1 + i % 6));
+        sp->setPosition(static_cast<float>(next(static_cast<uint32_t>(v.width))), static_cast<float>(next(static_cast<uint32_t>(v.height))));
+        if (i % 7 == 0) sp->setRotation(static_cast<float>(next(360)));
+        if (i % 5 == 0) sp->setOpacity(static_cast<uint8_t>(128 + next(100)));
+        scene->addChild(sp);
+    }
+    s.engine->director().replaceScene(scene);
+    for (int i = 0; i < 3; ++i) s.engine->director().stepFrame();
+    s.collectPlain();
+    if (s.plain.size() != static_cast<size_t>(n)) {
+        state.SkipWithError(eng::format("%zu of %d sprites drawn", s.plain.size(), n).c_str());
+        return;
+    }
+    frameAgainstPlainLoop(state, s);
+    state.SetLabel(eng::format("%d sprites, %zu quads in %zu submissions", n, s.backend->lastQuadCount(), s.backend->lastBatchCount()));
+}
+BENCHMARK(BM_SpritesAgainstPlainLoop)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 
@@ -170,7 +211,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     Stage& s = stage();
     if (s.gameNs > 0 && s.plainNs > 0)
-        std::printf("game frame %.3f ms, plain loop %.3f ms: %.2f x (target at most 1.15 x)\n", s.gameNs / 1e6,
+        std::printf("game frame %.3f ms, plain loop %.3f ms: %.2f x (target at most 1.10 x)\n", s.gameNs / 1e6,
                     s.plainNs / 1e6, s.gameNs / s.plainNs);
     benchmark::Shutdown();
     return 0;

@@ -1,65 +1,59 @@
-// Start-up and memory of a headless game process: from a fresh process to the splash screen's
-// first frame, and the peak resident memory of a whole first session (splash, home, two levels,
-// popups, the shop). Each iteration forks a child that starts the game cold (the benchmark process
-// itself never runs it), so caches are as empty as in a new process.
+// Start-up and memory of the headless game program (quillor-sim), each run a fresh process started
+// by exec: from the exec to the splash screen's first frame (the program's first output, a state
+// dump right after that frame), and the peak resident memory of a whole first session (splash,
+// home, two levels, popups, the shop).
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
+#include <cstdio>
 #include <fstream>
-#include <sstream>
+#include <string>
 
-#include "tools/sim/simulator.h"
+#include "bench/fresh_process.h"
 
 namespace {
 
-std::string sessionScript() {
-    std::ifstream in(std::string(QUILLOR_SOURCE_DIR) + "/tests/sim/game/first_session.sim");
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+const std::string kSessionScript = std::string(QUILLOR_SOURCE_DIR) + "/tests/sim/game/first_session.sim";
+
+// A script file for quillor-sim, written once.
+std::string scriptFile(const char* name, const char* text) {
+    const std::string path = std::string(QUILLOR_BENCH_WORK_DIR) + "/" + name;
+    std::ofstream(path) << text;
+    return path;
 }
 
-// Runs `script` in a fresh child process; returns its wall time in seconds and its peak RSS.
-double inChild(const std::string& script, long* peakKb) {
-    const auto t0 = std::chrono::steady_clock::now();
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        sim::ParseResult p = sim::parseScript(script);
-        sim::Simulator s({QUILLOR_ASSETS_DIR, "", nullptr});
-        std::ostringstream sink;
-        _exit(p.ok() && s.run(p.commands, sink).status == 0 ? 0 : 1);
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (peakKb) *peakKb = usage.ru_maxrss;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? secs : -1;
-}
-
-// Target: 300 ms.
+// Target: 10 ms, from exec to the first frame of the splash screen (a player sees the game open on
+// it at once; loading the program's libraries is in it; the best seen is ~4 ms).
 void BM_StartUpToFirstSplashFrame(benchmark::State& state) {
+    const std::string script =
+        scriptFile("startup.sim", "launch\nframes 1\nexpect scene == \"SplaceScreen\"\ndump\n");
     for (auto _ : state) {
-        const double secs = inChild("launch\nadvance 0.016\nexpect scene == \"SplaceScreen\"\n", nullptr);
-        if (secs < 0) state.SkipWithError("the game did not reach its splash screen");
-        state.SetIterationTime(secs);
+        fresh::Run r = fresh::spawn({QUILLOR_SIM_PROGRAM, "--assets", QUILLOR_ASSETS_DIR, script});
+        if (!r.ok || r.firstOutput <= 0 || r.out.find("SplaceScreen") == std::string::npos) {
+            state.SkipWithError(r.ok ? "the game did not reach its splash screen" : r.error.c_str());
+            return;
+        }
+        state.SetIterationTime(r.firstOutput);
     }
+    state.counters["target"] = 10;
 }
-BENCHMARK(BM_StartUpToFirstSplashFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_StartUpToFirstSplashFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21)
+    ->Repetitions(3)->ReportAggregatesOnly(true);
 
-// Target: 60 MB.
+// Target: 10 MB.
 void BM_PeakResidentFirstSession(benchmark::State& state) {
-    const std::string script = sessionScript();
     long peak = 0;
     for (auto _ : state) {
-        const double secs = inChild(script, &peak);
-        if (secs < 0) state.SkipWithError("the first session script failed");
-        state.SetIterationTime(secs);
+        fresh::Run r = fresh::spawn({QUILLOR_SIM_PROGRAM, "--assets", QUILLOR_ASSETS_DIR, kSessionScript});
+        // The script's last lines check its end state: exit 0 is the proof it got there.
+        if (!r.ok) {
+            state.SkipWithError(("the first session script failed: " + r.error).c_str());
+            return;
+        }
+        peak = std::max(peak, r.peakKb);
+        state.SetIterationTime(r.wall);
     }
     state.counters["peak_mb"] = static_cast<double>(peak) / 1024.0;
+    state.counters["target"] = 10;
 }
 BENCHMARK(BM_PeakResidentFirstSession)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -44,6 +44,12 @@ void BM_WebBuildInTheBrowser(benchmark::State& state) {
     for (const char* k : {"load_ms", "download_gzip_mb", "download_raw_mb", "frame_ms", "frame_waited_ms", "frame_worst_cpu_ms", "wasm_memory_mb",
                           "js_heap_mb", "renderer_peak_mb", "gpu_peak_mb"})
         state.counters[k] = j.value(k, 0.0);
+    // Its targets, one per figure judged: a page a player waits for at most 3 s on a local
+    // server, under 8 MB to download, a frame at most twice the desktop's, a renderer under 400 MB.
+    state.counters["load_ms_target"] = 3000;
+    state.counters["download_gzip_mb_target"] = 8;
+    state.counters["frame_ratio_target"] = 2;
+    state.counters["renderer_peak_mb_target"] = 400;
     state.SetLabel("level " + std::to_string(level) + ", " + std::to_string(j.value("quads", 0)) + " quads in " +
                    std::to_string(j.value("batches", 0)) + " submissions");
 }

@@ -3,6 +3,7 @@
 #include "engine/files.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,7 +63,21 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string* e
     }
     struct stat st {};
     // One byte more than the file's size, so that a file grown meanwhile is still read whole.
-    std::string bytes(::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 1 << 16, '\0');
+    const size_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 1 << 16;
+    std::string bytes;
+    bytes.reserve(size);
+#ifdef MADV_POPULATE_WRITE
+    // A fresh process gets a large buffer as untouched pages, and faulting them in one by one
+    // cost more than reading the level file itself: map them all in one call (where the system
+    // cannot, they fault in as before).
+    if (size >= (1 << 18)) {
+        const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+        const uintptr_t from = (reinterpret_cast<uintptr_t>(bytes.data()) + page - 1) & ~(page - 1);
+        const uintptr_t to = (reinterpret_cast<uintptr_t>(bytes.data()) + size) & ~(page - 1);
+        if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    }
+#endif
+    bytes.resize(size);
     size_t used = 0;
     for (;;) {
         if (used == bytes.size()) bytes.resize(bytes.size() * 2);
@@ -118,6 +133,25 @@ PlistResult readPlistFile(const std::string& path) {
 }
 
 PlistDict PlistDict::readFile(const std::string& path) {
+    // Mapped only when the file ends inside its last page: the rest of that page reads as NUL,
+    // which the quick pass needs after the last byte.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    const long page = ::sysconf(_SC_PAGESIZE);
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && page > 0 && st.st_size % page != 0) {
+        const size_t size = static_cast<size_t>(st.st_size);
+        void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        ::close(fd);
+        if (at != MAP_FAILED) {
+            PlistDict d;
+            d.name_ = path;
+            d.mapped_ = std::shared_ptr<const void>(at, [size](const void* p) { ::munmap(const_cast<void*>(p), size); });
+            d.mappedSize_ = size;
+            return open(std::move(d));
+        }
+    } else if (fd >= 0) {
+        ::close(fd);
+    }
     std::string error;
     std::optional<std::string> bytes = readWholeFile(path, &error);
     if (!bytes) {

@@ -1,6 +1,7 @@
 // Files: search paths, full-path lookup, reading files and property lists.
 #pragma once
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,8 @@ PlistResult readPlistFile(const std::string& path);
 class PlistDict {
 public:
     static PlistDict parse(std::string bytes, std::string name);
+    // Reads the file: mapped from the system's file cache where it can be (nothing is copied, and
+    // a fresh process does not fault in a buffer page by page), else read into memory.
     static PlistDict readFile(const std::string& path);
 
     bool ok() const { return error_.empty(); }
@@ -52,7 +55,15 @@ public:
     using Spans = std::map<std::string, Span, std::less<>>;
 
 private:
+    // Checks the text (its byte past the end must be readable and NUL) and notes its entries;
+    // parses it whole when the quick pass does not follow it.
+    static PlistDict open(PlistDict d);
+    std::string_view text() const {
+        return mapped_ ? std::string_view(static_cast<const char*>(mapped_.get()), mappedSize_) : std::string_view(bytes_);
+    }
     std::string name_, bytes_, error_;
+    std::shared_ptr<const void> mapped_;  // the mapped file, when it is one
+    size_t mappedSize_ = 0;
     Spans spans_;
     ValueMap whole_;
     bool indexed_ = false;

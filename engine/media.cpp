@@ -1,7 +1,10 @@
 // Picture sizes and font metrics from the real files, the same for every backend: PNG sizes
 // from the header (libpng), text advances and line heights from the TrueType font (FreeType).
 // Both are cached per full path; a file changed on disk is read again (looked at once per frame).
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
+#include <zlib.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <sys/stat.h>
@@ -79,7 +82,44 @@ void reportOnce(const char* tag, const std::string& name, const std::string& wha
 // ---- pictures ---------------------------------------------------------------------------------
 
 // Reads only the signature and the header chunk.
+uint32_t bigEndian(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+// The size of a PNG that is whole as far as its header and end show: the signature, a header
+// chunk whose check sum and values are right, and the end chunk last. Two small reads instead of
+// a buffered stream and a decoder: a board looks at dozens of pictures on its first set-up. False
+// when anything differs; the decoder then looks and names the fault.
+bool quickPngSize(const std::string& path, Size& out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    unsigned char head[33], tail[12];
+    const bool read = ::fstat(fd, &st) == 0 && st.st_size >= 45 && ::pread(fd, head, sizeof head, 0) == 33 &&
+                      ::pread(fd, tail, sizeof tail, st.st_size - 12) == 12;
+    ::close(fd);
+    if (!read || png_sig_cmp(head, 0, 8) != 0 || bigEndian(head + 8) != 13 || std::memcmp(head + 12, "IHDR", 4) != 0)
+        return false;
+    if (crc32(crc32(0, nullptr, 0), head + 12, 17) != bigEndian(head + 29)) return false;
+    static const unsigned char kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    if (std::memcmp(tail, kEnd, 12) != 0) return false;
+    const uint32_t width = bigEndian(head + 16), height = bigEndian(head + 20);
+    const int depth = head[24], type = head[25];
+    // What the decoder takes (the depths each colour type allows) and the game's size limit; a
+    // picture too large is left to the full read, which says so.
+    const bool depthOk = type == 0   ? depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16
+                         : type == 3 ? depth == 1 || depth == 2 || depth == 4 || depth == 8
+                         : type == 2 || type == 4 || type == 6 ? depth == 8 || depth == 16
+                                                               : false;
+    if (width == 0 || height == 0 || width > kMaxPictureSide || height > kMaxPictureSide || !depthOk ||
+        head[26] != 0 || head[27] != 0 || head[28] > 1)
+        return false;
+    out = Size(static_cast<float>(width), static_cast<float>(height));
+    return true;
+}
+
 bool readPngSize(const std::string& path, Size& out, std::string& why) {
+    if (quickPngSize(path, out)) return true;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
         why = "cannot open";

@@ -304,8 +304,9 @@ class DictScanner {
 public:
     using Spans = PlistDict::Spans;
 
-    // A std::string, for the NUL that follows its last byte.
-    explicit DictScanner(const std::string& text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+    // The byte after the text's last one must be readable and NUL (a std::string's, or a mapped
+    // file's that ends inside its last page).
+    explicit DictScanner(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
 
     bool run(Spans& out) {
         if (std::memchr(begin_, 0, static_cast<size_t>(end_ - begin_))) return false;
@@ -540,11 +541,17 @@ PlistDict PlistDict::parse(std::string bytes, std::string name) {
     PlistDict d;
     d.name_ = std::move(name);
     d.bytes_ = std::move(bytes);
-    if (DictScanner(d.bytes_).run(d.spans_)) {
+    return open(std::move(d));
+}
+
+PlistDict PlistDict::open(PlistDict d) {
+    if (DictScanner(d.text()).run(d.spans_)) {
         d.indexed_ = true;
         return d;
     }
     d.spans_.clear();
+    if (d.mapped_) d.bytes_ = std::string(d.text());
+    d.mapped_.reset();
     PlistResult whole = parsePlist(d.bytes_, d.name_);
     d.bytes_ = {};
     if (!whole.ok())
@@ -574,10 +581,10 @@ PlistResult PlistDict::entry(std::string_view key) const {
     if (!contains(key)) return {Value(), name_ + ": no entry \"" + std::string(key) + "\""};
     if (!indexed_) return {whole_.find(std::string(key))->second, {}};
     const Span span = spans_.find(key)->second;
-    const std::string_view text(bytes_.data() + span.begin, span.end - span.begin);
+    const std::string_view text(this->text().data() + span.begin, span.end - span.begin);
     pugi::xml_document doc;
     pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
-    XmlReader reader{bytes_, name_, {}, span.begin};
+    XmlReader reader{this->text(), name_, {}, span.begin};
     if (!r) return {Value(), name_ + ":" + std::to_string(reader.lineAt(r.offset)) + ": " + describeXmlError(text, r)};
     Value value;
     // The entry sits one level below the root dictionary, as in a whole read.

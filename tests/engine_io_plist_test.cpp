@@ -2,11 +2,11 @@
 // reason, never an empty success), round trips through the reproducible writer, the binary
 // format, and file lookup through the search paths.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "engine/device.h"
@@ -437,6 +437,26 @@ TEST_F(FilesFixture, PlistDictReadsAFileOrSaysWhy) {
     EXPECT_EQ(eng::PlistDict::readFile(cut).error(), eng::readPlistFile(cut).error);
     const std::string missing = (dir_ / "a" / "none.plist").string();
     EXPECT_EQ(eng::PlistDict::readFile(missing).error(), missing + ": cannot open");
+
+    // Files are mapped when they end inside a page and read otherwise: around a page's end, a
+    // kept copy of the opened file, its entries and an entry's fault are the same either way.
+    const long page = ::sysconf(_SC_PAGESIZE);
+    const std::string head = "<dict><key>A</key><integer>1</integer><key>B</key><integer>x</integer></dict>";
+    for (long size : {page - 1, page, page + 1, 3 * page}) {
+        std::string text = wrap(head);
+        text.insert(text.find("<dict>"), static_cast<size_t>(size) - text.size(), ' ');
+        ASSERT_EQ(static_cast<long>(text.size()), size);
+        const std::string path = write("a/page_" + std::to_string(size) + ".plist", text);
+        std::optional<eng::PlistDict> opened = eng::PlistDict::readFile(path);
+        const eng::PlistDict kept = *opened;
+        opened.reset();
+        const eng::PlistDict parsed = eng::PlistDict::parse(text, path);
+        ASSERT_TRUE(kept.ok()) << size << ": " << kept.error();
+        EXPECT_TRUE(kept.indexed()) << size;
+        EXPECT_EQ(kept.entry("A").root, Value(1)) << size;
+        EXPECT_EQ(kept.entry("B").error, parsed.entry("B").error) << size;
+        EXPECT_NE(kept.entry("B").error.find("is not a whole number"), std::string::npos) << kept.entry("B").error;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <zlib.h>
 
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "tools/assetgen.h"
@@ -12,6 +14,18 @@ namespace assetgen {
 
 std::string fontSourcePath() { return "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf"; }
 std::string licenceSourcePath() { return "/usr/share/doc/fonts-comfortaa/OFL.txt.gz"; }
+
+std::string readFileBytes(const std::string& path, bool* ok) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (ok) *ok = false;
+        return {};
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (ok) *ok = true;
+    return ss.str();
+}
 
 namespace {
 

@@ -34,18 +34,6 @@ const char* kindName(Kind k) {
     return "?";
 }
 
-std::string readFileBytes(const std::string& path, bool* ok) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (ok) *ok = false;
-        return {};
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (ok) *ok = true;
-    return ss.str();
-}
-
 namespace {
 cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length) {
     static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);

@@ -37,10 +37,17 @@ std::string readAll(const std::string& path, bool* ok) {
     return s.str();
 }
 
+// Written beside the file and renamed over it: a running game maps the level file, and a file cut
+// short under a mapping is read past its end.
 bool writeAll(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    return static_cast<bool>(out);
+    const std::string temp = path + ".new";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        if (!out) return false;
+    }
+    return std::rename(temp.c_str(), path.c_str()) == 0;
 }
 
 }  // namespace

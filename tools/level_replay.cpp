@@ -18,7 +18,8 @@ namespace {
 
 const char* kUsage =
     "usage: level-replay [--levels LIST] [--mirrored | --plain-and-mirrored | --display D]\n"
-    "                    [--explore N] [--shard K/N] [--sources DIR] [--assets DIR]\n"
+    "                    [--explore N] [--gaps S|A-B] [--robots-only] [--shard K/N]\n"
+    "                    [--sources DIR] [--assets DIR]\n"
     "                    [--write-scripts DIR] [--quiet]\n"
     "\n"
     "Solves every level source of DIR (default: the repository's levels/) and plays the plan in\n"
@@ -32,6 +33,11 @@ const char* kUsage =
     "  --display D            show the level(s) as \"Display_Level\" D\n"
     "  --explore N            instead of the plan, N swipes drawn at random (seeded by the level),\n"
     "                         each compared with the cell model; a level passes when all agree\n"
+    "  --gaps S | A-B         swipe without watching the robots: S seconds after the swipe before,\n"
+    "                         or a gap drawn from A..B seconds for each swipe (seeded by the\n"
+    "                         level); a swipe that bounces off a robot costs its move and is\n"
+    "                         made again. The level must still be won\n"
+    "  --robots-only          only the levels with robots\n"
     "  --shard K/N            only the K-th of every N replays (1 <= K <= N), so that several\n"
     "                         runs share the work\n"
     "  --write-scripts DIR    write each run as DIR/level_NNN.sim (level_NNN_shown_D.sim when\n"
@@ -78,7 +84,7 @@ int main(int argc, char** argv) {
     replay::Options options;
     options.assetsDir = QUILLOR_ASSETS_DIR;
     std::set<int> wanted, named;
-    bool plain = true, mirrored = false, quiet = false;
+    bool plain = true, mirrored = false, quiet = false, robotsOnly = false;
     int display = 0, shard = 1, shards = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -104,6 +110,15 @@ int main(int argc, char** argv) {
             options.explore = std::atoi(v.c_str());
             if (options.explore < 1 || options.explore > 998 || v.find_first_not_of("0123456789") != std::string::npos)
                 usageError("--explore wants a number of swipes from 1 to 998, not " + v);
+        } else if (a == "--gaps") {
+            const std::string v = value();
+            char extra = 0;
+            const int n = std::sscanf(v.c_str(), "%lf-%lf%c", &options.gapMin, &options.gapMax, &extra);
+            if (n == 1) options.gapMax = options.gapMin;
+            if ((n != 1 && n != 2) || options.gapMin < 0.1 || options.gapMax < options.gapMin || options.gapMax > 10)
+                usageError("--gaps wants seconds S or a range A-B between 0.1 and 10, not " + v);
+        } else if (a == "--robots-only") {
+            robotsOnly = true;
         } else if (a == "--shard") {
             const std::string v = value();
             if (std::sscanf(v.c_str(), "%d/%d", &shard, &shards) != 2 || shards < 1 || shard < 1 || shard > shards ||
@@ -139,6 +154,7 @@ int main(int argc, char** argv) {
     for (const levels::LevelSource& l : set.levels) {
         if (!wanted.empty() && !wanted.count(l.level)) continue;
         found.insert(l.level);
+        if (robotsOnly && l.robots.empty()) continue;
         if (plain) jobs.push_back({&l, display > 0 ? display : l.level});
         if (mirrored && levels::levelIsMirrored(l.level)) jobs.push_back({&l, l.level + 88});
     }

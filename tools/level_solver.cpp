@@ -9,13 +9,16 @@
 #include <vector>
 
 #include "tools/args/tool_args.h"
+#include "tools/levels/quality.h"
 #include "tools/levels/solver.h"
+
 
 namespace {
 
 void usage(FILE* to) {
     std::fprintf(to,
                  "usage: level_solver [--levels DIR] [--plan] [--nodes N] [LEVEL...]\n"
+                 "       level_solver --quality [--playouts N] [--seed N] [--jobs N] [--levels DIR] [LEVEL...]\n"
                  "\n"
                  "Solves the levels (all of DIR, default the source tree's levels/, or the numbers\n"
                  "given) and prints one line per level: size, blocks, budget, fewest swipes,\n"
@@ -26,6 +29,16 @@ void usage(FILE* to) {
                  "  --nodes N   give up a level after N states, 1 to 10^12 (default 40000000)\n"
                  "  LEVEL       a level number, 1 to 9999, that DIR has a source for\n"
                  "  --help      this text\n"
+                 "\n"
+                 "  --quality   instead, how each level plays for careless players: fewest swipes,\n"
+                 "              slack, first swipes that still win, the win rates of a greedy player\n"
+                 "              (cuts whenever it can) and a random player over seeded playouts,\n"
+                 "              fatal first swipes and fatal cuts met in those playouts (deep: still\n"
+                 "              lost with 5 swipes more), and what the fewest plan uses (cuts at\n"
+                 "              two-colour cutters, key cuts, cuts where a robot walks, bumps)\n"
+                 "  --playouts N  games per player and level (default 100)\n"
+                 "  --seed N    the playouts' seed (default 1)\n"
+                 "  --jobs N    levels measured at once (default 2)\n"
                  "\n"
                  "Exit status: 0 every level winnable within its budget, 1 otherwise, 2 bad usage.\n");
 }
@@ -40,11 +53,36 @@ const char* directionWord(int d) {
     }
 }
 
+// The quality table, levels measured on `jobs` threads and printed in level order.
+int printQuality(const levels::LevelSet& set, const std::vector<int>& wanted, const levels::QualityOptions& options,
+                 int jobs) {
+    const std::vector<levels::LevelQuality> results = levels::measureLevels(set.levels, wanted, options, jobs);
+    std::printf("%s\n", levels::qualityHeader().c_str());
+    int failures = 0, traps = 0, deep = 0, greedyHalf = 0, spare2 = 0, considered = 0;
+    for (const levels::LevelQuality& q : results) {
+        std::printf("%s\n", levels::qualityRow(q).c_str());
+        if (!q.solved || q.fewest > q.budget) ++failures;
+        if (q.level < 11 || q.level > 137) continue;
+        ++considered;
+        traps += q.hasTrap();
+        deep += q.hasDeepTrap();
+        greedyHalf += q.greedyRate() <= 0.5;
+        spare2 += q.solved && q.slack() >= 2;
+    }
+    if (considered)
+        std::printf("levels 11..137: %d measured, %d with a trap, %d with a deep trap, %d won by the greedy player at "
+                    "most half the time, %d with 2 spare swipes or more\n",
+                    considered, traps, deep, greedyHalf, spare2);
+    return failures ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string dir = std::string(QUILLOR_SOURCE_DIR) + "/levels";
-    bool plans = false, markdown = false;
+    bool plans = false, markdown = false, quality = false;
+    levels::QualityOptions qualityOptions;
+    int jobs = 2;
     levels::SolveLimits limits;
     std::vector<int> wanted;
     tool::Args args("level_solver", argc, argv);
@@ -58,6 +96,14 @@ int main(int argc, char** argv) {
             plans = true;
         } else if (args.flag("--markdown")) {
             markdown = true;
+        } else if (args.flag("--quality")) {
+            quality = true;
+        } else if (args.whole("--playouts", 1, 100000, n)) {
+            qualityOptions.playouts = static_cast<int>(n);
+        } else if (args.whole("--seed", 0, 1000000000000LL, n)) {
+            qualityOptions.seed = static_cast<uint64_t>(n);
+        } else if (args.whole("--jobs", 1, 64, n)) {
+            jobs = static_cast<int>(n);
         } else if (args.whole("--nodes", 1, 1000000000000LL, n)) {
             limits.maxNodes = static_cast<uint64_t>(n);
         } else if (args.positionalWhole("level number", 1, 9999, n)) {
@@ -73,6 +119,8 @@ int main(int argc, char** argv) {
     for (int level : wanted)
         if (std::none_of(set.levels.begin(), set.levels.end(), [&](const levels::LevelSource& lv) { return lv.level == level; }))
             return tool::usageError("level_solver", "no level " + std::to_string(level) + " in " + dir);
+
+    if (quality) return printQuality(set, wanted, qualityOptions, jobs);
 
     const auto started = std::chrono::steady_clock::now();
     int failures = 0, count = 0;

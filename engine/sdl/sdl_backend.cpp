@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/device.h"
 #include "engine/engine.h"
@@ -88,6 +89,7 @@ SdlBackend::SdlBackend(SdlOptions options) : impl_(std::make_unique<Impl>()) {
         return;
     }
     SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_BLEND);
+    m.throttle.start(m.renderer);
     if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
         m.error = std::string("cannot start the picture loader: ") + IMG_GetError();
         return;
@@ -104,6 +106,7 @@ SdlBackend::~SdlBackend() {
     Impl& m = *impl_;
     m.closeAudio();
     m.releaseDrawing();
+    m.throttle.stop();
     if (TTF_WasInit()) TTF_Quit();
     IMG_Quit();
     if (m.renderer) SDL_DestroyRenderer(m.renderer);
@@ -258,6 +261,42 @@ void SdlBackend::present(Engine& engine) {
     if (m.capture && !captureFrame(m.lastFrame)) m.lastFrame = {};
     if (m.frameHook) m.frameHook(engine);
     SDL_RenderPresent(m.renderer);
+    m.throttle.frameShown();
+}
+
+void FrameThrottle::start(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return;
+    if (!SDL_GL_GetCurrentContext()) return;
+    flush = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFlush"));
+    finish = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+    if (SDL_GL_ExtensionSupported("GL_ARB_sync") || SDL_GL_ExtensionSupported("GL_APPLE_sync")) {
+        const bool apple = !SDL_GL_ExtensionSupported("GL_ARB_sync");
+        fenceSync = reinterpret_cast<decltype(fenceSync)>(SDL_GL_GetProcAddress(apple ? "glFenceSyncAPPLE" : "glFenceSync"));
+        clientWaitSync = reinterpret_cast<decltype(clientWaitSync)>(
+            SDL_GL_GetProcAddress(apple ? "glClientWaitSyncAPPLE" : "glClientWaitSync"));
+        deleteSync = reinterpret_cast<decltype(deleteSync)>(SDL_GL_GetProcAddress(apple ? "glDeleteSyncAPPLE" : "glDeleteSync"));
+    }
+    if (!fenceSync || !clientWaitSync || !deleteSync || !flush) fenceSync = nullptr;
+}
+
+void FrameThrottle::frameShown() {
+    if (fenceSync) {
+        constexpr unsigned kCommandsComplete = 0x9117, kFlushCommands = 0x1;  // GL_SYNC_GPU_COMMANDS_COMPLETE, GL_SYNC_FLUSH_COMMANDS_BIT
+        if (previous) {
+            clientWaitSync(previous, kFlushCommands, 1'000'000'000ull);  // a second at most: a stuck driver never hangs the game
+            deleteSync(previous);
+        }
+        previous = fenceSync(kCommandsComplete, 0);
+        flush();
+    } else if (finish) {
+        finish();
+    }
+}
+
+void FrameThrottle::stop() {
+    if (previous && deleteSync) deleteSync(previous);
+    previous = nullptr;
 }
 
 // Waits until a frame's time has passed since the last one. Behind by more than a frame, the

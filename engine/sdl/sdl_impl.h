@@ -36,6 +36,29 @@ struct LabelTexture {
     uint64_t lastUsed = 0;
 };
 
+// A GL driver may let frames pile up: SDL's offscreen video driver draws into an EGL pbuffer,
+// whose buffer swap does nothing (no flush, no wait), so a game drawing as fast as it can queues
+// frame after frame of commands, and their vertex and texture uploads, inside the driver (Mesa's
+// software rasterizer reached 0.7-1.2 GB in 480 frames). A window system's swap waits for the
+// frame shown before; this does the same wherever the swap does not: after each present it
+// waits until the frame before has been drawn (a fence where the driver has them, else the
+// whole frame).
+struct FrameThrottle {
+    using Sync = struct __GLsync*;
+    Sync (*fenceSync)(unsigned condition, unsigned flags) = nullptr;
+    unsigned (*clientWaitSync)(Sync sync, unsigned flags, uint64_t timeout) = nullptr;
+    void (*deleteSync)(Sync sync) = nullptr;
+    void (*flush)() = nullptr;
+    void (*finish)() = nullptr;
+    Sync previous = nullptr;
+
+    // Looks at the renderer just made (its GL context current); a renderer that is not GL is
+    // left alone.
+    void start(SDL_Renderer* renderer);
+    void frameShown();
+    void stop();
+};
+
 struct SdlBackend::Impl {
     SdlOptions options;
     std::string error;
@@ -69,6 +92,7 @@ struct SdlBackend::Impl {
 
     // Pacing.
     uint64_t nextFrameAt = 0;
+    FrameThrottle throttle;
 
     // Sound.
     bool audio = false;

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tools/levels/level_titles.h"
+#include "tools/levels/quality.h"
+
 namespace levels {
 
 uint64_t Rng::next() {
@@ -313,6 +316,10 @@ Judged judge(const LevelSource& lv, const SolveLimits& limitsIn, int maxExtra) {
         j.why = "blocks not centred on the grid";
         return j;
     }
+    if (!untrueTitleWords(lv).empty()) {
+        j.why = "title names what the board lacks";
+        return j;
+    }
     Board board(lv);
     if (board.isDeadEnd(board.initial())) {
         j.why = "dead lane";
@@ -347,6 +354,7 @@ GenerateResult generateLevel(const LevelWish& wishIn, const SolveLimits& limits)
         LevelSource level;
         LevelReport report;
         double score;
+        LevelQuality quality;
     };
     std::vector<Kept> kept;
     std::optional<LevelSource> closest;  // the hardest sound board short of the wish
@@ -384,7 +392,7 @@ GenerateResult generateLevel(const LevelWish& wishIn, const SolveLimits& limits)
             current = std::move(next);
             now = j;
         }
-        if (now.extra < w.minExtra) {
+        if (now.extra < w.minExtra && !w.wantTrap) {
             ++result.rejected["extra swipes " + std::to_string(now.extra)];
             // Kept aside: the hardest board short of the wish, should nothing meet it.
             if (!closest || now.score() > closestJudged.score()) closest = current, closestJudged = now;
@@ -406,13 +414,59 @@ GenerateResult generateLevel(const LevelWish& wishIn, const SolveLimits& limits)
             }
         }
         current.moves = best + w.slack;
+        double trapBonus = 0;
+        LevelQuality quality;
+        if (w.wantTrap) {
+            // Towards a trap of the board, keeping the wished number of extra swipes.
+            QualityOptions qo;
+            qo.playouts = 24;
+            qo.seed = w.seed;
+            qo.limits.maxNodes = 60'000;
+            qo.bestLimits = quick;
+            // The climb follows the dearest tempting cut along the plan (a trap shows as a cut
+            // that costs more than the slack); the kept board is then played out in full.
+            auto probeScore = [&](const LevelSource& lv, int* deepTraps) {
+                Board b(lv);
+                Solution best = solve(b, b.initial(), quick);
+                if (!best.solved || !best.optimal) return -1.0;
+                TrapProbe p = probeTraps(b, best.plan, lv.moves, 10, qo);
+                if (deepTraps) *deepTraps = p.deepTraps;
+                return p.worstTrapCost * 10.0 + p.worstCost * 2.0 + std::min(p.traps, 4) * 3.0 +
+                       std::min(p.deepTraps, 4) * 5.0;
+            };
+            int deepTraps = 0;
+            double score = probeScore(current, &deepTraps);
+            for (int step = 0; step < w.trapSteps && deepTraps < 2 && !late(); ++step) {
+                LevelSource next = current;
+                maker.mutate(next);
+                ++boards;
+                Judged j = judge(next, quick, w.maxExtra);
+                if (!j.sound || j.extra < std::min(w.minExtra, now.extra)) continue;
+                next.moves = j.extra + static_cast<int>(next.blocks.size()) + w.slack;
+                int d2 = 0;
+                const double s2 = probeScore(next, &d2);
+                if (s2 < score) continue;
+                current = std::move(next);
+                now = j;
+                score = s2;
+                deepTraps = d2;
+            }
+            quality = measureLevel(current, qo);
+            if (!quality.hasTrap()) {
+                ++result.rejected["no trap"];
+                continue;
+            }
+            score = (quality.hasDeepTrap() ? 100.0 : 0.0) + (quality.greedyRate() <= 0.5 ? 40.0 : 0.0) -
+                    60.0 * quality.greedyRate();
+            trapBonus = score / 10.0;
+        }
         LevelReport report = analyseLevel(current, quick);
         if (!report.best.optimal || !report.firstMovesExact) {
             ++result.rejected["first moves cut off"];
             continue;
         }
         const double share = report.firstMoves ? double(report.winningFirstMoves) / report.firstMoves : 1.0;
-        kept.push_back({current, report, now.extra * 1.0 - share * 2.0});
+        kept.push_back({current, report, now.extra * 1.0 - share * 2.0 + trapBonus, quality});
     }
     result.tried = boards;
     if (kept.empty() && closest && w.acceptEasier) {
@@ -423,6 +477,7 @@ GenerateResult generateLevel(const LevelWish& wishIn, const SolveLimits& limits)
             result.report = report;
             result.tried = boards;
             result.failure = "kept a board with " + std::to_string(closestJudged.extra) + " extra swipes, fewer than wished";
+            if (w.titleFromBoard) result.level->title = titleFromBoard(*result.level, w.breather);
             return result;
         }
     }
@@ -433,6 +488,10 @@ GenerateResult generateLevel(const LevelWish& wishIn, const SolveLimits& limits)
     auto top = std::max_element(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.score < b.score; });
     result.level = top->level;
     result.report = top->report;
+    result.trap = top->quality.hasTrap();
+    result.deepTrap = top->quality.hasDeepTrap();
+    result.greedyRate = top->quality.greedyRate();
+    if (w.titleFromBoard) result.level->title = titleFromBoard(*result.level, w.breather);
     return result;
 }
 

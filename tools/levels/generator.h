@@ -56,11 +56,20 @@ struct LevelWish {
     int climbSteps = 300;             // changes tried per start
     double seconds = 45;              // stop looking for more candidates after this long
     bool acceptEasier = true;         // nothing met the wish: keep the hardest board found
+    // Keep a board only when it has a trap of the board: a first swipe or a tempting cut after
+    // which no win remains, even with more swipes (then the climb goes on towards deep traps and
+    // a greedy player who loses).
+    bool wantTrap = false;
+    int trapSteps = 80;               // changes tried per candidate towards a trap
+    bool titleFromBoard = false;      // the title is written from the board (mixed levels)
+    bool breather = false;            // and says it is a breather
 };
 
 struct GenerateResult {
     std::optional<LevelSource> level;
     LevelReport report;
+    bool trap = false, deepTrap = false;
+    double greedyRate = 0;
     int tried = 0;
     std::string failure;  // why nothing was kept
     std::map<std::string, int> rejected;  // reason -> boards

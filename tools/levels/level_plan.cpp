@@ -32,7 +32,8 @@ void mix(LevelWish& w, int singles, int doubles, int triples) {
 void hardness(LevelWish& w, int minExtra, int maxExtra, int slack) {
     w.minExtra = minExtra;
     w.maxExtra = maxExtra;
-    w.slack = slack;
+    // Two spare swipes at least: a slip is forgiven, the board's traps are not.
+    w.slack = std::max(slack, 2);
 }
 
 // Level 9's blocks: a full 4 x 7 board of singles and doubles, peeled from the outside in.
@@ -123,7 +124,7 @@ std::vector<LevelWish> levelPlan() {
     // Three-cell blocks.
     for (int n = 14; n <= 16; ++n) {
         static const char* titles[] = {"Three-cell blocks: slow to clear, quick to block.",
-                                       "Threes and twos in each other's way.", "A wall of threes."};
+                                       "Threes and twos in each other's way.", "A wall of long blocks."};
         LevelWish w = wish(n, titles[n - 14], n == 14 ? 4 : 5, n == 14 ? 5 : n == 15 ? 5 : 6, n == 14 ? 9 : n == 15 ? 12 : 14, 4);
         mix(w, 40, 35, 25);
         hardness(w, n - 14, n - 12, 3);
@@ -140,8 +141,8 @@ std::vector<LevelWish> levelPlan() {
     for (int n = 18; n <= 25; ++n) {
         static const char* titles[] = {"Two-colour cutters take either colour.",
                                        "A two-colour cutter opens a second way out.",
-                                       "Two colours, two cutters, one lane.",
-                                       "Cutters of two colours on every side.",
+                                       "Two-colour cutters, one lane.",
+                                       "Two-colour cutters on three sides.",
                                        "Choose which colour goes first.",
                                        "Long blocks and two-colour cutters.",
                                        "Five colours in play.",
@@ -214,12 +215,12 @@ std::vector<LevelWish> levelPlan() {
                                        {5, 8}, {6, 8}, {4, 8}, {6, 9}, {5, 9}, {3, 6}, {4, 7}, {6, 5}};
         const int c = sizes[(n * 7) % 16][0], r = sizes[(n * 7) % 16][1];
         char title[96];
-        std::snprintf(title, sizeof title, "Mixed board %d: %s", n,
-                      wave == 7 ? "a breather" : n % 3 == 0 ? "keys, robots and long blocks" :
-                      n % 3 == 1 ? "two-colour cutters and long blocks" : "chains and robots");
+        std::snprintf(title, sizeof title, "Mixed board %d", n);
         LevelWish w = wish(n, "", c, r, std::min(c * r * std::min(58, 42 + 2 * wave + 4 * stage) / 100, 28),
                            4 + (n % 3 != 1) * (stage >= 1));
         w.title = title;
+        w.titleFromBoard = true;
+        w.breather = wave == 7;
         mix(w, 45 - 5 * stage, 40, 15 + 5 * stage);
         w.twoColourMachines = n % 3 == 1 ? 2 + stage : n % 5 == 0 ? 1 : 0;
         w.chains = (n % 3 == 0 || n % 3 == 2) && wave != 7 ? 1 + (n + stage) % 3 : 0;
@@ -238,6 +239,8 @@ std::vector<LevelWish> levelPlan() {
         hardness(w, 1, 3, 2);
         add(w);
     }
+    // From level 11 on every board hides a trap of the board.
+    for (LevelWish& w : plan) w.wantTrap = w.level >= 11 && w.level <= 137;
     return plan;
 }
 

@@ -53,7 +53,8 @@ class Run {
 public:
     Run(const levels::LevelSource& source, int display, const Options& options)
         : sim_(sim::Options{options.assetsDir, "", nullptr}), source_(source), board_(source), limits_(options.limits),
-          exploreSwipes_(options.explore) {
+          exploreSwipes_(options.explore), gapMin_(options.gapMin), gapMax_(options.gapMax) {
+        gapSeed_ ^= static_cast<uint64_t>(source.level) * 0x9E3779B97F4A7C15ull;
         result_.exploring = options.explore > 0;
         result_.level = source.level;
         result_.display = display;
@@ -102,7 +103,15 @@ private:
         sim::Outcome outcome;
         sim_.step(once, ignored, outcome);
         ++pendingFrames_;
+        ++framesSinceSwipe_;
         observeRobots();
+    }
+    bool careless() const { return gapMax_ > 0; }
+    // The careless player's next gap between swipes, in frames.
+    int nextGapFrames() {
+        gapSeed_ = gapSeed_ * 6364136223846793005ull + 1442695040888963407ull;
+        const double t = static_cast<double>(gapSeed_ >> 11) / 9007199254740992.0;
+        return static_cast<int>((gapMin_ + (gapMax_ - gapMin_) * t) / kFrame + 0.5);
     }
     void flushFrames() {
         if (pendingFrames_ > 0) lines_.push_back("frames " + std::to_string(pendingFrames_));
@@ -356,6 +365,7 @@ private:
         if (!r && !chained) return fail(what + " cannot be made on the model's board");
         const int machine = r ? r->machine : 0;
         if (!waitUntil([&] { return atRest(); }, 8)) return fail("before " + what + ": the board never came to rest");
+        if (careless()) return carelessSwipe(state, m, *r, what);
         if (machine != 0 && !laneEndClear(machine)) {
             ++result_.robotWaits;
             if (!waitUntil([&] { return atRest() && laneEndClear(machine); }, 20))
@@ -398,6 +408,47 @@ private:
         if (!differs.empty()) return fail(what + ": the model and the game disagree: " + differs);
         state = r->state;
         return true;
+    }
+
+    // The plan's swipe by a player who keeps a rhythm and never looks at the robots: after the
+    // gap, as soon as the board takes a swipe. A bounce off a robot spends the move (the game's
+    // rule) and the swipe is made again after the next gap, until the moves run out.
+    bool carelessSwipe(levels::State& state, levels::Move m, const levels::Board::Result& r, const std::string& what) {
+        const int n = m.block;
+        const int direction = shownDirection(m.direction, result_.mirrored);
+        for (int attempt = 0; attempt < 2 * source_.moves; ++attempt) {
+            const int gap = nextGapFrames();
+            if (!waitUntil([&] { return framesSinceSwipe_ >= gap && atRest(); }, gap * kFrame + 8)) {
+                if (play_ && popupOpen(outcome::kTagOutOfMoves))
+                    return fail(what + ": out of moves after " + std::to_string(result_.robotBumps) + " swipes into a robot");
+                return fail("before " + what + ": the board never came to rest");
+            }
+            const int before = play_->Total_Moves;
+            const eng::Vec2 from = play_->Box_Sprite[n - 1]->getPosition();
+            if (!exec("swipe-block " + std::to_string(n) + " " + kDirectionWord[direction])) return false;
+            if (!play_) return fail(what + ": the play scene went away");
+            framesSinceSwipe_ = 0;
+            if (play_->Total_Moves == before && touchOn()) return fail(what + ": the game never took the swipe");
+            ++result_.swipes;
+            const bool refund = r.state == state;
+            if (refund) ++result_.refunds;
+            waitUntil([&] { return (atRest() || popupOpen(outcome::kTagLevelComplete) || popupOpen(outcome::kTagOutOfMoves)) &&
+                                   (!r.consumed || opacity(n) == 0); },
+                      6);
+            if (!play_) return fail("after " + what + ": the play scene went away");
+            if (!refund && bumpingRobot(r.machine, n, from)) {
+                ++result_.robotBumps;
+                if (play_->Total_Moves == before) --result_.swipes;  // a bounce against the robot's own slot gives it back
+                if (popupOpen(outcome::kTagOutOfMoves) || play_->Total_Moves <= 0)
+                    return fail(what + ": out of moves after " + std::to_string(result_.robotBumps) + " swipes into a robot");
+                continue;
+            }
+            const std::string differs = boardDifference(r.state);
+            if (!differs.empty()) return fail(what + ": the model and the game disagree: " + differs);
+            state = r.state;
+            return true;
+        }
+        return fail(what + ": bounced off robots " + std::to_string(2 * source_.moves) + " times");
     }
 
     // Swipes drawn at random among every block's two directions (chained blocks and swipes that
@@ -525,6 +576,9 @@ private:
     std::vector<std::string> lines_;
     int pendingFrames_ = 0;
     int exploreSwipes_ = 0;
+    double gapMin_ = 0, gapMax_ = 0;
+    uint64_t gapSeed_ = 0x243F6A8885A308D3ull;
+    int framesSinceSwipe_ = 0;
 };
 
 }  // namespace
@@ -563,12 +617,14 @@ std::string describe(const LevelReplay& r) {
         if (r.chainedSwipes) line += ", " + std::to_string(r.chainedSwipes) + " of a chained block";
         line += ")";
         if (r.robotWaits) line += ", waited for robots " + std::to_string(r.robotWaits) + "x";
+    if (r.robotBumps) line += ", bounced off robots " + std::to_string(r.robotBumps) + "x";
         return line + (r.reason.empty() ? ", the game agrees with the model" : ", DISAGREES: " + r.reason);
     }
     line += ": plan " + std::to_string(r.planMoves) + (r.planOptimal ? "" : " (not proven shortest)") + ", budget " +
             std::to_string(r.budget);
     if (!r.booster.empty()) line += ", " + r.booster;
     if (r.robotWaits) line += ", waited for robots " + std::to_string(r.robotWaits) + "x";
+    if (r.robotBumps) line += ", bounced off robots " + std::to_string(r.robotBumps) + "x";
     line += r.won ? ", won (" + std::to_string(r.movesLeft) + " moves left)" : ", NOT WON: " + r.reason;
     return line;
 }

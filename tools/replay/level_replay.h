@@ -19,6 +19,11 @@ struct Options {
     // Instead of the plan: this many swipes drawn at random (seeded by the level), each
     // compared with the model, refunds and chained blocks included. 0: play the plan.
     int explore = 0;
+    // A player who does not watch the robots: each swipe of the plan made `gapMin`..`gapMax`
+    // seconds after the one before (drawn per swipe, seeded by the level; equal bounds give a
+    // fixed rhythm), as soon as the board takes it, whoever stands at the lane's end. A swipe
+    // that bounces off a robot is made again. 0: wait for the robots as a patient player does.
+    double gapMin = 0, gapMax = 0;
 };
 
 struct LevelReplay {
@@ -31,6 +36,7 @@ struct LevelReplay {
     int swipes = 0;       // swipes the game took
     int movesLeft = -1;   // Total_Moves at the end
     int robotWaits = 0;   // swipes held back until a robot left the lane's end
+    int robotBumps = 0;   // swipes of a careless rhythm that bounced off a robot
     bool exploring = false;  // random swipes instead of the plan
     int explored = 0;     // random swipes the game and the model agreed on
     int refunds = 0;      // swipes that changed nothing and gave their move back

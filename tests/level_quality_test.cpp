@@ -1,0 +1,211 @@
+// The player model against plain breadth-first distances on random boards, the title checker,
+// and what the shipped levels promise a player (the measurement in levels/curve.tsv is proven
+// current by the level_curve_current test).
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fstream>
+#include <sstream>
+#include <unordered_map>
+
+#include "tools/levels/generator.h"
+#include "tools/levels/level_titles.h"
+#include "tools/levels/quality.h"
+
+namespace {
+
+using namespace levels;
+
+// Fewest swipes from `from` by plain breadth-first search; cap + 1 when more than `cap`.
+int distance(const Board& board, const State& from, int cap) {
+    std::unordered_map<State, int, StateHash> depth{{from, 0}};
+    std::deque<State> queue{from};
+    while (!queue.empty()) {
+        const State s = queue.front();
+        queue.pop_front();
+        const int d = depth[s];
+        if (board.isWon(s)) return d;
+        if (d >= cap) continue;
+        for (const Move& m : board.usefulMoves(s))
+            if (auto r = board.apply(s, m); !depth.count(r->state)) {
+                depth[r->state] = d + 1;
+                queue.push_back(r->state);
+            }
+    }
+    return cap + 1;
+}
+
+LevelSource randomLevel(uint64_t seed) {
+    LevelWish w;
+    w.level = 20;
+    w.columns = 3 + seed % 2;
+    w.rows = 3 + seed % 2;
+    w.blocks = 5 + seed % 3;
+    w.weightDouble = 40;
+    w.colours = 3;
+    w.twoColourMachines = seed % 3 == 0 ? 2 : 0;
+    w.chains = seed % 4 == 0 ? 1 : 0;
+    w.seed = seed;
+    w.candidates = 1;
+    w.attempts = 3;
+    w.climbSteps = 10;
+    w.maxExtra = 3;
+    w.slack = 2;
+    GenerateResult g = generateLevel(w);
+    return g.level ? *g.level : LevelSource{};
+}
+
+TEST(PlayerModel, FatalFirstSwipesAreTheOnesBreadthFirstSearchCannotWin) {
+    int boards = 0, fatal = 0;
+    for (uint64_t seed = 1; seed <= 30; ++seed) {
+        LevelSource lv = randomLevel(seed);
+        if (lv.blocks.empty()) continue;
+        Board board(lv);
+        // With no slack at all, any swipe off every shortest plan loses.
+        lv.moves = distance(board, board.initial(), 40);
+        QualityOptions o;
+        o.playouts = 8;
+        const LevelQuality q = measureLevel(lv, o);
+        ASSERT_TRUE(q.solved && q.optimal) << "seed " << seed;
+        EXPECT_EQ(q.fewest, lv.moves);
+        EXPECT_EQ(q.slack(), 0);
+        int expectFatal = 0, expectDeep = 0, expectWinning = 0;
+        for (const Move& m : board.usefulMoves(board.initial())) {
+            const int d = distance(board, board.apply(board.initial(), m)->state, lv.moves + o.deepExtra);
+            expectFatal += d > lv.moves - 1;
+            expectDeep += d > lv.moves - 1 + o.deepExtra;
+            expectWinning += d <= lv.moves - 1;
+        }
+        EXPECT_EQ(q.firstMoves, static_cast<int>(board.usefulMoves(board.initial()).size())) << "seed " << seed;
+        EXPECT_EQ(q.fatalFirst, expectFatal) << "seed " << seed;
+        EXPECT_EQ(q.deepFirst, expectDeep) << "seed " << seed;
+        EXPECT_EQ(q.winningFirstMoves, expectWinning) << "seed " << seed;
+        EXPECT_EQ(q.unknown, 0) << "seed " << seed;
+        fatal += q.fatalFirst;
+        ++boards;
+    }
+    EXPECT_GT(boards, 20);
+    EXPECT_GT(fatal, 0) << "no board had a swipe to get wrong: the comparison proved nothing";
+}
+
+TEST(PlayerModel, PlayoutsAreTheSameForASeedAndFollowTheirPlayers) {
+    LevelSource lv;
+    for (uint64_t seed = 1; lv.blocks.empty(); ++seed) lv = randomLevel(seed);
+    QualityOptions o;
+    o.playouts = 40;
+    const LevelQuality a = measureLevel(lv, o), b = measureLevel(lv, o);
+    EXPECT_EQ(a.greedyWins, b.greedyWins);
+    EXPECT_EQ(a.randomWins, b.randomWins);
+    EXPECT_EQ(a.fatalCuts, b.fatalCuts);
+    EXPECT_EQ(a.playouts, 40);
+    // A budget of the fewest exactly: only perfect play wins; a budget far beyond it forgives all.
+    LevelSource loose = lv;
+    loose.moves = a.fewest + 60;
+    const LevelQuality l = measureLevel(loose, o);
+    EXPECT_EQ(l.fatalFirst, 0);
+    EXPECT_EQ(l.fatalCuts, 0);
+    EXPECT_EQ(l.greedyWins, 40) << "sixty spare swipes: the greedy player always finishes";
+    LevelSource tight = lv;
+    tight.moves = a.fewest;
+    const LevelQuality t = measureLevel(tight, o);
+    EXPECT_LE(t.greedyWins, l.greedyWins);
+    EXPECT_LE(t.randomWins, l.randomWins);
+}
+
+LevelSource titled(const char* title, const char* extraBlockWords = "", const char* robot = "") {
+    std::string text = std::string("# ") + title + R"(
+level 20
+size 3 x 3
+anchor 420 668
+pitch 100
+scale 1
+moves 12
+board
+      R  B  G
+   G  b  .  a  R
+   B  .  c  .  P
+   P  e  e  d  B
+      Y  BY R
+block a R vertical
+block b B horizontal )" + extraBlockWords + R"(
+block c B vertical
+block d R vertical key
+block e P chains 1
+)" + robot;
+    ParseResult p = parseLevelSource(text, "title.txt");
+    EXPECT_TRUE(p.level) << (p.errors.empty() ? "" : p.errors.front().text());
+    return p.level ? *p.level : LevelSource{};
+}
+
+TEST(Titles, NameOnlyWhatTheBoardHas) {
+    struct Case {
+        const char* title;
+        std::vector<std::string> untrue;
+    } cases[] = {
+        {"A chained block and its key.", {}},
+        {"Two-colour cutters and long blocks.", {}},
+        {"One chain.", {}},
+        {"Two chains, two keys.", {"two chains", "two keys"}},
+        {"A wall of threes.", {"threes"}},
+        {"A robot by the key's cutter.", {"robot"}},
+        {"Five colours in play.", {}},  // R, B, G, P and Y, on blocks and cutters
+        {"Four colours in play.", {"four colours"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(untrueTitleWords(titled(c.title)), c.untrue) << c.title;
+    EXPECT_TRUE(untrueTitleWords(titled("A robot walks here.", "", "robot bottom 9 7\n")).empty());
+    // Titles written from the board say what is there.
+    const LevelSource lv = titled("x", "", "robot bottom 9 7\n");
+    LevelSource named = lv;
+    named.level = 60;
+    named.title = titleFromBoard(named, false);
+    EXPECT_EQ(named.title, "Mixed board 60: a key, a robot, two-colour cutters and long blocks.");
+    EXPECT_TRUE(untrueTitleWords(named).empty());
+    EXPECT_EQ(titleFromBoard(named, true), "Mixed board 60: a breather with a key, a robot, two-colour cutters and long blocks.");
+}
+
+struct Measured {
+    int level, budget, fewest, greedyWins, playouts, twoColourCuts, keyCuts;
+    std::string trap;
+};
+
+std::vector<Measured> shippedCurve() {
+    std::ifstream in(std::string(QUILLOR_SOURCE_DIR) + "/levels/curve.tsv");
+    std::vector<Measured> out;
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::istringstream s(line);
+        Measured m;
+        s >> m.level >> m.budget >> m.fewest >> m.greedyWins >> m.playouts >> m.trap >> m.twoColourCuts >> m.keyCuts;
+        if (s) out.push_back(m);
+    }
+    return out;
+}
+
+TEST(ShippedLevelQuality, TitlesTellTheTruth) {
+    LevelSet set = loadLevelDirectory(std::string(QUILLOR_SOURCE_DIR) + "/levels");
+    ASSERT_TRUE(set.errors.empty());
+    ASSERT_GT(set.levels.size(), 130u);
+    for (const LevelSource& lv : set.levels) {
+        std::string words;
+        for (const std::string& w : untrueTitleWords(lv)) words += " [" + w + "]";
+        EXPECT_TRUE(words.empty()) << lv.file << ": \"" << lv.title << "\" names what the board lacks:" << words;
+    }
+}
+
+TEST(ShippedLevelQuality, SpareSwipesAndCarelessPlayers) {
+    const std::vector<Measured> curve = shippedCurve();
+    ASSERT_GT(curve.size(), 130u) << "levels/curve.tsv missing; run build/tools/level_curve";
+    int considered = 0, greedyAtMostHalf = 0;
+    for (const Measured& m : curve) {
+        if (m.level < 11 || m.level > 137) continue;
+        ++considered;
+        EXPECT_GE(m.budget - m.fewest, 2) << "level " << m.level << ": a slip must be forgiven";
+        greedyAtMostHalf += 2 * m.greedyWins <= m.playouts;
+    }
+    EXPECT_EQ(considered, 127);
+    EXPECT_GE(greedyAtMostHalf * 4, considered * 3)
+        << greedyAtMostHalf << " of " << considered << " levels are won by the greedy player at most half the time";
+}
+
+}  // namespace
