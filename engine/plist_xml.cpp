@@ -504,7 +504,10 @@ private:
         }
     }
     // The next '<' from `p`, or the closing NUL. Eight bytes at a time: a run of text between two
-    // tags is mostly a few tabs or a number, and a byte loop's exit is hard to predict.
+    // tags is mostly a few tabs or a number, and a byte loop's exit is hard to predict. The
+    // lowest marked byte is the first in memory only on a little-endian processor (x86-64 and
+    // the phones' ARM64 both are).
+    static_assert(std::endian::native == std::endian::little);
     const char* textEnd(const char* p) const {
         while (end_ - p >= 8) {
             uint64_t word;

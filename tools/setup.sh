@@ -1,8 +1,15 @@
 #!/bin/sh
 # Installs the Debian packages Quillor builds, tests and runs with, the deb-src entry the web
-# build fetches its library sources through, and the web tests' browser driver (npm).
+# build fetches its library sources through, and the web tests' browser driver (npm);
+# `tools/setup.sh arm64` also the ARM64 cross compiler, the arm64 builds of the game's libraries
+# and qemu-user to run them.
 # Idempotent: says nothing and does nothing when everything is already there.
 set -e
+case "$1" in
+    -h|--help) echo "usage: tools/setup.sh [arm64]   (installs the missing Debian packages)"; exit 0 ;;
+    ""|arm64) ;;
+    *) echo "tools/setup.sh: unknown argument \`$1\` (want nothing or arm64)" >&2; exit 2 ;;
+esac
 PACKAGES="cmake ninja-build g++ pkg-config
  libgtest-dev libgmock-dev libbenchmark-dev
  libpugixml-dev nlohmann-json3-dev libpng-dev libfreetype-dev zlib1g-dev
@@ -11,6 +18,10 @@ PACKAGES="cmake ninja-build g++ pkg-config
  default-jdk-headless xvfb xauth
  clang libclang-rt-14-dev
  emscripten node-acorn chromium dpkg-dev xauth"
+ARM64_PACKAGES="g++-aarch64-linux-gnu qemu-user
+ libgtest-dev:arm64 libgmock-dev:arm64 libpugixml-dev:arm64 libpng-dev:arm64
+ libfreetype-dev:arm64 zlib1g-dev:arm64"
+[ "$1" = arm64 ] && PACKAGES="$PACKAGES $ARM64_PACKAGES"
 root=$(cd "$(dirname "$0")/.." && pwd)
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
@@ -26,6 +37,12 @@ if ! grep -rqs "deb-src" /etc/apt/sources.list /etc/apt/sources.list.d/; then
     codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
     printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s %s-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
         "$codename" "$codename" | $SUDO tee "$src_list" >/dev/null
+    need_update=1
+fi
+# arm64 packages come from the same archive once dpkg knows the architecture (and the package
+# lists are fetched again).
+if [ "$1" = arm64 ] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    $SUDO dpkg --add-architecture arm64
     need_update=1
 fi
 

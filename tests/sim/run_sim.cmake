@@ -5,6 +5,7 @@
 #   # killed-after: S    the run is killed (SIGKILL) after S seconds instead of ending
 #   # then: FILE         afterwards run FILE (next to this script) on the same store; it must pass
 # Called as: cmake -DSIM=<quillor-sim> -DSCRIPT=<file> -DASSETS=<dir> -DWORK=<dir> -P run_sim.cmake
+# (with -DEMULATOR=<program> in a cross build: the simulator runs under it)
 file(STRINGS "${SCRIPT}" header REGEX "^# (exit|stderr|store-file|killed-after|then): ")
 set(want_exit 0)
 set(want_stderr "")
@@ -30,18 +31,18 @@ foreach(line ${header})
 endforeach()
 if(kill_after)
   # CMake ends a process that outlives its timeout with SIGKILL: nothing gets to clean up.
-  execute_process(COMMAND "${SIM}" --assets "${ASSETS}" ${store_args} "${SCRIPT}" TIMEOUT ${kill_after}
+  execute_process(COMMAND ${EMULATOR} "${SIM}" --assets "${ASSETS}" ${store_args} "${SCRIPT}" TIMEOUT ${kill_after}
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT status MATCHES "timeout")
     message(FATAL_ERROR "${SCRIPT}: meant to be killed, but it ended: ${status}\n${err}")
   endif()
   set(status 0)
 else()
-  execute_process(COMMAND "${SIM}" --assets "${ASSETS}" ${store_args} "${SCRIPT}"
+  execute_process(COMMAND ${EMULATOR} "${SIM}" --assets "${ASSETS}" ${store_args} "${SCRIPT}"
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 endif()
 if(then)
-  execute_process(COMMAND "${SIM}" --assets "${ASSETS}" ${store_args} "${then}"
+  execute_process(COMMAND ${EMULATOR} "${SIM}" --assets "${ASSETS}" ${store_args} "${then}"
                   RESULT_VARIABLE then_status OUTPUT_VARIABLE then_out ERROR_VARIABLE then_err)
   if(NOT then_status EQUAL 0)
     message(FATAL_ERROR "${then} after ${SCRIPT}: exit ${then_status}\n${then_err}")
