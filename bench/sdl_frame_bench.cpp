@@ -13,7 +13,6 @@
 #include <memory>
 
 #include "app/AppDelegate.h"
-#include "bench/heaviest_level.h"
 #include "app/globals.h"
 #include "engine/engine.h"
 #include "engine/sdl/sdl_backend.h"

@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppDelegate.h"
-#include "bench/heaviest_level.h"
 #include "engine/engine.h"
+#include "tests/heaviest_level.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ void BM_WebBuildInTheBrowser(benchmark::State& state) {
     {
         eng::Engine engine(nullptr, nullptr);
         engine.files().addSearchPath(QUILLOR_ASSETS_DIR);
-        level = heaviestLevel();
+        level = heaviestShippedLevel();
     }
     std::string command = "node " QUILLOR_SOURCE_DIR "/tests/web/measure.mjs --frames 300 --level " + std::to_string(level);
     nlohmann::json j;

@@ -1,5 +1,6 @@
 // The shipped level with the most to draw: squares, blocks and machines, robots counting four
-// (each walks with its parts). Desktop frame benchmarks and memory checks run on it.
+// (each walks with its parts). The frame benchmarks of every platform and the memory checks
+// run on it.
 #pragma once
 #include "play/level_data.h"
 

@@ -122,9 +122,9 @@ Size SdlBackend::windowSize() const { return impl_->options.frame; }
 bool SdlBackend::quitRequested() const { return impl_->quit; }
 void SdlBackend::requestQuit() { impl_->quit = true; }
 void SdlBackend::setOverlay(Node* overlay) { impl_->overlay = overlay; }
-void SdlBackend::setTouchFilter(std::function<bool(TouchPhase, Vec2)> f) { impl_->touchFilter = std::move(f); }
-void SdlBackend::setEventObserver(std::function<void(const Event&)> o) { impl_->observer = std::move(o); }
-void SdlBackend::setInputSource(std::function<void(Engine&)> s) { impl_->inputSource = std::move(s); }
+void SdlBackend::setTouchFilter(std::function<bool(TouchPhase, Vec2)> f) { impl_->input.setTouchFilter(std::move(f)); }
+void SdlBackend::setEventObserver(std::function<void(const Event&)> o) { impl_->input.setEventObserver(std::move(o)); }
+void SdlBackend::setInputSource(std::function<void(Engine&)> s) { impl_->input.setInputSource(std::move(s)); }
 void SdlBackend::setFrameHook(std::function<void(Engine&)> hook) { impl_->frameHook = std::move(hook); }
 void SdlBackend::setCapture(bool capture) { impl_->capture = capture; }
 const Pixels& SdlBackend::lastFrame() const { return impl_->lastFrame; }
@@ -181,7 +181,7 @@ void SdlBackend::pollEvents(Engine& engine) {
         if (::waitpid(m.children[i], nullptr, WNOHANG) != 0) m.children.erase(m.children.begin() + static_cast<long>(i));
         else ++i;
     }
-    if (m.inputSource) m.inputSource(engine);
+    m.input.pollSource(engine);
     if (!m.window) return;
     Director& director = engine.director();
     auto toWorld = [&](int x, int y) {
@@ -194,20 +194,7 @@ void SdlBackend::pollEvents(Engine& engine) {
         Vec2 frame = windowToFrame(fit, Vec2(static_cast<float>(x) * rx, static_cast<float>(y) * ry));
         return director.frameToWorld(frame);
     };
-    auto touch = [&](TouchPhase phase, int x, int y) {
-        Vec2 world = toWorld(x, y);
-        if (phase == TouchPhase::Began) m.filterOwnsTouch = m.touchFilter && m.touchFilter(phase, world);
-        else if (m.filterOwnsTouch) {
-            m.touchFilter(phase, world);
-            return;
-        }
-        if (m.filterOwnsTouch) return;
-        if (phase == TouchPhase::Moved && !m.pending.empty() && !m.pending.back().isKey &&
-            m.pending.back().phase == TouchPhase::Moved)
-            m.pending.back().world = world;
-        else
-            m.pending.push_back({0, false, phase, world, KeyCode::Other});
-    };
+    auto touch = [&](TouchPhase phase, int x, int y) { m.input.touch(phase, toWorld(x, y)); };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -238,20 +225,14 @@ void SdlBackend::pollEvents(Engine& engine) {
                 if (e.key.repeat) break;
                 SDL_Keycode k = e.key.keysym.sym;
                 KeyCode code = (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK) ? KeyCode::Back : KeyCode::Other;
-                m.pending.push_back({0, true, TouchPhase::Ended, {}, code});
+                m.input.key(code);
                 break;
             }
             default:
                 break;
         }
     }
-    if (m.pending.empty()) return;
-    Event next = m.pending.front();
-    m.pending.pop_front();
-    next.frame = director.getFrameCount();
-    if (next.isKey) engine.input().queueKeyRelease(next.key);
-    else engine.input().queueTouch(next.phase, 0, next.world);
-    if (m.observer) m.observer(next);
+    m.input.deliver(engine);
 }
 
 void SdlBackend::present(Engine& engine) {

@@ -12,6 +12,7 @@
 #include "engine/backend.h"
 #include "engine/draw_walk.h"
 #include "engine/input.h"
+#include "engine/window_input.h"
 
 struct SDL_Renderer;
 struct SDL_Window;
@@ -86,7 +87,7 @@ public:
     // Told of every event handed to the game, with the frame count when it was handed (it is
     // delivered in the next frame). The game gets at most one window event a frame, moves
     // merged, so a session replays frame for frame in the simulator.
-    struct Event { uint64_t frame; bool isKey; TouchPhase phase; Vec2 world; KeyCode key; };
+    using Event = WindowEvent;
     void setEventObserver(std::function<void(const Event&)> observer);
     // Called after each frame is drawn and before it is shown (screenshots, timed exits).
     void setFrameHook(std::function<void(Engine&)> hook);

@@ -7,7 +7,6 @@
 #include <SDL_ttf.h>
 #include <sys/types.h>
 
-#include <deque>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -15,6 +14,7 @@
 
 #include "engine/node.h"
 #include "engine/sdl/sdl_backend.h"
+#include "engine/window_input.h"
 
 namespace eng {
 
@@ -66,12 +66,9 @@ struct SdlBackend::Impl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
 
-    // Input: the mouse as one touch, and who owns the touch in progress.
-    bool mouseDown = false, filterOwnsTouch = false;
-    std::function<bool(TouchPhase, Vec2)> touchFilter;
-    std::function<void(const Event&)> observer;
-    std::function<void(Engine&)> inputSource;
-    std::deque<Event> pending;  // window events waiting for their frame
+    // Input: the mouse as one touch.
+    bool mouseDown = false;
+    WindowInput input;
     Node* overlay = nullptr;
 
     // Drawing: caches and the batch being filled.

@@ -8,7 +8,6 @@
 #include <emscripten/html5.h>
 
 #include <cmath>
-#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -105,13 +104,10 @@ struct WebBackend::Impl {
     GLint viewUniform = -1;
     int width = 0, height = 0;  // the canvas in pixels, this frame
 
-    // Input: the mouse or the first finger as one touch, and who owns the touch in progress.
-    bool pointerDown = false, filterOwnsTouch = false;
+    // Input: the mouse or the first finger as one touch.
+    bool pointerDown = false;
     long finger = -1;
-    std::function<bool(TouchPhase, Vec2)> touchFilter;
-    std::function<void(const Event&)> observer;
-    std::function<void(Engine&)> inputSource;
-    std::deque<Event> pending;  // events waiting for their frame
+    WindowInput input;
     Node* overlay = nullptr;
 
     std::unordered_map<std::string, Texture> textures;
@@ -180,7 +176,7 @@ EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void* data) {
     if (e->repeat) return EM_FALSE;
     std::string key = e->key;
     KeyCode code = key == "Escape" || key == "Backspace" || key == "GoBack" ? KeyCode::Back : KeyCode::Other;
-    m->pending.push_back({0, true, TouchPhase::Ended, {}, code});
+    m->input.key(code);
     return code == KeyCode::Back ? EM_TRUE : EM_FALSE;
 }
 
@@ -264,9 +260,9 @@ Size WebBackend::windowSize() const { return impl_->options.frame; }
 bool WebBackend::quitRequested() const { return impl_->quit; }
 void WebBackend::requestQuit() { impl_->quit = true; }
 void WebBackend::setOverlay(Node* overlay) { impl_->overlay = overlay; }
-void WebBackend::setTouchFilter(std::function<bool(TouchPhase, Vec2)> f) { impl_->touchFilter = std::move(f); }
-void WebBackend::setEventObserver(std::function<void(const Event&)> o) { impl_->observer = std::move(o); }
-void WebBackend::setInputSource(std::function<void(Engine&)> s) { impl_->inputSource = std::move(s); }
+void WebBackend::setTouchFilter(std::function<bool(TouchPhase, Vec2)> f) { impl_->input.setTouchFilter(std::move(f)); }
+void WebBackend::setEventObserver(std::function<void(const Event&)> o) { impl_->input.setEventObserver(std::move(o)); }
+void WebBackend::setInputSource(std::function<void(Engine&)> s) { impl_->input.setInputSource(std::move(s)); }
 size_t WebBackend::lastBatchCount() const { return impl_->lastBatches; }
 size_t WebBackend::lastQuadCount() const { return impl_->lastQuads; }
 
@@ -280,7 +276,7 @@ Vec2 WebBackend::worldToPage(Engine& engine, Vec2 world) const {
     return {pixel.x * rx, pixel.y * ry};
 }
 
-void WebBackend::backGesture() { impl_->pending.push_back({0, true, TouchPhase::Ended, {}, KeyCode::Back}); }
+void WebBackend::backGesture() { impl_->input.key(KeyCode::Back); }
 
 void WebBackend::musicPlay(const std::string& path, bool loop) {
     if (impl_->options.audio) quillor_audio_music_play(path.c_str(), loop ? 1 : 0);
@@ -323,31 +319,15 @@ void WebBackend::Impl::touch(TouchPhase phase, double cssX, double cssY) {
     float rx = cssW > 0 ? static_cast<float>(width / cssW) : 1, ry = cssH > 0 ? static_cast<float>(height / cssH) : 1;
     FrameFit fit = fitFrame(options.frame, Size(static_cast<float>(width), static_cast<float>(height)));
     Vec2 point = windowToFrame(fit, Vec2(static_cast<float>(cssX) * rx, static_cast<float>(cssY) * ry));
-    Vec2 world = Engine::current().director().frameToWorld(point);
-    if (phase == TouchPhase::Began) filterOwnsTouch = touchFilter && touchFilter(phase, world);
-    else if (filterOwnsTouch) {
-        touchFilter(phase, world);
-        return;
-    }
-    if (filterOwnsTouch) return;
-    if (phase == TouchPhase::Moved && !pending.empty() && !pending.back().isKey && pending.back().phase == TouchPhase::Moved)
-        pending.back().world = world;
-    else
-        pending.push_back({0, false, phase, world, KeyCode::Other});
+    input.touch(phase, Engine::current().director().frameToWorld(point));
 }
 
 // One event a frame, moves merged, as the desktop hands them: a session replays frame for
 // frame in the simulator.
 void WebBackend::pollEvents(Engine& engine) {
     Impl& m = *impl_;
-    if (m.inputSource) m.inputSource(engine);
-    if (m.pending.empty()) return;
-    Event next = m.pending.front();
-    m.pending.pop_front();
-    next.frame = engine.director().getFrameCount();
-    if (next.isKey) engine.input().queueKeyRelease(next.key);
-    else engine.input().queueTouch(next.phase, 0, next.world);
-    if (m.observer) m.observer(next);
+    m.input.pollSource(engine);
+    m.input.deliver(engine);
 }
 
 GLuint WebBackend::Impl::pictureTexture(const std::string& name) {
@@ -485,5 +465,5 @@ void WebBackend::Impl::releaseUnused() {
 
 // Called by the page when the browser's back gesture (or button) goes back in its history.
 extern "C" EMSCRIPTEN_KEEPALIVE void quillor_web_back() {
-    if (eng::g_impl) eng::g_impl->pending.push_back({0, true, eng::TouchPhase::Ended, {}, eng::KeyCode::Back});
+    if (eng::g_impl) eng::g_impl->input.key(eng::KeyCode::Back);
 }

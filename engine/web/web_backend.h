@@ -12,6 +12,7 @@
 #include "engine/backend.h"
 #include "engine/draw_walk.h"
 #include "engine/input.h"
+#include "engine/window_input.h"
 
 namespace eng {
 
@@ -55,7 +56,7 @@ public:
     void setOverlay(Node* overlay);
     void setTouchFilter(std::function<bool(TouchPhase, Vec2 world)> filter);
     void setInputSource(std::function<void(Engine&)> source);
-    struct Event { uint64_t frame; bool isKey; TouchPhase phase; Vec2 world; KeyCode key; };
+    using Event = WindowEvent;
     void setEventObserver(std::function<void(const Event&)> observer);
 
     // Where a world point shows on the page, in CSS pixels from the canvas's corner.
