@@ -82,7 +82,10 @@ std::optional<nlohmann::json> parseExpectValue(const Word& w);
 // by their constants (tagPath({kScreenLayerTag, outcome::kTagSettings, outcome::kButtonStore})).
 inline std::string tagPath(std::initializer_list<int> tags) {
     std::string path;
-    for (int tag : tags) path += (path.empty() ? "" : "/") + std::to_string(tag);
+    for (int tag : tags) {
+        if (!path.empty()) path += '/';
+        path += std::to_string(tag);
+    }
     return path;
 }
 
