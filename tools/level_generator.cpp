@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/args/tool_args.h"
+#include "tools/levels/cutters.h"
 #include "tools/levels/level_plan.h"
 
 namespace {
@@ -18,6 +19,7 @@ namespace {
 void usage(FILE* to) {
     std::fprintf(to,
                  "usage: level_generator [--levels DIR] [--force] [--seed N] [--list] [LEVEL...]\n"
+                 "       level_generator --plain-unused [--levels DIR] [LEVEL...]\n"
                  "\n"
                  "Generates the planned levels (all, or the numbers given) whose sources are\n"
                  "missing from DIR (default: the source tree's levels/) and writes them there.\n"
@@ -26,16 +28,49 @@ void usage(FILE* to) {
                  "  --seed N   vary the seeds of the plan, 0 to 4294967295 (default 0: the plan's own)\n"
                  "  LEVEL      a level number of the plan (see --list)\n"
                  "  --list     print the plan and exit\n"
+                 "  --plain-unused  instead, rewrite the sources (all, or the numbers given) whose\n"
+                 "             fewest plan never cuts at one of their two-colour cutters: such a\n"
+                 "             cutter becomes plain and the budget keeps its spare swipes (the\n"
+                 "             boards kept as first drawn, 1 2 4 5 9 13 17 50 150, are left alone)\n"
                  "  --help     this text\n"
                  "\n"
                  "Exit status: 0 every wanted level written, 1 some could not be made, 2 bad usage.\n");
+}
+
+// Rewrites the sources whose two-colour cutters are not all used; 0 when every level could be
+// measured, 1 otherwise.
+int plainUnused(const std::string& dir, const std::vector<int>& wanted) {
+    levels::LevelSet set = levels::loadLevelDirectory(dir);
+    for (const levels::Diagnostic& d : set.errors) std::fprintf(stderr, "%s\n", d.text().c_str());
+    if (!set.errors.empty()) return 1;
+    int failed = 0, rewritten = 0;
+    for (levels::LevelSource lv : set.levels) {
+        if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), lv.level) == wanted.end()) continue;
+        if (levels::levelIsKeptAsDrawn(lv.level)) continue;
+        std::fprintf(stderr, "\rlevel %3d ", lv.level);
+        const levels::PlainResult r = levels::plainUnusedTwoColourCutters(lv);
+        if (!r.failure.empty()) {
+            std::fprintf(stderr, "\rlevel %d: left as it is: %s\n", lv.level, r.failure.c_str());
+            ++failed;
+            continue;
+        }
+        if (r.plained == 0) continue;
+        char name[32];
+        std::snprintf(name, sizeof name, "level_%03d.txt", lv.level);
+        std::ofstream(std::filesystem::path(dir) / name, std::ios::binary | std::ios::trunc) << levels::formatLevelSource(lv);
+        ++rewritten;
+        std::fprintf(stderr, "\rlevel %d: %d two-colour cutter%s made plain, fewest %d -> %d, budget %d\n", lv.level,
+                     r.plained, r.plained == 1 ? "" : "s", r.fewestBefore, r.fewestAfter, lv.moves);
+    }
+    std::fprintf(stderr, "\r%d rewritten, %d could not be measured\n", rewritten, failed);
+    return failed ? 1 : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string dir = std::string(QUILLOR_SOURCE_DIR) + "/levels";
-    bool force = false, list = false;
+    bool force = false, list = false, plain = false;
     uint64_t seedShift = 0;
     std::vector<int> wanted;
     tool::Args args("level_generator", argc, argv);
@@ -49,6 +84,8 @@ int main(int argc, char** argv) {
             force = true;
         } else if (args.flag("--list")) {
             list = true;
+        } else if (args.flag("--plain-unused")) {
+            plain = true;
         } else if (args.whole("--seed", 0, 4294967295LL, n)) {
             seedShift = static_cast<uint64_t>(n);
         } else if (args.positionalWhole("level number", 1, 9999, n)) {
@@ -58,6 +95,7 @@ int main(int argc, char** argv) {
         }
     }
     if (args.failed()) return args.report();
+    if (plain) return plainUnused(dir, wanted);
     if (force && wanted.empty()) {
         std::fprintf(stderr, "level_generator: --force needs the level numbers to replace\n");
         return 2;
