@@ -132,7 +132,7 @@ TEST_P(Churn, RandomReshapingFromCallbacksKeepsTheBooksStraight) {
     std::set<std::string> all(destroyed.begin(), destroyed.end());
     EXPECT_EQ(all.size(), destroyed.size()) << "a node freed twice";
     for (int i = 0; i < made; ++i) {
-        const std::string id = "n" + std::to_string(i);
+        const std::string id = std::string("n").append(std::to_string(i));
         if (all.count("~" + id)) continue;
         EXPECT_TRUE(keptAlive.count(id)) << id << " outlived its scene";
     }
