@@ -3,11 +3,13 @@
 // current by the level_curve_current test).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
 
+#include "tools/levels/cutters.h"
 #include "tools/levels/generator.h"
 #include "tools/levels/level_titles.h"
 #include "tools/levels/quality.h"
@@ -191,6 +193,43 @@ TEST(ShippedLevelQuality, TitlesTellTheTruth) {
         for (const std::string& w : untrueTitleWords(lv)) words += " [" + w + "]";
         EXPECT_TRUE(words.empty()) << lv.file << ": \"" << lv.title << "\" names what the board lacks:" << words;
     }
+}
+
+// A two-colour cutter the fewest plan never cuts at is a symbol the player reads for nothing.
+// (Keys and chains need no such check: every block is cut, so every key reaches its chain.)
+TEST(ShippedLevelQuality, EveryTwoColourCutterIsCutAt) {
+    LevelSet set = loadLevelDirectory(std::string(QUILLOR_SOURCE_DIR) + "/levels");
+    ASSERT_TRUE(set.errors.empty());
+    int withTwoColour = 0;
+    for (const LevelSource& lv : set.levels) {
+        if (levelIsKeptAsDrawn(lv.level)) continue;
+        withTwoColour += std::any_of(lv.machines.begin(), lv.machines.end(), [](const SourceMachine& m) { return m.second; });
+        std::string unused;
+        for (int m : unusedTwoColourCutters(lv)) unused += " " + std::to_string(m);
+        EXPECT_TRUE(unused.empty()) << lv.file << ": the fewest plan never cuts at two-colour cutter" << unused
+                                    << " (build/tools/level_generator --plain-unused " << lv.level << ")";
+    }
+    EXPECT_GT(withTwoColour, 30) << "the check saw too few two-colour cutters to mean anything";
+}
+
+TEST(PlainUnusedCutters, AnUnusedCutterBecomesPlainAndTheSpareSwipesStay) {
+    // The left cutter takes blue and yellow, and no block of those colours exists.
+    const std::string text = "# Plain.\nlevel 20\nsize 3 x 2\nanchor 400 700\npitch 100\nscale 1\nmoves 5\n\n"
+                             "board\n     R  B  G\n  BY a  .  c  R\n  B  .  .  .  B\n     R  B  G\n\n"
+                             "block a R horizontal\nblock c G vertical\n";
+    ParseResult p = parseLevelSource(text, "plain.txt");
+    ASSERT_TRUE(p.level) << (p.errors.empty() ? "" : p.errors.front().text());
+    LevelSource lv = *p.level;
+    const std::vector<int> unused = unusedTwoColourCutters(lv);
+    ASSERT_EQ(unused.size(), 1u);
+    const PlainResult r = plainUnusedTwoColourCutters(lv);
+    EXPECT_EQ(r.plained, 1);
+    EXPECT_EQ(r.fewestBefore, 2);
+    EXPECT_EQ(lv.machines[unused[0] - 1].colour, colourFromLetter('B'));
+    EXPECT_EQ(lv.machines[unused[0] - 1].second, 0);
+    EXPECT_TRUE(unusedTwoColourCutters(lv).empty());
+    EXPECT_EQ(lv.moves - r.fewestAfter, 3) << "the budget keeps its spare swipes";
+    EXPECT_TRUE(checkLevelSource(lv).empty());
 }
 
 TEST(ShippedLevelQuality, SpareSwipesAndCarelessPlayers) {

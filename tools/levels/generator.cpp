@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tools/levels/cutters.h"
 #include "tools/levels/level_titles.h"
 #include "tools/levels/quality.h"
 
@@ -463,6 +464,11 @@ GenerateResult generateLevel(const LevelWish& wishIn, const SolveLimits& limits)
         LevelReport report = analyseLevel(current, quick);
         if (!report.best.optimal || !report.firstMovesExact) {
             ++result.rejected["first moves cut off"];
+            continue;
+        }
+        // A two-colour cutter that the fewest plan never cuts at teaches nothing.
+        if (w.twoColourMachines > 0 && !unusedTwoColourCutters(current, quick).empty()) {
+            ++result.rejected["two-colour cutter unused"];
             continue;
         }
         const double share = report.firstMoves ? double(report.winningFirstMoves) / report.firstMoves : 1.0;
