@@ -669,7 +669,8 @@ private:
     const char* begin_;
     const char* p_;
     const char* end_;
-    std::vector<std::string_view> open_;
+    struct Open;
+    std::vector<Open> open_;
 
     bool startsWith(std::string_view s) const {
         return static_cast<size_t>(end_ - p_) >= s.size() && std::memcmp(p_, s.data(), s.size()) == 0;
@@ -777,6 +778,57 @@ private:
         ++p_;
         return true;
     }
+    // An open element: its name and, for a name of up to 7 bytes, its end tag's "name>" as an
+    // 8-byte pattern under a mask (mask 0: compared byte by byte).
+    struct Open {
+        std::string_view name;
+        uint64_t word = 0, mask = 0;
+    };
+    static uint64_t load8(const char* p) {
+        uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    }
+    static constexpr uint64_t maskOf(size_t bytes) { return bytes >= 8 ? ~0ull : (1ull << (8 * bytes)) - 1; }
+    static constexpr uint64_t pattern(std::string_view s) {
+        uint64_t w = 0;
+        for (size_t i = 0; i < s.size() && i < 8; ++i) w |= static_cast<uint64_t>(static_cast<unsigned char>(s[i])) << (8 * i);
+        return w;
+    }
+    // The start tags our tools write, "name>" or "name/>", known from their first letter and one
+    // 8-byte compare (a loop over the name's letters mispredicts its exit at every tag). For
+    // "name>", the end tag after "</" is the same bytes, so `word` and `mask` match it too.
+    struct Quick {
+        uint64_t word, mask;
+        uint8_t size;    // of "name>" or "name/>"
+        uint8_t length;  // of the name
+        bool empty;      // "name/>"
+    };
+    static constexpr Quick quick(std::string_view tag) {
+        const bool empty = tag[tag.size() - 2] == '/';
+        return {pattern(tag), maskOf(tag.size()), static_cast<uint8_t>(tag.size()),
+                static_cast<uint8_t>(tag.size() - (empty ? 2 : 1)), empty};
+    }
+    // At `p`, past the '<', with 8 bytes to read: the tag when it is one of those, else null.
+    static const Quick* quickTag(const char* p) {
+        static constexpr Quick kKey = quick("key>"), kInteger = quick("integer>"), kDict = quick("dict>"),
+                               kDictEmpty = quick("dict/>"), kTrue = quick("true/>"), kFalse = quick("false/>"),
+                               kReal = quick("real>"), kString = quick("string>"), kArray = quick("array>"),
+                               kArrayEmpty = quick("array/>");
+        const uint64_t w = load8(p);
+        auto is = [w](const Quick& q) { return (w & q.mask) == q.word ? &q : nullptr; };
+        switch (*p) {
+            case 'k': return is(kKey);
+            case 'i': return is(kInteger);
+            case 'd': if (const Quick* q = is(kDict)) return q; return is(kDictEmpty);
+            case 't': return is(kTrue);
+            case 'f': return is(kFalse);
+            case 'r': return is(kReal);
+            case 's': return is(kString);
+            case 'a': if (const Quick* q = is(kArray)) return q; return is(kArrayEmpty);
+            default: return nullptr;
+        }
+    }
     // At the "<" of a start tag: moves past the element's end tag. Every tag of the file passes
     // through here, so the common shapes ("<name>", "</name>", "<name/>", short text) run on a local
     // pointer and stop at the string's closing NUL (the file holds none, checked first) instead of
@@ -788,13 +840,18 @@ private:
             const char next = p[1];
             if (next == '/') {
                 if (open_.empty()) return false;
+                const Open& top = open_.back();
                 p += 2;
-                for (char c : open_.back())
-                    if (*p++ != c) return false;
-                if (isNameChar(static_cast<unsigned char>(*p))) return false;  // a longer name
-                while (isLayout(*p)) ++p;
-                if (*p != '>') return false;
-                ++p;
+                if (top.mask && end_ - p >= 8 && (load8(p) & top.mask) == top.word) {
+                    p += top.name.size() + 1;  // "name>"
+                } else {
+                    for (char c : top.name)
+                        if (*p++ != c) return false;
+                    if (isNameChar(static_cast<unsigned char>(*p))) return false;  // a longer name
+                    while (isLayout(*p)) ++p;
+                    if (*p != '>') return false;
+                    ++p;
+                }
                 open_.pop_back();
             } else if (next == '!' || next == '?') {
                 p_ = p;
@@ -802,22 +859,47 @@ private:
                 p = p_;
             } else {
                 const char* from = ++p;
-                if (!isNameStart(static_cast<unsigned char>(*p))) return false;
-                while (isNameChar(static_cast<unsigned char>(*++p))) {
-                }
-                const std::string_view tag(from, static_cast<size_t>(p - from));
-                bool empty = false;
-                if (*p == '>') {
-                    ++p;
-                } else if (*p == '/' && p[1] == '>') {
-                    p += 2;
-                    empty = true;
+                const Quick* q = end_ - p >= 8 ? quickTag(p) : nullptr;
+                if (q && q->empty) {
+                    p += q->size;
+                } else if (q) {
+                    p += q->size;
+                    // Most elements hold a short text and end straight after it: such a leaf is
+                    // passed without a place on the stack.
+                    const char* t = textEnd(p);
+                    if (*t != '<') return false;
+                    if (t[1] == '/' && end_ - t >= 10 && (load8(t + 2) & q->mask) == q->word) {
+                        p = t + 2 + q->size;
+                    } else {
+                        open_.push_back(Open{std::string_view(from, q->length), q->word, q->mask});
+                        p = t;
+                        continue;  // at the '<' after the text
+                    }
                 } else {
-                    p_ = p;
-                    if (!startTagRest(empty)) return false;
-                    p = p_;
+                    if (!isNameStart(static_cast<unsigned char>(*p))) return false;
+                    while (isNameChar(static_cast<unsigned char>(*++p))) {
+                    }
+                    const size_t length = static_cast<size_t>(p - from);
+                    bool empty = false;
+                    if (*p == '>') {
+                        ++p;
+                    } else if (*p == '/' && p[1] == '>') {
+                        p += 2;
+                        empty = true;
+                    } else {
+                        p_ = p;
+                        if (!startTagRest(empty)) return false;
+                        p = p_;
+                    }
+                    if (!empty) {
+                        Open o{std::string_view(from, length)};
+                        if (length <= 7 && end_ - from >= 8) {
+                            o.mask = maskOf(length + 1);
+                            o.word = (load8(from) & maskOf(length)) | static_cast<uint64_t>('>') << (8 * length);
+                        }
+                        open_.push_back(o);
+                    }
                 }
-                if (!empty) open_.push_back(tag);
             }
             if (open_.empty()) {
                 p_ = p;

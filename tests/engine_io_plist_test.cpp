@@ -337,6 +337,12 @@ INSTANTIATE_TEST_SUITE_P(
         DictCase{"key_without_value", wrap("<dict><key>a</key></dict>"), false},
         DictCase{"mis_nested_in_an_entry", wrap("<dict><key>a</key><array><dict></array></dict></dict>"), false},
         DictCase{"longer_end_name", wrap("<dict><key>a</key><array></arrays></array></dict>"), false},
+        DictCase{"end_tags_with_layout",
+                 wrap("<dict><key>a</key><array><integer>1</integer ><string>k</string\n><dict ><key>x</key >"
+                      "<true/></dict\t></array></dict>"),
+                 true},
+        DictCase{"misspelt_end_tag", wrap("<dict><key>a</key><array><integer>1</integez></array></dict>"), false},
+        DictCase{"misspelt_key_end_tag", wrap("<dict><key>a</key><dict><key>b</kez><true/></dict></dict>"), false},
         DictCase{"nul_byte", wrap(std::string("<dict><key>a</key><string>x\0y</string></dict>", 45)), false},
         DictCase{"empty_file", "", false}),
     [](const testing::TestParamInfo<DictCase>& info) { return std::string(info.param.name); });
