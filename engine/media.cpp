@@ -79,14 +79,25 @@ uint32_t bigEndian(const unsigned char* p) {
 // chunk whose check sum and values are right, and the end chunk last. Two small reads instead of
 // a buffered stream and a decoder: a board looks at dozens of pictures on its first set-up. False
 // when anything differs; the decoder then looks and names the fault.
-// `bytes` is the file's size as its lookup saw it (a file changed since reads short or ends
-// wrong, and the full read then looks again).
+// `bytes` is the file's size as its lookup saw it (a file changed since then reads short or
+// ends wrong, and the full read looks again).
 bool quickPngSize(const std::string& path, int64_t bytes, Size& out) {
     if (bytes < 45) return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     unsigned char head[33], tail[12];
-    const bool read = ::pread(fd, head, sizeof head, 0) == 33 && ::pread(fd, tail, sizeof tail, bytes - 12) == 12;
+    bool read = false;
+    if (bytes <= 4096) {
+        // Half the board's pictures fit in a page: read whole, in one call instead of two.
+        unsigned char whole[4097];
+        read = ::pread(fd, whole, sizeof whole, 0) == bytes;
+        if (read) {
+            std::memcpy(head, whole, sizeof head);
+            std::memcpy(tail, whole + bytes - 12, sizeof tail);
+        }
+    } else {
+        read = ::pread(fd, head, sizeof head, 0) == 33 && ::pread(fd, tail, sizeof tail, bytes - 12) == 12;
+    }
     ::close(fd);
     if (!read || png_sig_cmp(head, 0, 8) != 0 || bigEndian(head + 8) != 13 || std::memcmp(head + 12, "IHDR", 4) != 0)
         return false;
