@@ -43,11 +43,12 @@ bool isTextEnd(unsigned char c) { return kNameChars[c] & 4; }
 // Where the one-pass reader stops in a text: its end, or what the DOM reader would change.
 bool isTextStop(unsigned char c) { return c == '<' || c == '&' || c == '\r'; }
 
+// A loop, not find_first_not_of: that calls memchr for every byte, and every number is trimmed.
 std::string_view trimmedLayout(std::string_view v) {
-    size_t b = v.find_first_not_of(" \t\r\n");
-    if (b == std::string_view::npos) return {};
-    size_t e = v.find_last_not_of(" \t\r\n");
-    return v.substr(b, e - b + 1);
+    size_t b = 0, e = v.size();
+    while (b < e && isLayout(v[b])) ++b;
+    while (e > b && isLayout(v[e - 1])) --e;
+    return v.substr(b, e - b);
 }
 
 // The text of an <integer> or <real>: one number between layout, an optional leading '+',
@@ -264,6 +265,65 @@ struct XmlReader {
     }
 };
 
+// The start tags our tools write, "name>" or "name/>", known from their first letter and one
+// 8-byte compare (a loop over the name's letters mispredicts its exit at every tag). For
+// "name>", the end tag after "</" is the same bytes, so `word` and `mask` match it too. Both
+// readers below take their tags this way first.
+enum class TagKind : uint8_t { Other, Plist, Dict, Array, Key, String, Integer, Real, True, False };
+
+uint64_t load8(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+constexpr uint64_t maskOf(size_t bytes) { return bytes >= 8 ? ~0ull : (1ull << (8 * bytes)) - 1; }
+constexpr uint64_t pattern(std::string_view s) {
+    uint64_t w = 0;
+    for (size_t i = 0; i < s.size() && i < 8; ++i) w |= static_cast<uint64_t>(static_cast<unsigned char>(s[i])) << (8 * i);
+    return w;
+}
+
+struct QuickTag {
+    uint64_t word, mask;
+    uint8_t size;    // of "name>" or "name/>"
+    uint8_t length;  // of the name
+    bool empty;      // "name/>"
+    TagKind kind;
+};
+constexpr QuickTag quick(std::string_view tag, TagKind kind) {
+    const bool empty = tag[tag.size() - 2] == '/';
+    return {pattern(tag), maskOf(tag.size()), static_cast<uint8_t>(tag.size()),
+            static_cast<uint8_t>(tag.size() - (empty ? 2 : 1)), empty, kind};
+}
+constexpr QuickTag kQuickKey = quick("key>", TagKind::Key), kQuickInteger = quick("integer>", TagKind::Integer),
+                   kQuickDict = quick("dict>", TagKind::Dict), kQuickDictEmpty = quick("dict/>", TagKind::Dict),
+                   kQuickTrue = quick("true/>", TagKind::True), kQuickFalse = quick("false/>", TagKind::False),
+                   kQuickReal = quick("real>", TagKind::Real), kQuickString = quick("string>", TagKind::String),
+                   kQuickArray = quick("array>", TagKind::Array), kQuickArrayEmpty = quick("array/>", TagKind::Array);
+// The end tags, "name>" after "</", by kind.
+constexpr QuickTag kQuickEnd[] = {
+    {1, 0, 0, 0, false, TagKind::Other},   quick("plist>", TagKind::Plist), kQuickDict,  // Other: never matches
+    kQuickArray,                           kQuickKey,                       kQuickString,
+    kQuickInteger,                         kQuickReal,                      quick("true>", TagKind::True),
+    quick("false>", TagKind::False)};
+
+// At `p`, past the '<', with 8 bytes to read: the tag when it is one of those, else null.
+const QuickTag* quickTag(const char* p) {
+    const uint64_t w = load8(p);
+    auto is = [w](const QuickTag& q) { return (w & q.mask) == q.word ? &q : nullptr; };
+    switch (*p) {
+        case 'k': return is(kQuickKey);
+        case 'i': return is(kQuickInteger);
+        case 'd': if (const QuickTag* q = is(kQuickDict)) return q; return is(kQuickDictEmpty);
+        case 't': return is(kQuickTrue);
+        case 'f': return is(kQuickFalse);
+        case 'r': return is(kQuickReal);
+        case 's': return is(kQuickString);
+        case 'a': if (const QuickTag* q = is(kQuickArray)) return q; return is(kQuickArrayEmpty);
+        default: return nullptr;
+    }
+}
+
 // The one-pass reader (readPlistXmlDirect): values straight from the text, no tree in between.
 // It takes only what it follows exactly, so that whatever it accepts the DOM reader reads alike:
 // text without carriage returns (the DOM reader folds them) or entities other than the five named
@@ -299,7 +359,7 @@ public:
     }
 
 private:
-    enum class Kind { Other, Plist, Dict, Array, Key, String, Integer, Real, True, False };
+    using Kind = TagKind;
     struct Tag {
         Kind kind = Kind::Other;
         bool empty = false;  // "<name/>"
@@ -382,6 +442,14 @@ private:
     // At "<": a start tag of a known element, its attributes skipped. False for anything else.
     bool startTag(Tag& tag) {
         if (end_ - p_ < 3 || *p_ != '<') return false;
+        if (end_ - p_ >= 9) {
+            if (const QuickTag* q = quickTag(p_ + 1)) {
+                p_ += 1 + q->size;
+                tag.kind = q->kind;
+                tag.empty = q->empty;
+                return true;
+            }
+        }
         const char* name = ++p_;
         while (p_ < end_ && isNameChar(static_cast<unsigned char>(*p_))) ++p_;
         if (!isNameStart(static_cast<unsigned char>(*name))) return false;
@@ -425,6 +493,11 @@ private:
     bool endTag(Kind kind) {
         const std::string_view name = kNames[static_cast<size_t>(kind)];
         if (static_cast<size_t>(end_ - p_) < name.size() + 3 || p_[0] != '<' || p_[1] != '/') return false;
+        const QuickTag& q = kQuickEnd[static_cast<size_t>(kind)];
+        if (end_ - p_ >= 10 && (load8(p_ + 2) & q.mask) == q.word) {  // "</name>"
+            p_ += 2 + q.size;
+            return true;
+        }
         p_ += 2;
         for (char c : name)  // names are a few letters: a loop beats a call to memcmp
             if (*p_++ != c) return false;
@@ -440,7 +513,7 @@ private:
     // return (which the DOM reader folds) are left to it.
     bool text(Kind kind, std::string_view& out) {
         const char* from = p_;
-        while (p_ < end_ && !isTextStop(static_cast<unsigned char>(*p_))) ++p_;
+        p_ = textStop(p_);
         if (p_ < end_ && *p_ == '&') {
             scratch_.assign(from, p_);
             while (p_ < end_ && *p_ != '<') {
@@ -468,6 +541,21 @@ private:
         if (p_ == end_ || *p_ != '<') return false;
         out = std::string_view(from, static_cast<size_t>(p_ - from));
         return endTag(kind);
+    }
+    // The first '<', '&' or carriage return from `p`, or the end: eight bytes at a time, as the
+    // quick pass finds its '<' (the lowest marked byte of each test is exact, so is the lowest
+    // of the three).
+    const char* textStop(const char* p) const {
+        auto marked = [](uint64_t x) { return (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull; };
+        while (end_ - p >= 8) {
+            const uint64_t w = load8(p);
+            const uint64_t m = marked(w ^ 0x3c3c3c3c3c3c3c3cull) | marked(w ^ 0x2626262626262626ull) |
+                               marked(w ^ 0x0d0d0d0d0d0d0d0dull);
+            if (m) return p + (std::countr_zero(m) >> 3);
+            p += 8;
+        }
+        while (p < end_ && !isTextStop(static_cast<unsigned char>(*p))) ++p;
+        return p;
     }
     bool leaf(const Tag& tag, std::string_view& out) {
         if (tag.empty) {
@@ -784,51 +872,6 @@ private:
         std::string_view name;
         uint64_t word = 0, mask = 0;
     };
-    static uint64_t load8(const char* p) {
-        uint64_t w;
-        std::memcpy(&w, p, sizeof w);
-        return w;
-    }
-    static constexpr uint64_t maskOf(size_t bytes) { return bytes >= 8 ? ~0ull : (1ull << (8 * bytes)) - 1; }
-    static constexpr uint64_t pattern(std::string_view s) {
-        uint64_t w = 0;
-        for (size_t i = 0; i < s.size() && i < 8; ++i) w |= static_cast<uint64_t>(static_cast<unsigned char>(s[i])) << (8 * i);
-        return w;
-    }
-    // The start tags our tools write, "name>" or "name/>", known from their first letter and one
-    // 8-byte compare (a loop over the name's letters mispredicts its exit at every tag). For
-    // "name>", the end tag after "</" is the same bytes, so `word` and `mask` match it too.
-    struct Quick {
-        uint64_t word, mask;
-        uint8_t size;    // of "name>" or "name/>"
-        uint8_t length;  // of the name
-        bool empty;      // "name/>"
-    };
-    static constexpr Quick quick(std::string_view tag) {
-        const bool empty = tag[tag.size() - 2] == '/';
-        return {pattern(tag), maskOf(tag.size()), static_cast<uint8_t>(tag.size()),
-                static_cast<uint8_t>(tag.size() - (empty ? 2 : 1)), empty};
-    }
-    // At `p`, past the '<', with 8 bytes to read: the tag when it is one of those, else null.
-    static const Quick* quickTag(const char* p) {
-        static constexpr Quick kKey = quick("key>"), kInteger = quick("integer>"), kDict = quick("dict>"),
-                               kDictEmpty = quick("dict/>"), kTrue = quick("true/>"), kFalse = quick("false/>"),
-                               kReal = quick("real>"), kString = quick("string>"), kArray = quick("array>"),
-                               kArrayEmpty = quick("array/>");
-        const uint64_t w = load8(p);
-        auto is = [w](const Quick& q) { return (w & q.mask) == q.word ? &q : nullptr; };
-        switch (*p) {
-            case 'k': return is(kKey);
-            case 'i': return is(kInteger);
-            case 'd': if (const Quick* q = is(kDict)) return q; return is(kDictEmpty);
-            case 't': return is(kTrue);
-            case 'f': return is(kFalse);
-            case 'r': return is(kReal);
-            case 's': return is(kString);
-            case 'a': if (const Quick* q = is(kArray)) return q; return is(kArrayEmpty);
-            default: return nullptr;
-        }
-    }
     // At the "<" of a start tag: moves past the element's end tag. Every tag of the file passes
     // through here, so the common shapes ("<name>", "</name>", "<name/>", short text) run on a local
     // pointer and stop at the string's closing NUL (the file holds none, checked first) instead of
@@ -859,7 +902,7 @@ private:
                 p = p_;
             } else {
                 const char* from = ++p;
-                const Quick* q = end_ - p >= 8 ? quickTag(p) : nullptr;
+                const QuickTag* q = end_ - p >= 8 ? quickTag(p) : nullptr;
                 if (q && q->empty) {
                     p += q->size;
                 } else if (q) {

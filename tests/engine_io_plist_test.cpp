@@ -411,6 +411,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "<key>t</key><true></true><key>f</key><false> </false></dict  >\n</plist >\n<?tail x?>\n",
                    true},
         ReaderCase{"named_entities", wrap("<string>&lt;a&gt; &amp; &quot;b&apos;</string>"), true},
+        ReaderCase{"long_texts_and_spaced_end_tags",
+                   wrap("<array><string>a text longer than a word, then &amp; one entity</string >"
+                        "<integer>-9223372036854775808</integer\n><real> 0.000001 </real\t></array>"),
+                   true},
+        ReaderCase{"carriage_return_late_in_a_long_text", wrap("<string>a text longer than a word\r\nand more</string>"), false},
         ReaderCase{"unsorted_keys", wrap("<dict><key>b</key><true/><key>a</key><false/></dict>"), true},
         ReaderCase{"nested_to_the_limit", deepArrays(257), true},
         ReaderCase{"numeric_entity", wrap("<string>&#65;</string>"), false},
