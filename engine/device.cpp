@@ -27,7 +27,10 @@ constexpr size_t kLogKeep = 10000;
 
 struct LogState {
     std::mutex mutex;  // the host may log from its own threads
-    std::vector<LogLine> lines;
+    // A deque: the oldest line goes in constant time once the log is full, and a growing log
+    // never moves its lines (a vector's erase at the front and its doublings were one line's
+    // cost times thousands, inside whatever logged: a swipe logs its slide).
+    std::deque<LogLine> lines;
     bool echoAll = std::getenv("QUILLOR_LOG") != nullptr;
 };
 
@@ -65,7 +68,7 @@ void append(LogPriority priority, const char* tag, std::string text) {
     std::lock_guard<std::mutex> lock(st.mutex);
     if (st.echoAll || priority >= LogPriority::Warn)
         std::fprintf(stderr, "%c/%s: %s\n", priorityLetter(priority), tag, text.c_str());
-    if (st.lines.size() >= kLogKeep) st.lines.erase(st.lines.begin());
+    if (st.lines.size() >= kLogKeep) st.lines.pop_front();
     st.lines.push_back({priority, tag ? tag : "", std::move(text)});
 }
 
@@ -87,7 +90,7 @@ void log(const char* fmt, ...) {
     append(LogPriority::Debug, "quillor", std::move(text));
 }
 
-const std::vector<LogLine>& logLines() { return logState().lines; }
+const std::deque<LogLine>& logLines() { return logState().lines; }
 
 void clearLog() {
     LogState& st = logState();

@@ -1,5 +1,6 @@
 // Device services and the debug log. Calls are recorded and passed to the backend.
 #pragma once
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,7 @@ void logPrint(LogPriority priority, const char* tag, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 // The game's plain debug line, tag "quillor".
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
-const std::vector<LogLine>& logLines();
+const std::deque<LogLine>& logLines();
 void clearLog();
 // printf into a std::string.
 std::string format(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -17,18 +17,26 @@ namespace eng {
 
 namespace {
 
-bool isRegularFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 std::string joinPath(const std::string& dir, const std::string& name) {
     if (dir.empty()) return name;
     if (dir.back() == '/') return dir + name;
     return dir + '/' + name;
 }
 
+bool isRegularFile(const std::string& path, FileStamp* stamp) {
+    FileStamp ignored;
+    return stampOfFile(path, stamp ? *stamp : ignored);
+}
+
 }  // namespace
+
+bool stampOfFile(const std::string& path, FileStamp& out) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    out.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    out.bytes = static_cast<int64_t>(st.st_size);
+    return true;
+}
 
 void Files::addSearchPath(const std::string& dir, bool front) {
     auto it = std::find(paths_.begin(), paths_.end(), dir);
@@ -41,14 +49,14 @@ void Files::addSearchPath(const std::string& dir, bool front) {
 
 void Files::setSearchPaths(std::vector<std::string> dirs) { paths_ = std::move(dirs); }
 
-std::string Files::fullPathForFilename(const std::string& name) const {
+std::string Files::fullPathForFilename(const std::string& name, FileStamp* stamp) const {
     if (name.empty()) return {};
-    if (name.front() == '/') return isRegularFile(name) ? name : std::string();
+    if (name.front() == '/') return isRegularFile(name, stamp) ? name : std::string();
     for (const std::string& dir : paths_) {
         std::string candidate = joinPath(dir, name);
-        if (isRegularFile(candidate)) return candidate;
+        if (isRegularFile(candidate, stamp)) return candidate;
     }
-    return isRegularFile(name) ? name : std::string();
+    return isRegularFile(name, stamp) ? name : std::string();
 }
 
 namespace {

@@ -1,5 +1,6 @@
 // Files: search paths, full-path lookup, reading files and property lists.
 #pragma once
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -71,6 +72,16 @@ private:
 // Writes a value as an XML property list (dict keys sorted), byte-for-byte reproducible.
 std::string writePlistXml(const Value& root);
 
+// What a lookup saw of the file it found: its size and last change (nanoseconds), so that a
+// cache can tell a file changed on disk without looking at it again.
+struct FileStamp {
+    int64_t mtimeNs = -1;
+    int64_t bytes = -1;
+    bool operator==(const FileStamp&) const = default;
+};
+// The stamp of a regular file; false when `path` is not one.
+bool stampOfFile(const std::string& path, FileStamp& out);
+
 class Files {
 public:
     void addSearchPath(const std::string& dir, bool front = false);
@@ -78,7 +89,9 @@ public:
     const std::vector<std::string>& getSearchPaths() const { return paths_; }
     // The full path of a file name found through the search paths (an absolute or existing
     // relative path is returned as it is), or "" when it is nowhere.
-    std::string fullPathForFilename(const std::string& name) const;
+    std::string fullPathForFilename(const std::string& name) const { return fullPathForFilename(name, nullptr); }
+    // The same, with the found file's stamp from the same look (one stat, not two).
+    std::string fullPathForFilename(const std::string& name, FileStamp* stamp) const;
     bool isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
     std::optional<std::string> readFile(const std::string& name) const;
     // Reads a property list whose root is a dict. On any error: logs the message, returns empty.

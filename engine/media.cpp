@@ -7,7 +7,6 @@
 #include <zlib.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -26,24 +25,14 @@ namespace eng {
 
 namespace {
 
-std::string mediaPath(const std::string& name) {
-    if (!Engine::exists()) return name;
-    return Engine::current().files().fullPathForFilename(name);
-}
-
 // Identity of a file's contents as far as the cache cares: changed size or time means re-read.
-struct Stamp {
-    int64_t mtimeNs = -1;
-    int64_t bytes = -1;
-    bool operator==(const Stamp&) const = default;
-};
+using Stamp = FileStamp;
 
-bool stampOf(const std::string& path, Stamp& out) {
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    out.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    out.bytes = static_cast<int64_t>(st.st_size);
-    return true;
+// The full path of a media file and its stamp, from one look (the search-path walk's); "" when
+// it is nowhere.
+std::string mediaPath(const std::string& name, Stamp& stamp) {
+    if (!Engine::exists()) return stampOfFile(name, stamp) ? name : std::string();
+    return Engine::current().files().fullPathForFilename(name, &stamp);
 }
 
 // When a file was last looked at: within one frame of one engine a file is taken as it was at
@@ -90,13 +79,25 @@ uint32_t bigEndian(const unsigned char* p) {
 // chunk whose check sum and values are right, and the end chunk last. Two small reads instead of
 // a buffered stream and a decoder: a board looks at dozens of pictures on its first set-up. False
 // when anything differs; the decoder then looks and names the fault.
-bool quickPngSize(const std::string& path, Size& out) {
+// `bytes` is the file's size as its lookup saw it (a file changed since then reads short or
+// ends wrong, and the full read looks again).
+bool quickPngSize(const std::string& path, int64_t bytes, Size& out) {
+    if (bytes < 45) return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    struct stat st {};
     unsigned char head[33], tail[12];
-    const bool read = ::fstat(fd, &st) == 0 && st.st_size >= 45 && ::pread(fd, head, sizeof head, 0) == 33 &&
-                      ::pread(fd, tail, sizeof tail, st.st_size - 12) == 12;
+    bool read = false;
+    if (bytes <= 4096) {
+        // Half the board's pictures fit in a page: read whole, in one call instead of two.
+        unsigned char whole[4097];
+        read = ::pread(fd, whole, sizeof whole, 0) == bytes;
+        if (read) {
+            std::memcpy(head, whole, sizeof head);
+            std::memcpy(tail, whole + bytes - 12, sizeof tail);
+        }
+    } else {
+        read = ::pread(fd, head, sizeof head, 0) == 33 && ::pread(fd, tail, sizeof tail, bytes - 12) == 12;
+    }
     ::close(fd);
     if (!read || png_sig_cmp(head, 0, 8) != 0 || bigEndian(head + 8) != 13 || std::memcmp(head + 12, "IHDR", 4) != 0)
         return false;
@@ -118,8 +119,8 @@ bool quickPngSize(const std::string& path, Size& out) {
     return true;
 }
 
-bool readPngSize(const std::string& path, Size& out, std::string& why) {
-    if (quickPngSize(path, out)) return true;
+bool readPngSize(const std::string& path, int64_t bytes, Size& out, std::string& why) {
+    if (quickPngSize(path, bytes, out)) return true;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
         why = "cannot open";
@@ -226,9 +227,9 @@ FontFace* faceFor(MediaCache& c, const std::string& fontFile) {
         if (it != c.faces.end()) return it->second.get();
     }
     c.foundFonts.erase(fontFile);
-    std::string path = mediaPath(fontFile);
     Stamp stamp;
-    if (!stampOf(path, stamp)) {
+    const std::string path = mediaPath(fontFile, stamp);
+    if (path.empty()) {
         reportOnce("font", fontFile, "font file not found");
         return nullptr;
     }
@@ -297,9 +298,9 @@ Size pictureSize(const std::string& file, bool* ok) {
         return e.size;
     }
     c.foundPictures.erase(file);
-    std::string path = mediaPath(file);
     Stamp stamp;
-    if (!stampOf(path, stamp)) {
+    const std::string path = mediaPath(file, stamp);
+    if (path.empty()) {
         reportOnce("picture", file, "picture file not found");
         if (ok) *ok = false;
         return {};
@@ -309,7 +310,7 @@ Size pictureSize(const std::string& file, bool* ok) {
     if (!(e.stamp == stamp)) {
         std::string why;
         e.stamp = stamp;
-        e.ok = readPngSize(path, e.size, why);
+        e.ok = readPngSize(path, stamp.bytes, e.size, why);
         if (!e.ok) {
             e.size = {};
             reportOnce("picture", file, why);

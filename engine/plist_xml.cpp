@@ -1,5 +1,6 @@
-// The XML property-list reader (on pugixml's DOM) and the reproducible writer. Every fault in
-// a file is reported as "<name>:<line>: <what>", never as an empty result.
+// The XML property-list readers and the reproducible writer. A one-pass reader builds the values
+// of the files our tools write; whatever it does not follow, and every fault, goes to the reader
+// on pugixml's DOM, which reports it as "<name>:<line>: <what>", never as an empty result.
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -9,15 +10,60 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/files.h"
 #include "engine/plist_binary.h"
+#include "engine/plist_xml.h"
 
 namespace eng {
 
 namespace {
+
+bool isLayout(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Characters that may start (1) or continue (2) an element name, or end a run of text (4), as a
+// table: every byte of a file goes through it.
+constexpr std::array<uint8_t, 256> kNameChars = [] {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+        const bool more = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        const bool textEnd = c == '<' || c == 0;
+        t[static_cast<size_t>(c)] = static_cast<uint8_t>((start ? 1 : 0) | (more ? 2 : 0) | (textEnd ? 4 : 0));
+    }
+    return t;
+}();
+bool isNameStart(unsigned char c) { return kNameChars[c] & 1; }
+bool isNameChar(unsigned char c) { return kNameChars[c] & 2; }
+bool isTextEnd(unsigned char c) { return kNameChars[c] & 4; }
+// Where the one-pass reader stops in a text: its end, or what the DOM reader would change.
+bool isTextStop(unsigned char c) { return c == '<' || c == '&' || c == '\r'; }
+
+// A loop, not find_first_not_of: that calls memchr for every byte, and every number is trimmed.
+std::string_view trimmedLayout(std::string_view v) {
+    size_t b = 0, e = v.size();
+    while (b < e && isLayout(v[b])) ++b;
+    while (e > b && isLayout(v[e - 1])) --e;
+    return v.substr(b, e - b);
+}
+
+// The text of an <integer> or <real>: one number between layout, an optional leading '+',
+// nothing else.
+enum class NumberText { Ok, NotANumber, OutOfRange };
+template <typename Number>
+NumberText numberIn(std::string_view view, Number& v) {
+    std::string_view t = trimmedLayout(view);
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    v = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (t.empty() || ec == std::errc::invalid_argument || end != t.data() + t.size()) return NumberText::NotANumber;
+    if (ec == std::errc::result_out_of_range) return NumberText::OutOfRange;
+    return NumberText::Ok;
+}
 
 constexpr int kMaxDepth = 256;  // deeper nesting is not a property list we ship; refuse it
 // Whitespace alone is kept only as an element's single text ("<string> </string>").
@@ -69,12 +115,7 @@ struct XmlReader {
         return true;
     }
 
-    static std::string_view trimmed(std::string_view v) {
-        size_t b = v.find_first_not_of(" \t\r\n");
-        if (b == std::string_view::npos) return {};
-        size_t e = v.find_last_not_of(" \t\r\n");
-        return v.substr(b, e - b + 1);
-    }
+    static std::string_view trimmed(std::string_view v) { return trimmedLayout(v); }
 
     static bool isBlank(const char* s) { return trimmed(s).empty(); }
 
@@ -159,22 +200,19 @@ struct XmlReader {
         return true;
     }
 
-    // <integer> and <real>: one number, an optional leading '+', nothing else.
     template <typename Number>
     bool readNumber(const pugi::xml_node& n, Value& out, const char* tag, const char* kind) {
         std::string scratch;
         std::string_view view;
         if (!leafView(n, scratch, view)) return false;
-        std::string_view t = trimmed(view);
         auto text = [&] { return std::string(view.substr(0, 60)); };  // for messages only
-        if (!t.empty() && t.front() == '+') t.remove_prefix(1);
         Number v = 0;
-        auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-        if (t.empty() || ec == std::errc::invalid_argument || end != t.data() + t.size())
-            return fail(n, std::string(tag) + " \"" + text() + "\" is not " + kind);
-        if (ec == std::errc::result_out_of_range) return fail(n, std::string(tag) + " \"" + text() + "\" is out of range");
-        out = Value(v);
-        return true;
+        switch (numberIn(view, v)) {
+            case NumberText::Ok: out = Value(v); return true;
+            case NumberText::NotANumber: return fail(n, std::string(tag) + " \"" + text() + "\" is not " + kind);
+            case NumberText::OutOfRange: return fail(n, std::string(tag) + " \"" + text() + "\" is out of range");
+        }
+        return false;
     }
     bool readInteger(const pugi::xml_node& n, Value& out) { return readNumber<int64_t>(n, out, "<integer>", "a whole number"); }
     bool readReal(const pugi::xml_node& n, Value& out) { return readNumber<double>(n, out, "<real>", "a number"); }
@@ -227,6 +265,382 @@ struct XmlReader {
     }
 };
 
+// The start tags our tools write, "name>" or "name/>", known from their first letter and one
+// 8-byte compare (a loop over the name's letters mispredicts its exit at every tag). For
+// "name>", the end tag after "</" is the same bytes, so `word` and `mask` match it too. Both
+// readers below take their tags this way first.
+enum class TagKind : uint8_t { Other, Plist, Dict, Array, Key, String, Integer, Real, True, False };
+
+uint64_t load8(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+constexpr uint64_t maskOf(size_t bytes) { return bytes >= 8 ? ~0ull : (1ull << (8 * bytes)) - 1; }
+constexpr uint64_t pattern(std::string_view s) {
+    uint64_t w = 0;
+    for (size_t i = 0; i < s.size() && i < 8; ++i) w |= static_cast<uint64_t>(static_cast<unsigned char>(s[i])) << (8 * i);
+    return w;
+}
+
+struct QuickTag {
+    uint64_t word, mask;
+    uint8_t size;    // of "name>" or "name/>"
+    uint8_t length;  // of the name
+    bool empty;      // "name/>"
+    TagKind kind;
+};
+constexpr QuickTag quick(std::string_view tag, TagKind kind) {
+    const bool empty = tag[tag.size() - 2] == '/';
+    return {pattern(tag), maskOf(tag.size()), static_cast<uint8_t>(tag.size()),
+            static_cast<uint8_t>(tag.size() - (empty ? 2 : 1)), empty, kind};
+}
+constexpr QuickTag kQuickKey = quick("key>", TagKind::Key), kQuickInteger = quick("integer>", TagKind::Integer),
+                   kQuickDict = quick("dict>", TagKind::Dict), kQuickDictEmpty = quick("dict/>", TagKind::Dict),
+                   kQuickTrue = quick("true/>", TagKind::True), kQuickFalse = quick("false/>", TagKind::False),
+                   kQuickReal = quick("real>", TagKind::Real), kQuickString = quick("string>", TagKind::String),
+                   kQuickArray = quick("array>", TagKind::Array), kQuickArrayEmpty = quick("array/>", TagKind::Array);
+// The end tags, "name>" after "</", by kind.
+constexpr QuickTag kQuickEnd[] = {
+    {1, 0, 0, 0, false, TagKind::Other},   quick("plist>", TagKind::Plist), kQuickDict,  // Other: never matches
+    kQuickArray,                           kQuickKey,                       kQuickString,
+    kQuickInteger,                         kQuickReal,                      quick("true>", TagKind::True),
+    quick("false>", TagKind::False)};
+
+// At `p`, past the '<', with 8 bytes to read: the tag when it is one of those, else null.
+const QuickTag* quickTag(const char* p) {
+    const uint64_t w = load8(p);
+    auto is = [w](const QuickTag& q) { return (w & q.mask) == q.word ? &q : nullptr; };
+    switch (*p) {
+        case 'k': return is(kQuickKey);
+        case 'i': return is(kQuickInteger);
+        case 'd': if (const QuickTag* q = is(kQuickDict)) return q; return is(kQuickDictEmpty);
+        case 't': return is(kQuickTrue);
+        case 'f': return is(kQuickFalse);
+        case 'r': return is(kQuickReal);
+        case 's': return is(kQuickString);
+        case 'a': if (const QuickTag* q = is(kQuickArray)) return q; return is(kQuickArrayEmpty);
+        default: return nullptr;
+    }
+}
+
+// The one-pass reader (readPlistXmlDirect): values straight from the text, no tree in between.
+// It takes only what it follows exactly, so that whatever it accepts the DOM reader reads alike:
+// text without carriage returns (the DOM reader folds them) or entities other than the five named
+// ones, no markup inside an element, no <date> or <data>, nesting within the depth limit. Any
+// other form and any fault return false, and the DOM reader then reads the text and names what
+// is wrong.
+class DirectReader {
+public:
+    explicit DirectReader(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+
+    bool document(Value& out) {
+        if (std::memchr(begin_, 0, static_cast<size_t>(end_ - begin_))) return false;
+        if (startsWith("\xEF\xBB\xBF")) p_ += 3;
+        if (startsWith("<?xml") && end_ - p_ > 5 && (isLayout(p_[5]) || p_[5] == '?')) {
+            p_ += 5;
+            if (!skipPast("?>")) return false;
+        }
+        if (!skipMisc()) return false;
+        if (startsWith("<!DOCTYPE") && (!doctype() || !skipMisc())) return false;
+        Tag plist;
+        if (!startTag(plist) || plist.kind != Kind::Plist || plist.empty) return false;
+        skipLayout();
+        if (!value(out, 0)) return false;
+        skipLayout();
+        if (!endTag(Kind::Plist) || !skipMisc()) return false;
+        return p_ == end_;
+    }
+
+    // One value element and nothing else (an entry of a dictionary list).
+    bool element(Value& out, int depth) {
+        if (std::memchr(begin_, 0, static_cast<size_t>(end_ - begin_))) return false;
+        return value(out, depth) && p_ == end_;
+    }
+
+private:
+    using Kind = TagKind;
+    struct Tag {
+        Kind kind = Kind::Other;
+        bool empty = false;  // "<name/>"
+    };
+    const char* begin_;
+    const char* p_;
+    const char* end_;
+    std::string scratch_;  // a text with entities, decoded
+
+    static constexpr std::string_view kNames[] = {"", "plist", "dict", "array", "key", "string", "integer", "real", "true", "false"};
+
+    bool startsWith(std::string_view s) const {
+        return static_cast<size_t>(end_ - p_) >= s.size() && std::memcmp(p_, s.data(), s.size()) == 0;
+    }
+    void skipLayout() {
+        while (p_ < end_ && isLayout(*p_)) ++p_;
+    }
+    bool skipPast(std::string_view terminator) {
+        const size_t at = std::string_view(p_, static_cast<size_t>(end_ - p_)).find(terminator);
+        if (at == std::string_view::npos) return false;
+        p_ += at + terminator.size();
+        return true;
+    }
+    // Layout, comments and processing instructions outside the root element.
+    bool skipMisc() {
+        for (;;) {
+            skipLayout();
+            if (startsWith("<!--")) {
+                p_ += 4;
+                if (!skipPast("-->")) return false;
+            } else if (startsWith("<?")) {
+                p_ += 2;
+                const char* from = p_;
+                if (p_ == end_ || !isNameStart(static_cast<unsigned char>(*p_))) return false;
+                while (p_ < end_ && isNameChar(static_cast<unsigned char>(*p_))) ++p_;
+                // A second declaration is a fault the DOM reader names.
+                if (p_ - from == 3 && (from[0] | 0x20) == 'x' && (from[1] | 0x20) == 'm' && (from[2] | 0x20) == 'l') return false;
+                if (!skipPast("?>")) return false;
+            } else {
+                return true;
+            }
+        }
+    }
+    // "<!DOCTYPE ...>" without an internal subset.
+    bool doctype() {
+        p_ += 9;
+        while (p_ < end_ && *p_ != '>') {
+            if (*p_ == '"' || *p_ == '\'') {
+                const char* close = static_cast<const char*>(std::memchr(p_ + 1, *p_, static_cast<size_t>(end_ - p_ - 1)));
+                if (!close) return false;
+                p_ = close + 1;
+            } else if (*p_ == '[' || *p_ == '<') {
+                return false;
+            } else {
+                ++p_;
+            }
+        }
+        if (p_ == end_) return false;
+        ++p_;
+        return true;
+    }
+    static Kind kindOf(const char* name, size_t size) {
+        switch (size) {
+            case 3: return std::memcmp(name, "key", 3) == 0 ? Kind::Key : Kind::Other;
+            case 4:
+                if (std::memcmp(name, "dict", 4) == 0) return Kind::Dict;
+                if (std::memcmp(name, "real", 4) == 0) return Kind::Real;
+                if (std::memcmp(name, "true", 4) == 0) return Kind::True;
+                return Kind::Other;
+            case 5:
+                if (std::memcmp(name, "array", 5) == 0) return Kind::Array;
+                if (std::memcmp(name, "false", 5) == 0) return Kind::False;
+                if (std::memcmp(name, "plist", 5) == 0) return Kind::Plist;
+                return Kind::Other;
+            case 6: return std::memcmp(name, "string", 6) == 0 ? Kind::String : Kind::Other;
+            case 7: return std::memcmp(name, "integer", 7) == 0 ? Kind::Integer : Kind::Other;
+            default: return Kind::Other;
+        }
+    }
+    // At "<": a start tag of a known element, its attributes skipped. False for anything else.
+    bool startTag(Tag& tag) {
+        if (end_ - p_ < 3 || *p_ != '<') return false;
+        if (end_ - p_ >= 9) {
+            if (const QuickTag* q = quickTag(p_ + 1)) {
+                p_ += 1 + q->size;
+                tag.kind = q->kind;
+                tag.empty = q->empty;
+                return true;
+            }
+        }
+        const char* name = ++p_;
+        while (p_ < end_ && isNameChar(static_cast<unsigned char>(*p_))) ++p_;
+        if (!isNameStart(static_cast<unsigned char>(*name))) return false;
+        tag.kind = kindOf(name, static_cast<size_t>(p_ - name));
+        if (tag.kind == Kind::Other) return false;
+        if (p_ < end_ && *p_ == '>') {  // no attributes, the common case
+            ++p_;
+            tag.empty = false;
+            return true;
+        }
+        for (;;) {
+            const char* before = p_;
+            skipLayout();
+            if (p_ == end_) return false;
+            if (*p_ == '>') {
+                ++p_;
+                tag.empty = false;
+                return true;
+            }
+            if (*p_ == '/') {
+                if (end_ - p_ < 2 || p_[1] != '>') return false;
+                p_ += 2;
+                tag.empty = true;
+                return true;
+            }
+            // An attribute: name="value" or name='value', after layout; its value is not used.
+            if (p_ == before || !isNameStart(static_cast<unsigned char>(*p_))) return false;
+            while (p_ < end_ && isNameChar(static_cast<unsigned char>(*p_))) ++p_;
+            skipLayout();
+            if (p_ == end_ || *p_ != '=') return false;
+            ++p_;
+            skipLayout();
+            if (p_ == end_ || (*p_ != '"' && *p_ != '\'')) return false;
+            const char quote = *p_++;
+            const char* close = static_cast<const char*>(std::memchr(p_, quote, static_cast<size_t>(end_ - p_)));
+            if (!close || std::memchr(p_, '<', static_cast<size_t>(close - p_))) return false;
+            p_ = close + 1;
+        }
+    }
+    // At "</": the end tag of `kind`.
+    bool endTag(Kind kind) {
+        const std::string_view name = kNames[static_cast<size_t>(kind)];
+        if (static_cast<size_t>(end_ - p_) < name.size() + 3 || p_[0] != '<' || p_[1] != '/') return false;
+        const QuickTag& q = kQuickEnd[static_cast<size_t>(kind)];
+        if (end_ - p_ >= 10 && (load8(p_ + 2) & q.mask) == q.word) {  // "</name>"
+            p_ += 2 + q.size;
+            return true;
+        }
+        p_ += 2;
+        for (char c : name)  // names are a few letters: a loop beats a call to memcmp
+            if (*p_++ != c) return false;
+        if (isNameChar(static_cast<unsigned char>(*p_))) return false;  // a longer name
+        skipLayout();
+        if (p_ == end_ || *p_ != '>') return false;
+        ++p_;
+        return true;
+    }
+    // After a start tag that has content: its text up to its end tag, which is passed. A text
+    // is mostly a number or a short key, so a byte loop finds its end. The five named entities
+    // are decoded (into scratch_) as the DOM reader decodes them; any other '&' and a carriage
+    // return (which the DOM reader folds) are left to it.
+    bool text(Kind kind, std::string_view& out) {
+        const char* from = p_;
+        p_ = textStop(p_);
+        if (p_ < end_ && *p_ == '&') {
+            scratch_.assign(from, p_);
+            while (p_ < end_ && *p_ != '<') {
+                if (*p_ == '\r') return false;
+                if (*p_ != '&') {
+                    scratch_ += *p_++;
+                    continue;
+                }
+                static constexpr std::pair<std::string_view, char> kEntities[] = {
+                    {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
+                bool known = false;
+                for (const auto& [entity, c] : kEntities)
+                    if (startsWith(entity)) {
+                        scratch_ += c;
+                        p_ += entity.size();
+                        known = true;
+                        break;
+                    }
+                if (!known) return false;
+            }
+            if (p_ == end_) return false;
+            out = scratch_;
+            return endTag(kind);
+        }
+        if (p_ == end_ || *p_ != '<') return false;
+        out = std::string_view(from, static_cast<size_t>(p_ - from));
+        return endTag(kind);
+    }
+    // The first '<', '&' or carriage return from `p`, or the end: eight bytes at a time, as the
+    // quick pass finds its '<' (the lowest marked byte of each test is exact, so is the lowest
+    // of the three).
+    const char* textStop(const char* p) const {
+        auto marked = [](uint64_t x) { return (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull; };
+        while (end_ - p >= 8) {
+            const uint64_t w = load8(p);
+            const uint64_t m = marked(w ^ 0x3c3c3c3c3c3c3c3cull) | marked(w ^ 0x2626262626262626ull) |
+                               marked(w ^ 0x0d0d0d0d0d0d0d0dull);
+            if (m) return p + (std::countr_zero(m) >> 3);
+            p += 8;
+        }
+        while (p < end_ && !isTextStop(static_cast<unsigned char>(*p))) ++p;
+        return p;
+    }
+    bool leaf(const Tag& tag, std::string_view& out) {
+        if (tag.empty) {
+            out = {};
+            return true;
+        }
+        return text(tag.kind, out);
+    }
+
+    bool value(Value& out, int depth) {
+        if (depth > kMaxDepth) return false;
+        Tag tag;
+        if (!startTag(tag)) return false;
+        std::string_view t;
+        switch (tag.kind) {
+            case Kind::Dict: {
+                out = Value(ValueMap());
+                return tag.empty || dict(*out.mapOrNull(), depth);
+            }
+            case Kind::Array: {
+                ValueVector vec;
+                if (!tag.empty && !array(vec, depth)) return false;
+                out = Value(std::move(vec));
+                return true;
+            }
+            case Kind::String:
+                if (!leaf(tag, t)) return false;
+                out = Value(std::string(t));
+                return true;
+            case Kind::Integer: {
+                int64_t v = 0;
+                if (!leaf(tag, t) || numberIn(t, v) != NumberText::Ok) return false;
+                out = Value(v);
+                return true;
+            }
+            case Kind::Real: {
+                double v = 0;
+                if (!leaf(tag, t) || numberIn(t, v) != NumberText::Ok) return false;
+                out = Value(v);
+                return true;
+            }
+            case Kind::True:
+            case Kind::False:
+                if (!leaf(tag, t) || !trimmedLayout(t).empty()) return false;
+                out = Value(tag.kind == Kind::True);
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    bool dict(ValueMap& map, int depth) {
+        for (;;) {
+            skipLayout();
+            if (end_ - p_ >= 2 && p_[0] == '<' && p_[1] == '/') return endTag(Kind::Dict);
+            Tag key;
+            std::string_view name;
+            if (startsWith("<key>")) {  // as our tools write every key
+                p_ += 5;
+                key.kind = Kind::Key;
+            } else if (!startTag(key) || key.kind != Kind::Key) {
+                return false;
+            }
+            if (!leaf(key, name)) return false;
+            skipLayout();
+            if (end_ - p_ < 2 || p_[1] == '/') return false;  // a key without a value
+            // Keys written by our tools come sorted, so the hint makes the insert constant-time;
+            // the value is read in place.
+            const size_t before = map.size();
+            auto it = map.emplace_hint(map.end(), std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple());
+            if (map.size() == before) return false;  // a duplicate key
+            if (!value(it->second, depth + 1)) return false;
+        }
+    }
+
+    bool array(ValueVector& vec, int depth) {
+        for (;;) {
+            skipLayout();
+            if (end_ - p_ >= 2 && p_[0] == '<' && p_[1] == '/') return endTag(Kind::Array);
+            vec.emplace_back();
+            if (!value(vec.back(), depth + 1)) return false;
+        }
+    }
+};
+
 std::string describeXmlError(std::string_view bytes, const pugi::xml_parse_result& r) {
     // A whole property list ends with its closing tag; without it the file was cut short.
     size_t last = bytes.find_last_not_of(" \t\r\n");
@@ -239,10 +653,26 @@ std::string describeXmlError(std::string_view bytes, const pugi::xml_parse_resul
 
 }  // namespace
 
+std::optional<Value> readPlistXmlDirect(std::string_view text) {
+    Value root;
+    if (!DirectReader(text).document(root)) return std::nullopt;
+    return root;
+}
+
+std::optional<Value> readPlistXmlValueDirect(std::string_view text, int depth) {
+    Value value;
+    if (!DirectReader(text).element(value, depth)) return std::nullopt;
+    return value;
+}
+
 PlistResult parsePlist(const std::string& bytes, const std::string& name) {
     if (bytes.compare(0, 6, "bplist") == 0) return parseBinaryPlist(bytes, name);
     if (bytes.find_first_not_of(" \t\r\n") == std::string::npos) return {Value(), name + ": empty file"};
+    if (std::optional<Value> root = readPlistXmlDirect(bytes)) return {std::move(*root), {}};
+    return readPlistXmlDom(bytes, name);
+}
 
+PlistResult readPlistXmlDom(const std::string& bytes, const std::string& name) {
     pugi::xml_document doc;
     pugi::xml_parse_result r =
         doc.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_utf8);
@@ -276,24 +706,6 @@ PlistResult parsePlist(const std::string& bytes, const std::string& name) {
 }
 
 namespace {
-
-bool isLayout(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// Characters that may start (1) or continue (2) an element name, or end a run of text (4), as a
-// table: every byte of a file goes through it.
-constexpr std::array<uint8_t, 256> kNameChars = [] {
-    std::array<uint8_t, 256> t{};
-    for (int c = 0; c < 256; ++c) {
-        const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
-        const bool more = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
-        const bool textEnd = c == '<' || c == 0;
-        t[static_cast<size_t>(c)] = static_cast<uint8_t>((start ? 1 : 0) | (more ? 2 : 0) | (textEnd ? 4 : 0));
-    }
-    return t;
-}();
-bool isNameStart(unsigned char c) { return kNameChars[c] & 1; }
-bool isNameChar(unsigned char c) { return kNameChars[c] & 2; }
-bool isTextEnd(unsigned char c) { return kNameChars[c] & 4; }
 
 // The quick pass over an XML property list whose root is a dictionary: it follows every element
 // to its end tag without building anything and notes the byte range of each entry's value. It
@@ -345,7 +757,8 @@ private:
     const char* begin_;
     const char* p_;
     const char* end_;
-    std::vector<std::string_view> open_;
+    struct Open;
+    std::vector<Open> open_;
 
     bool startsWith(std::string_view s) const {
         return static_cast<size_t>(end_ - p_) >= s.size() && std::memcmp(p_, s.data(), s.size()) == 0;
@@ -453,6 +866,12 @@ private:
         ++p_;
         return true;
     }
+    // An open element: its name and, for a name of up to 7 bytes, its end tag's "name>" as an
+    // 8-byte pattern under a mask (mask 0: compared byte by byte).
+    struct Open {
+        std::string_view name;
+        uint64_t word = 0, mask = 0;
+    };
     // At the "<" of a start tag: moves past the element's end tag. Every tag of the file passes
     // through here, so the common shapes ("<name>", "</name>", "<name/>", short text) run on a local
     // pointer and stop at the string's closing NUL (the file holds none, checked first) instead of
@@ -464,13 +883,18 @@ private:
             const char next = p[1];
             if (next == '/') {
                 if (open_.empty()) return false;
+                const Open& top = open_.back();
                 p += 2;
-                for (char c : open_.back())
-                    if (*p++ != c) return false;
-                if (isNameChar(static_cast<unsigned char>(*p))) return false;  // a longer name
-                while (isLayout(*p)) ++p;
-                if (*p != '>') return false;
-                ++p;
+                if (top.mask && end_ - p >= 8 && (load8(p) & top.mask) == top.word) {
+                    p += top.name.size() + 1;  // "name>"
+                } else {
+                    for (char c : top.name)
+                        if (*p++ != c) return false;
+                    if (isNameChar(static_cast<unsigned char>(*p))) return false;  // a longer name
+                    while (isLayout(*p)) ++p;
+                    if (*p != '>') return false;
+                    ++p;
+                }
                 open_.pop_back();
             } else if (next == '!' || next == '?') {
                 p_ = p;
@@ -478,22 +902,47 @@ private:
                 p = p_;
             } else {
                 const char* from = ++p;
-                if (!isNameStart(static_cast<unsigned char>(*p))) return false;
-                while (isNameChar(static_cast<unsigned char>(*++p))) {
-                }
-                const std::string_view tag(from, static_cast<size_t>(p - from));
-                bool empty = false;
-                if (*p == '>') {
-                    ++p;
-                } else if (*p == '/' && p[1] == '>') {
-                    p += 2;
-                    empty = true;
+                const QuickTag* q = end_ - p >= 8 ? quickTag(p) : nullptr;
+                if (q && q->empty) {
+                    p += q->size;
+                } else if (q) {
+                    p += q->size;
+                    // Most elements hold a short text and end straight after it: such a leaf is
+                    // passed without a place on the stack.
+                    const char* t = textEnd(p);
+                    if (*t != '<') return false;
+                    if (t[1] == '/' && end_ - t >= 10 && (load8(t + 2) & q->mask) == q->word) {
+                        p = t + 2 + q->size;
+                    } else {
+                        open_.push_back(Open{std::string_view(from, q->length), q->word, q->mask});
+                        p = t;
+                        continue;  // at the '<' after the text
+                    }
                 } else {
-                    p_ = p;
-                    if (!startTagRest(empty)) return false;
-                    p = p_;
+                    if (!isNameStart(static_cast<unsigned char>(*p))) return false;
+                    while (isNameChar(static_cast<unsigned char>(*++p))) {
+                    }
+                    const size_t length = static_cast<size_t>(p - from);
+                    bool empty = false;
+                    if (*p == '>') {
+                        ++p;
+                    } else if (*p == '/' && p[1] == '>') {
+                        p += 2;
+                        empty = true;
+                    } else {
+                        p_ = p;
+                        if (!startTagRest(empty)) return false;
+                        p = p_;
+                    }
+                    if (!empty) {
+                        Open o{std::string_view(from, length)};
+                        if (length <= 7 && end_ - from >= 8) {
+                            o.mask = maskOf(length + 1);
+                            o.word = (load8(from) & maskOf(length)) | static_cast<uint64_t>('>') << (8 * length);
+                        }
+                        open_.push_back(o);
+                    }
                 }
-                if (!empty) open_.push_back(tag);
             }
             if (open_.empty()) {
                 p_ = p;
@@ -582,12 +1031,14 @@ PlistResult PlistDict::entry(std::string_view key) const {
     if (!indexed_) return {whole_.find(std::string(key))->second, {}};
     const Span span = spans_.find(key)->second;
     const std::string_view text(this->text().data() + span.begin, span.end - span.begin);
+    // The entry sits one level below the root dictionary, as in a whole read.
+    if (std::optional<Value> value = readPlistXmlValueDirect(text, 1)) return {std::move(*value), {}};
+    // It gave up: the DOM reader reads the entry and names its fault.
     pugi::xml_document doc;
     pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
     XmlReader reader{this->text(), name_, {}, span.begin};
     if (!r) return {Value(), name_ + ":" + std::to_string(reader.lineAt(r.offset)) + ": " + describeXmlError(text, r)};
     Value value;
-    // The entry sits one level below the root dictionary, as in a whole read.
     if (!reader.readValue(doc.document_element(), value, 1)) return {Value(), reader.error};
     return {std::move(value), {}};
 }

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "engine/files.h"
+#include "engine/plist_xml.h"
 #include "engine/particles.h"
 #include "engine/store.h"
 #include "play/level_data.h"
@@ -43,8 +45,18 @@ inline bool xmlWritable(const eng::Value& v) {
     }
 }
 
+// What the one-pass XML reader takes, the DOM reader must read to the same values (compared as
+// written out: a NaN real is not equal to itself); what it gives up on goes to the DOM reader.
+inline void onePassAgreesWithDom(const std::string& bytes) {
+    const std::optional<eng::Value> direct = eng::readPlistXmlDirect(bytes);
+    if (!direct) return;
+    const eng::PlistResult dom = eng::readPlistXmlDom(bytes, "fuzz.plist");
+    if (!dom.ok() || eng::writePlistXml(dom.root) != eng::writePlistXml(*direct)) __builtin_trap();
+}
+
 // XML and binary property lists; a list that reads must also survive writing and reading back.
 inline void plist(const uint8_t* data, size_t size) {
+    onePassAgreesWithDom(bytesOf(data, size));
     eng::PlistResult r = eng::parsePlist(bytesOf(data, size), "fuzz.plist");
     if (!r.ok() || !xmlWritable(r.root)) return;
     const std::string xml = eng::writePlistXml(r.root);
@@ -76,6 +88,7 @@ inline void levelFileByEntry(const std::string& bytes, const eng::PlistResult& w
 // named or not (a missing level is an error to report, never a crash).
 inline void levelFile(const uint8_t* data, size_t size) {
     const std::string bytes = bytesOf(data, size);
+    onePassAgreesWithDom(bytes);
     eng::PlistResult r = eng::parsePlist(bytes, "Duv_Level_Data.plist");
     levelFileByEntry(bytes, r);
     if (!r.ok()) return;

@@ -1,8 +1,6 @@
 // Reading a level from the shipped level file: finding it through the engine's search paths,
 // keeping the opened file for the process and parsing only the entry of the level asked for.
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "engine/engine.h"
 #include "engine/files.h"
@@ -20,8 +18,7 @@ bool isScalarValue(const eng::Value& v) {
 // the last entry read: a level start reads the same entry twice (its cell pitch, then the level).
 struct OpenLevelFile {
     std::string path;
-    std::uintmax_t size = 0;
-    std::filesystem::file_time_type modified{};
+    eng::FileStamp stamp;
     std::optional<eng::PlistDict> file;
     std::string lastKey;
     eng::PlistResult lastEntry;
@@ -36,19 +33,16 @@ const eng::PlistResult& levelEntry(int level) {
         cache.lastEntry = {eng::Value(), key + ": " + reason};
         return cache.lastEntry;
     };
-    const std::string path = eng::files().fullPathForFilename(kLevelFileName);
+    eng::FileStamp stamp;
+    const std::string path = eng::files().fullPathForFilename(kLevelFileName, &stamp);
     if (path.empty()) {
         cache = {};
         return failWith(std::string(kLevelFileName) + ": not found on the search paths");
     }
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    const auto modified = std::filesystem::last_write_time(path, ec);
-    if (!cache.file || cache.path != path || cache.size != size || cache.modified != modified) {
+    if (!cache.file || cache.path != path || !(cache.stamp == stamp)) {
         cache = {};
         cache.path = path;
-        cache.size = size;
-        cache.modified = modified;
+        cache.stamp = stamp;
         cache.file = eng::PlistDict::readFile(path);
     }
     const eng::PlistDict& file = *cache.file;

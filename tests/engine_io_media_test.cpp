@@ -110,10 +110,12 @@ TEST_F(MediaTest, BadPicturesMeasureZeroAndAreNamedInTheLog) {
     std::string bytes((std::istreambuf_iterator<char>(in)), {});
     std::ofstream(dir_ / "text.png", std::ios::binary) << "this is not a picture";
     std::ofstream(dir_ / "cut.png", std::ios::binary) << bytes.substr(0, 20);
+    // Whole header, no end: the header alone must not pass for a whole picture.
+    std::ofstream(dir_ / "cut_after_header.png", std::ios::binary) << bytes.substr(0, bytes.size() - 5);
     std::ofstream(dir_ / "empty.png", std::ios::binary) << "";
     struct Case { const char* file; const char* reason; };
-    for (Case c : {Case{"text.png", "not a PNG"}, Case{"cut.png", "damaged PNG"}, Case{"empty.png", "not a PNG"},
-                   Case{"missing.png", "not found"}}) {
+    for (Case c : {Case{"text.png", "not a PNG"}, Case{"cut.png", "damaged PNG"}, Case{"cut_after_header.png", "cut short"},
+                   Case{"empty.png", "not a PNG"}, Case{"missing.png", "not found"}}) {
         eng::clearLog();
         bool ok = true;
         EXPECT_EQ(eng::pictureSize(c.file, &ok), eng::Size()) << c.file;

@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "engine/device.h"
 #include "engine/files.h"
+#include "engine/plist_xml.h"
 
 namespace {
 
@@ -48,38 +50,40 @@ std::string deepArrays(int depth) {
     return wrap(s);
 }
 
+const Malformed kMalformed[] = {
+    Malformed{"empty", "", "empty file", 0},
+    Malformed{"blank", " \n\t\n", "empty file", 0},
+    Malformed{"truncated_in_dict", "<plist>\n<dict>\n<key>a</key>\n<integer>1</integer>\n", "truncated", 0},
+    Malformed{"truncated_in_tag", "<plist>\n<dict>\n<key>a</ke", "truncated", 0},
+    Malformed{"truncated_in_text", "<plist><dict><key>Main_Le", "truncated", 0},
+    Malformed{"mismatched_tags", "<plist>\n<dict>\n</array>\n</plist>", "not well-formed XML", 3},
+    Malformed{"not_xml", "hello world", "not well-formed XML", 1},
+    Malformed{"root_not_plist", "<dict/>", "root element is <dict>", 1},
+    Malformed{"no_value", "<plist></plist>", "holds no value", 0},
+    Malformed{"two_values", wrap("<dict/>\n<array/>"), "more than one value", 4},
+    Malformed{"key_without_value", wrap("<dict>\n<key>Total_Moves</key>\n</dict>"), "\"Total_Moves\" has no value", 4},
+    Malformed{"two_keys", wrap("<dict>\n<key>a</key>\n<key>b</key>\n<integer>1</integer>\n</dict>"), "\"a\" has no value", 5},
+    Malformed{"value_without_key", wrap("<dict>\n<integer>1</integer>\n</dict>"), "where a <key> was expected", 4},
+    Malformed{"bad_integer", wrap("<dict>\n<key>a</key>\n<integer>12x</integer>\n</dict>"), "\"12x\" is not a whole number", 5},
+    Malformed{"real_as_integer", wrap("<integer>1.5</integer>"), "not a whole number", 3},
+    Malformed{"empty_integer", wrap("<integer></integer>"), "not a whole number", 3},
+    Malformed{"huge_integer", wrap("<integer>99999999999999999999</integer>"), "out of range", 3},
+    Malformed{"bad_real", wrap("<real>abc</real>"), "\"abc\" is not a number", 3},
+    Malformed{"unknown_element", wrap("<dict>\n<key>a</key>\n<float>1</float>\n</dict>"), "unknown element <float>", 5},
+    Malformed{"duplicate_key", wrap("<dict>\n<key>a</key><true/>\n<key>a</key><false/>\n</dict>"), "duplicate key \"a\"", 5},
+    Malformed{"text_in_dict", wrap("<dict>\nstray\n<key>a</key><true/>\n</dict>"), "unexpected text \"stray\"", 3},
+    Malformed{"text_in_array", wrap("<array><true/>oops</array>"), "unexpected text \"oops\"", 3},
+    Malformed{"element_in_string", wrap("<string>a<b/>c</string>"), "<b> inside <string>", 3},
+    Malformed{"content_in_true", wrap("<true>yes</true>"), "<true> must be empty", 3},
+    Malformed{"bad_date", wrap("<date>yesterday</date>"), "not of the form", 3},
+    Malformed{"bad_base64", wrap("<data>AB$C</data>"), "not base64", 3},
+    Malformed{"base64_wrong_length", wrap("<data>A</data>"), "wrong length", 3},
+    Malformed{"too_deep", deepArrays(300), "nesting deeper", 0},
+    Malformed{"short_binary", std::string("bplist00\x01", 9), "truncated", 0},
+};
+
 INSTANTIATE_TEST_SUITE_P(
-    Table, MalformedPlist,
-    testing::Values(
-        Malformed{"empty", "", "empty file", 0},
-        Malformed{"blank", " \n\t\n", "empty file", 0},
-        Malformed{"truncated_in_dict", "<plist>\n<dict>\n<key>a</key>\n<integer>1</integer>\n", "truncated", 0},
-        Malformed{"truncated_in_tag", "<plist>\n<dict>\n<key>a</ke", "truncated", 0},
-        Malformed{"truncated_in_text", "<plist><dict><key>Main_Le", "truncated", 0},
-        Malformed{"mismatched_tags", "<plist>\n<dict>\n</array>\n</plist>", "not well-formed XML", 3},
-        Malformed{"not_xml", "hello world", "not well-formed XML", 1},
-        Malformed{"root_not_plist", "<dict/>", "root element is <dict>", 1},
-        Malformed{"no_value", "<plist></plist>", "holds no value", 0},
-        Malformed{"two_values", wrap("<dict/>\n<array/>"), "more than one value", 4},
-        Malformed{"key_without_value", wrap("<dict>\n<key>Total_Moves</key>\n</dict>"), "\"Total_Moves\" has no value", 4},
-        Malformed{"two_keys", wrap("<dict>\n<key>a</key>\n<key>b</key>\n<integer>1</integer>\n</dict>"), "\"a\" has no value", 5},
-        Malformed{"value_without_key", wrap("<dict>\n<integer>1</integer>\n</dict>"), "where a <key> was expected", 4},
-        Malformed{"bad_integer", wrap("<dict>\n<key>a</key>\n<integer>12x</integer>\n</dict>"), "\"12x\" is not a whole number", 5},
-        Malformed{"real_as_integer", wrap("<integer>1.5</integer>"), "not a whole number", 3},
-        Malformed{"empty_integer", wrap("<integer></integer>"), "not a whole number", 3},
-        Malformed{"huge_integer", wrap("<integer>99999999999999999999</integer>"), "out of range", 3},
-        Malformed{"bad_real", wrap("<real>abc</real>"), "\"abc\" is not a number", 3},
-        Malformed{"unknown_element", wrap("<dict>\n<key>a</key>\n<float>1</float>\n</dict>"), "unknown element <float>", 5},
-        Malformed{"duplicate_key", wrap("<dict>\n<key>a</key><true/>\n<key>a</key><false/>\n</dict>"), "duplicate key \"a\"", 5},
-        Malformed{"text_in_dict", wrap("<dict>\nstray\n<key>a</key><true/>\n</dict>"), "unexpected text \"stray\"", 3},
-        Malformed{"text_in_array", wrap("<array><true/>oops</array>"), "unexpected text \"oops\"", 3},
-        Malformed{"element_in_string", wrap("<string>a<b/>c</string>"), "<b> inside <string>", 3},
-        Malformed{"content_in_true", wrap("<true>yes</true>"), "<true> must be empty", 3},
-        Malformed{"bad_date", wrap("<date>yesterday</date>"), "not of the form", 3},
-        Malformed{"bad_base64", wrap("<data>AB$C</data>"), "not base64", 3},
-        Malformed{"base64_wrong_length", wrap("<data>A</data>"), "wrong length", 3},
-        Malformed{"too_deep", deepArrays(300), "nesting deeper", 0},
-        Malformed{"short_binary", std::string("bplist00\x01", 9), "truncated", 0}),
+    Table, MalformedPlist, testing::ValuesIn(kMalformed),
     [](const testing::TestParamInfo<Malformed>& info) { return std::string(info.param.name); });
 
 TEST(Plist, EveryPrefixOfAGoodFileIsAnErrorOrTheWholeValue) {
@@ -333,6 +337,12 @@ INSTANTIATE_TEST_SUITE_P(
         DictCase{"key_without_value", wrap("<dict><key>a</key></dict>"), false},
         DictCase{"mis_nested_in_an_entry", wrap("<dict><key>a</key><array><dict></array></dict></dict>"), false},
         DictCase{"longer_end_name", wrap("<dict><key>a</key><array></arrays></array></dict>"), false},
+        DictCase{"end_tags_with_layout",
+                 wrap("<dict><key>a</key><array><integer>1</integer ><string>k</string\n><dict ><key>x</key >"
+                      "<true/></dict\t></array></dict>"),
+                 true},
+        DictCase{"misspelt_end_tag", wrap("<dict><key>a</key><array><integer>1</integez></array></dict>"), false},
+        DictCase{"misspelt_key_end_tag", wrap("<dict><key>a</key><dict><key>b</kez><true/></dict></dict>"), false},
         DictCase{"nul_byte", wrap(std::string("<dict><key>a</key><string>x\0y</string></dict>", 45)), false},
         DictCase{"empty_file", "", false}),
     [](const testing::TestParamInfo<DictCase>& info) { return std::string(info.param.name); });
@@ -365,6 +375,95 @@ TEST(PlistDict, AFaultInOneEntryIsReportedWhenThatEntryIsRead) {
     EXPECT_EQ(d.entry("bad").error, eng::parsePlist(text, "t.plist").error);
     EXPECT_EQ(d.entry("bad").error, "t.plist:9: <integer> \"12x\" is not a whole number");
     EXPECT_TRUE(d.entry("bad").root.isNull());
+}
+
+// The one-pass reader against the DOM reader: what it accepts reads to the DOM reader's values,
+// and everything else (every fault among them) it leaves to the DOM reader, whose messages name
+// the file, line and fault.
+struct ReaderCase {
+    const char* name;
+    std::string text;
+    bool direct;  // whether the one-pass reader takes it
+};
+
+class OnePassReader : public testing::TestWithParam<ReaderCase> {};
+
+TEST_P(OnePassReader, AgreesWithTheDomReaderOrLeavesItTheText) {
+    const ReaderCase& c = GetParam();
+    const std::optional<Value> direct = eng::readPlistXmlDirect(c.text);
+    EXPECT_EQ(direct.has_value(), c.direct);
+    const eng::PlistResult dom = eng::readPlistXmlDom(c.text, "t.plist");
+    ASSERT_TRUE(dom.ok()) << dom.error;
+    if (direct) {
+        EXPECT_EQ(*direct, dom.root);
+    }
+    EXPECT_EQ(eng::parsePlist(c.text, "t.plist").root, dom.root);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OnePassReader,
+    testing::Values(
+        ReaderCase{"written", eng::writePlistXml(sampleTree()), true},
+        ReaderCase{"layout_and_attributes",
+                   "\xef\xbb\xbf<?xml version=\"1.0\"?>\n<!DOCTYPE plist PUBLIC \"-//x//EN\" \"p.dtd\">\n<!-- c -->\n"
+                   "<plist version='1.0'>\n<dict kind = \"x&amp;y\" >\n<key> k </key>\t<integer> +12 </integer>\n"
+                   "<key/><string> </string><key>r</key><real>-2.5e3</real><key>e</key><array  />"
+                   "<key>t</key><true></true><key>f</key><false> </false></dict  >\n</plist >\n<?tail x?>\n",
+                   true},
+        ReaderCase{"named_entities", wrap("<string>&lt;a&gt; &amp; &quot;b&apos;</string>"), true},
+        ReaderCase{"long_texts_and_spaced_end_tags",
+                   wrap("<array><string>a text longer than a word, then &amp; one entity</string >"
+                        "<integer>-9223372036854775808</integer\n><real> 0.000001 </real\t></array>"),
+                   true},
+        ReaderCase{"carriage_return_late_in_a_long_text", wrap("<string>a text longer than a word\r\nand more</string>"), false},
+        ReaderCase{"unsorted_keys", wrap("<dict><key>b</key><true/><key>a</key><false/></dict>"), true},
+        ReaderCase{"nested_to_the_limit", deepArrays(257), true},
+        ReaderCase{"numeric_entity", wrap("<string>&#65;</string>"), false},
+        ReaderCase{"unknown_entity", wrap("<string>a &b c</string>"), false},
+        ReaderCase{"carriage_return_in_text", wrap("<string>a\r\nb</string>"), false},
+        ReaderCase{"cdata", wrap("<string><![CDATA[<raw>]]></string>"), false},
+        ReaderCase{"comment_in_a_string", wrap("<string>a<!-- c -->b</string>"), false},
+        ReaderCase{"comment_in_a_dict", wrap("<dict><!-- c --><key>a</key><true/></dict>"), false},
+        ReaderCase{"date_and_data", wrap("<array><date>2024-05-01T12:00:00Z</date><data>AAEC</data></array>"), false},
+        ReaderCase{"text_after_the_list", wrap("<true/>") + "tail", false},
+        ReaderCase{"internal_subset", "<!DOCTYPE plist [ <!ENTITY x \"y\"> ]>\n" + wrap("<true/>"), false}),
+    [](const testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
+
+TEST(OnePassReader, LeavesEveryFaultToTheDomReader) {
+    for (const Malformed& c : kMalformed) {
+        EXPECT_FALSE(eng::readPlistXmlDirect(c.text).has_value()) << c.name;
+        // Cut anywhere, a fault still goes to the DOM reader.
+        for (size_t n = 0; n < c.text.size(); ++n)
+            if (eng::readPlistXmlDirect(c.text.substr(0, n))) {
+                EXPECT_TRUE(eng::readPlistXmlDom(c.text.substr(0, n), "t").ok()) << c.name << " cut at " << n;
+            }
+    }
+    const std::string written = eng::writePlistXml(sampleTree());
+    for (size_t n = 0; n < written.size(); ++n) {
+        const std::string cut = written.substr(0, n);
+        const std::optional<Value> direct = eng::readPlistXmlDirect(cut);
+        const eng::PlistResult dom = eng::readPlistXmlDom(cut, "t.plist");
+        if (!direct) continue;
+        ASSERT_TRUE(dom.ok()) << "prefix of " << n << " bytes: " << dom.error;
+        EXPECT_EQ(*direct, dom.root) << "prefix of " << n << " bytes";
+    }
+}
+
+TEST(OnePassReader, ReadsTheShippedLevelFileAsTheDomReaderDoes) {
+    std::ifstream in(std::string(QUILLOR_ASSETS_DIR) + "/Duv_Level_Data.plist", std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string text = bytes.str();
+    const std::optional<Value> direct = eng::readPlistXmlDirect(text);
+    ASSERT_TRUE(direct.has_value()) << "the one-pass reader gave the shipped file up";
+    const eng::PlistResult dom = eng::readPlistXmlDom(text, "Duv_Level_Data.plist");
+    ASSERT_TRUE(dom.ok()) << dom.error;
+    EXPECT_EQ(*direct, dom.root);
+    EXPECT_GT(direct->asValueMap().size(), 100u);
+    // Entry by entry, as a level start reads it.
+    const eng::PlistDict d = eng::PlistDict::parse(text, "Duv_Level_Data.plist");
+    ASSERT_TRUE(d.indexed());
+    for (const auto& [key, value] : dom.root.asValueMap()) EXPECT_EQ(d.entry(key).root, value) << key;
 }
 
 class FilesFixture : public testing::Test {
