@@ -3,14 +3,11 @@
 // 6 us for each (a swipe answers within the frame it lands in; the best
 // seen is ~2-3 us). Gathering the sprites' boxes, the scan, and starting
 // the animation are inside the measured call; a frame between swipes, as in play, is not.
-// A swipe during which the system gave the processor to another program is timed again
-// (bench/on_cpu.h; "retaken" counts them): on a busy machine one such time slice weighs as much
-// as a thousand swipes in the mean.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 
 #include "app/AppDelegate.h"
-#include "bench/on_cpu.h"
 #include "play/level_data.h"
 #include "tests/play_board_fixture.h"
 
@@ -54,19 +51,15 @@ void swipeOnce(benchmark::State& state, bool guardedEnd, bool useNeighbour) {
     const int n = useNeighbour ? b.neighbour : b.mover;
     b.t.play->Swipe_Direction = rules::kRight;
     const eng::Vec2 home = b.t.spriteAt(n);
-    int retaken = 0;
     for (auto _ : state) {
-        const oncpu::Sample s = oncpu::time([&] { b.t.play->Check_InterSect(n); },
-                                            [&] {
-                                                // Between swipes the game runs frames: they retire
-                                                // stopped actions and replaced timers.
-                                                b.t.frames(1);
-                                                b.reset(n, home);
-                                            });
-        state.SetIterationTime(s.seconds);
-        retaken += s.retaken;
+        const auto t0 = std::chrono::steady_clock::now();
+        b.t.play->Check_InterSect(n);
+        const auto t1 = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        // Between swipes the game runs frames: they retire stopped actions and replaced timers.
+        b.t.frames(1);
+        b.reset(n, home);
     }
-    state.counters["retaken"] = retaken;
     b.t.play->Check_InterSect(n);
     if (useNeighbour && b.t.play->Total_Moves != 1000) state.SkipWithError("expected a refunded stop");
     state.counters["target"] = 6000;  // ns
@@ -116,20 +109,17 @@ void BM_SwipeOnTheLargestShippedLevel(benchmark::State& state) {
     }
     const eng::Vec2 home = p->Box_Sprite[n - 1]->getPosition();
     p->Swipe_Direction = d;
-    int retaken = 0;
     for (auto _ : state) {
-        const oncpu::Sample s = oncpu::time([&] { p->Check_InterSect(n); },
-                                            [&] {
-                                                p->Box_Sprite[n - 1]->stopAllActions();
-                                                p->Box_Sprite[n - 1]->setPosition(home);
-                                                p->Box_Dummy[n - 1]->setPosition(home);
-                                                p->Total_Moves = 50;
-                                                eng::director().stepFrame();
-                                            });
-        state.SetIterationTime(s.seconds);
-        retaken += s.retaken;
+        const auto t0 = std::chrono::steady_clock::now();
+        p->Check_InterSect(n);
+        const auto t1 = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        p->Box_Sprite[n - 1]->stopAllActions();
+        p->Box_Sprite[n - 1]->setPosition(home);
+        p->Box_Dummy[n - 1]->setPosition(home);
+        p->Total_Moves = 50;
+        eng::director().stepFrame();
     }
-    state.counters["retaken"] = retaken;
     state.SetLabel(eng::format("level %d: %d blocks, %d machines, %d robots; block %d walks %d cells", level, p->Total_Box,
                                p->Total_Machine, p->Total_Roboat, n, steps));
     state.counters["target"] = 6000;  // ns

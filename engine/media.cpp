@@ -7,6 +7,7 @@
 #include <zlib.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 
 #include <cstdio>
 #include <cstring>
@@ -279,9 +280,10 @@ int64_t advanceUnits(FontFace& f, uint32_t cp, FT_UInt& glyph) {
     glyph = FT_Get_Char_Index(f.face, cp);
     auto it = f.advance.find(cp);
     if (it != f.advance.end()) return it->second;
-    int64_t adv = 0;
-    if (FT_Load_Glyph(f.face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0)
-        adv = f.face->glyph->advance.x;
+    // From the metrics table, without loading the glyph's outline: unscaled and unhinted, the
+    // same number (tests/engine_io_media_test.cpp holds the two against each other).
+    FT_Fixed adv = 0;
+    if (FT_Get_Advance(f.face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP, &adv) != 0) adv = 0;
     f.advance[cp] = adv;
     return adv;
 }

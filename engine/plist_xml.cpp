@@ -307,8 +307,9 @@ constexpr QuickTag kQuickEnd[] = {
     kQuickInteger,                         kQuickReal,                      quick("true>", TagKind::True),
     quick("false>", TagKind::False)};
 
-// At `p`, past the '<', with 8 bytes to read: the tag when it is one of those, else null.
-const QuickTag* quickTag(const char* p) {
+// At `p`, past the '<', with 8 bytes to read: the tag when it is one of those, else null. Kept
+// inline: a call per tag is a tenth of the quick pass.
+[[gnu::always_inline]] inline const QuickTag* quickTag(const char* p) {
     const uint64_t w = load8(p);
     auto is = [w](const QuickTag& q) { return (w & q.mask) == q.word ? &q : nullptr; };
     switch (*p) {

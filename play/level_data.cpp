@@ -2,12 +2,24 @@
 // and the rules index, so that a faulty level is refused before any sprite exists.
 #include "play/level_data.h"
 
+#include <charconv>
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
-// Formats a printf-style key with one number ("Color_%d", 3 -> "Color_3").
+// Formats a printf-style key with one number ("Color_%d", 3 -> "Color_3"). A level reads a few
+// hundred keys, all of the form "<name>%d": those are put together without printf.
 std::string formatKey(const char* format, int n) {
+    const std::string_view f(format);
+    const size_t at = f.find('%');
+    if (at != std::string_view::npos && f.substr(at) == "%d") {
+        char digits[16];
+        const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
+        std::string key(f.substr(0, at));
+        key.append(digits, end);
+        return key;
+    }
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, format, n);
     return buffer;

@@ -4,6 +4,7 @@
 #include <png.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include <unistd.h>
 
 #include <cmath>
@@ -197,6 +198,27 @@ TEST_F(MediaTest, BrokenTextAndMissingFontsDoNotCrash) {
     std::ofstream(dir_ / "Fake.ttf") << "not a font";
     EXPECT_EQ(eng::textWidth("Fake.ttf", 40, "abc"), 0.0f);
     EXPECT_TRUE(logMentions("Fake.ttf"));
+}
+
+// Text widths take each glyph's advance from the font's metrics table: for every glyph of the
+// fonts the game measures with, that is the advance of the glyph loaded whole.
+TEST(FontAdvances, FromTheMetricsTableAreTheLoadedGlyphs) {
+    for (const std::string& font : {std::string(kFont), std::string(QUILLOR_ASSETS_DIR) + "/POETSENONE.ttf"}) {
+        if (!fs::exists(font)) continue;  // the game font is made by the asset tools
+        FT_Library lib = nullptr;
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+        ASSERT_EQ(FT_New_Face(lib, font.c_str(), 0, &face), 0) << font;
+        const FT_Int32 flags = FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
+        for (FT_Long g = 0; g < face->num_glyphs; ++g) {
+            FT_Fixed fast = -1;
+            ASSERT_EQ(FT_Get_Advance(face, static_cast<FT_UInt>(g), flags, &fast), 0) << font << " glyph " << g;
+            ASSERT_EQ(FT_Load_Glyph(face, static_cast<FT_UInt>(g), flags), 0) << font << " glyph " << g;
+            EXPECT_EQ(fast, face->glyph->advance.x) << font << " glyph " << g;
+        }
+        FT_Done_Face(face);
+        FT_Done_FreeType(lib);
+    }
 }
 
 TEST_F(MediaTest, TheGameFontMeasures) {
