@@ -2,6 +2,7 @@
 // generator's promises (its levels obey the rules, need what was wished, and a seed is a level).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <unordered_map>
 
@@ -152,6 +153,109 @@ int breadthFirst(const Board& board, int cap = 40) {
                 }
     }
     return -1;
+}
+
+// A pinwheel of long blocks in a corner: a only leaves right, past d; d only down, past c; c
+// only left, past b; b only up, past a. On four rows each stays in the next one's way wherever
+// it slides; on five, b can drop below c's row and the pinwheel opens.
+std::string pinwheel(int rows) {
+    std::string text = "level 20\nsize 4 x " + std::to_string(rows) +
+                       "\nanchor 470 718\npitch 100\nscale 1\nmoves 12\nboard\n"
+                       "      B  Y  Y  Y\n"
+                       "   Y  a  a  d  .  R\n"
+                       "   Y  b  .  d  .  Y\n"
+                       "   G  b  c  c  .  Y\n";
+    for (int r = 3; r < rows; ++r) text += "   Y  .  .  .  .  Y\n";
+    return text + "      Y  Y  P  Y\nblock a R horizontal\nblock b B vertical\nblock c G horizontal\nblock d P vertical\n";
+}
+
+TEST(BoardModel, PinwheelOfLongBlocksHoldsForGood) {
+    Board closed(parse(pinwheel(4)));
+    EXPECT_FALSE(closed.isDeadEnd(closed.initial())) << "no lane is dead on its own";
+    EXPECT_TRUE(closed.holdEachOther(closed.initial()));
+    EXPECT_EQ(breadthFirst(closed), -1) << "some order of swipes clears the pinwheel";
+    EXPECT_TRUE(solve(closed, closed.initial()).unsolvable);
+
+    Board open(parse(pinwheel(5)));
+    EXPECT_FALSE(open.holdEachOther(open.initial()));
+    const Solution best = solve(open, open.initial());
+    ASSERT_TRUE(best.solved && best.optimal);
+    EXPECT_EQ(best.moves(), breadthFirst(open));
+}
+
+// Random boards, winnable or not, every state explored: a position held for good has no win,
+// a swipe never makes a hold that the position before it lacked (the solver asks only at the
+// start), and on boards this small the two checks know every position that has no win.
+TEST(BoardModel, HoldsForGoodAreLostAndNoSwipeMakesOne) {
+    Rng rng(77);
+    int boards = 0, held = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        LevelSource lv;
+        lv.level = 20;
+        lv.columns = 4;
+        lv.rows = 4 + trial % 2;
+        lv.machines.assign(lv.machineCount(), {});
+        for (SourceMachine& m : lv.machines) m.colour = 1 + rng.below(4);
+        std::vector<int> owner(lv.columns * lv.rows, 0);
+        for (int tries = 0; lv.blocks.size() < 6 && tries < 200; ++tries) {
+            SourceBlock b;
+            b.length = rng.chance(10) ? 1 : 2 + rng.below(2);
+            b.axis = rng.chance(50) ? kVertical : kHorizontal;
+            b.column = rng.below(lv.columns);
+            b.row = rng.below(lv.rows);
+            std::vector<int> cells;
+            for (int k = 0; k < b.length; ++k) {
+                const int c = b.column + (b.axis == kHorizontal) * k, r = b.row + (b.axis == kVertical) * k;
+                if (c >= lv.columns || r >= lv.rows || owner[r * lv.columns + c]) cells.clear(), k = b.length;
+                else cells.push_back(r * lv.columns + c);
+            }
+            if (static_cast<int>(cells.size()) != b.length) continue;
+            for (int c : cells) owner[c] = 1;
+            lv.blocks.push_back(b);
+        }
+        std::stable_sort(lv.blocks.begin(), lv.blocks.end(), [&](const SourceBlock& x, const SourceBlock& y) {
+            return x.row * lv.columns + x.column < y.row * lv.columns + y.column;
+        });
+        {
+            // Each block takes the colour of one end of its lane.
+            Board ring(lv);
+            for (size_t i = 0; i < lv.blocks.size(); ++i) {
+                const bool v = lv.blocks[i].axis == kVertical;
+                lv.blocks[i].colour = lv.machines[ring.laneEnd(static_cast<int>(i), rng.chance(50) ? (v ? kUp : kRight) : (v ? kDown : kLeft)) - 1].colour;
+            }
+        }
+        Board board(lv);
+        std::unordered_map<State, int, StateHash> id{{board.initial(), 0}};
+        std::vector<State> states{board.initial()};
+        std::vector<std::vector<int>> next(1);
+        for (size_t i = 0; i < states.size() && states.size() < 60000; ++i)
+            for (const Move& m : board.usefulMoves(states[i])) {
+                auto [it, fresh] = id.emplace(board.apply(states[i], m)->state, static_cast<int>(states.size()));
+                if (fresh) states.push_back(it->first), next.emplace_back();
+                next[i].push_back(it->second);
+            }
+        if (states.size() >= 60000) continue;
+        ++boards;
+        // A win is reachable: settle backwards from the won states.
+        std::vector<char> winnable(states.size());
+        for (size_t i = 0; i < states.size(); ++i) winnable[i] = board.isWon(states[i]);
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (size_t i = 0; i < states.size(); ++i)
+                if (!winnable[i] && std::any_of(next[i].begin(), next[i].end(), [&](int j) { return winnable[j]; }))
+                    winnable[i] = changed = true;
+        }
+        std::vector<char> holds(states.size());
+        for (size_t i = 0; i < states.size(); ++i) holds[i] = board.holdEachOther(states[i]);
+        for (size_t i = 0; i < states.size(); ++i) {
+            held += holds[i];
+            EXPECT_TRUE(!holds[i] || !winnable[i]) << "trial " << trial << ": held, yet a win remains";
+            EXPECT_TRUE(winnable[i] || holds[i] || board.isDeadEnd(states[i])) << "trial " << trial << ": lost, unrecognised";
+            for (int j : next[i]) EXPECT_TRUE(!holds[j] || holds[i]) << "trial " << trial << ": a swipe closed a hold";
+        }
+    }
+    EXPECT_GT(boards, 300);
+    EXPECT_GT(held, 0) << "no hold met: the checks proved nothing";
 }
 
 TEST(Solver, AgreesWithBreadthFirstSearchOnRandomBoards) {

@@ -166,4 +166,55 @@ bool Board::isDeadEnd(const State& s) const {
     return false;
 }
 
+bool Board::holdEachOther(const State& s) const {
+    // A set of blocks, each with the stretch of its lane it can reach while the others stay
+    // within theirs: a block's stretch ends where a cell stays covered whichever place of its
+    // stretch another block of the set takes. Start with every block held where it is, and let
+    // go of any block whose stretch reaches a cutter of its colour, until nothing changes; the
+    // blocks left can never be cut. Blocks outside the set are left out, as they can only stop
+    // the others sooner. This is the greatest such set, so a swipe never makes one: a block
+    // slides within its stretch, and a cut takes out a block the set can do without.
+    const int n = blockCount();
+    std::array<int, kMaxBlocks> lo{}, hi{};
+    uint32_t held = 0;
+    for (int k = 0; k < n; ++k)
+        if (s.pos[k] != kGone) held |= uint32_t{1} << k, lo[k] = hi[k] = s.pos[k];
+    auto cellBit = [&](const Block& b, int q) {
+        const int r = b.axis == kVertical ? q : b.lane, c = b.axis == kVertical ? b.lane : q;
+        return uint64_t{1} << (r * columns_ + c);
+    };
+    std::array<uint64_t, kMaxBlocks> core{};
+    for (bool changed = true; changed && held;) {
+        changed = false;
+        uint64_t all = 0;
+        for (int k = 0; k < n; ++k) {
+            core[k] = 0;
+            if (!((held >> k) & 1)) continue;
+            const Block& b = blocks_[k];
+            // The cells covered from every place between lo and hi.
+            for (int q = hi[k]; q < lo[k] + b.length; ++q) core[k] |= cellBit(b, q);
+            all |= core[k];
+        }
+        for (int k = 0; k < n; ++k) {
+            if (!((held >> k) & 1)) continue;
+            const Block& b = blocks_[k];
+            const uint64_t others = all & ~core[k];
+            const int extent = b.axis == kVertical ? rows_ : columns_;
+            int a = s.pos[k], z = s.pos[k];
+            while (a > 0 && !(others & cellBit(b, a - 1))) --a;
+            while (z + b.length < extent && !(others & cellBit(b, z + b.length))) ++z;
+            const bool out = (a == 0 && accepts(laneEnd(k, b.axis == kVertical ? kUp : kRight), b.colour)) ||
+                             (z + b.length == extent && accepts(laneEnd(k, b.axis == kVertical ? kDown : kLeft), b.colour));
+            if (out) {
+                held &= ~(uint32_t{1} << k);
+                changed = true;
+            } else if (a != lo[k] || z != hi[k]) {
+                lo[k] = a, hi[k] = z;
+                changed = true;
+            }
+        }
+    }
+    return held != 0;
+}
+
 }  // namespace levels

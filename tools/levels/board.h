@@ -78,6 +78,11 @@ public:
     // True when some lane holds parallel blocks that can never all leave it: each must leave by
     // an end that accepts its colour, and blocks of one lane cannot pass each other.
     bool isDeadEnd(const State& s) const;
+    // True when some blocks hold each other for good: a pinwheel of long blocks, each across the
+    // only way out of the next and kept there wherever it slides. No swipe or cut ever closes
+    // such a hold on a position that lacked one, so a board whose start is free of it never
+    // meets one: the solver asks at the start only.
+    bool holdEachOther(const State& s) const;
 
     // The same with the board's occupied squares already known (bit r * columns + c).
     std::optional<Result> apply(const State& s, Move m, uint64_t occupied) const;

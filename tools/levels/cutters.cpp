@@ -3,6 +3,7 @@
 #include <set>
 
 #include "tools/levels/board.h"
+#include "tools/levels/level_titles.h"
 
 namespace levels {
 
@@ -70,6 +71,17 @@ PlainResult plainUnusedTwoColourCutters(LevelSource& level, const SolveLimits& l
     if (out.plained == 0) return out;
     out.fewestAfter = plan->first;
     work.moves = plan->first + spare;
+    // A title written from the board is written again; a designer's title that now names what
+    // the board lacks leaves the level as it was.
+    if (!untrueTitleWords(work).empty()) {
+        if (work.title.rfind("Mixed board", 0) == 0) {
+            work.title = titleFromBoard(work, work.title.find("breather") != std::string::npos);
+        } else {
+            out.failure = "its title would name a two-colour cutter it no longer has";
+            out.plained = 0;
+            return out;
+        }
+    }
     level = work;
     return out;
 }

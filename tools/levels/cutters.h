@@ -29,8 +29,9 @@ struct PlainResult {
 
 // Makes every unused two-colour cutter plain, keeping the colour that some block's lane needs
 // (the first colour when either will do), solving again after each change, since a new plan may
-// leave another cutter unused. The budget keeps its spare swipes over the fewest. The level is
-// left untouched when it cannot be solved.
+// leave another cutter unused. The budget keeps its spare swipes over the fewest, and a title
+// written from the board ("Mixed board N: ...") is written again. The level is left untouched
+// when it cannot be solved, or when a designer's title would name a cutter it no longer has.
 PlainResult plainUnusedTwoColourCutters(LevelSource& level, const SolveLimits& limits = {});
 
 }  // namespace levels

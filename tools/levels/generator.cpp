@@ -326,6 +326,10 @@ Judged judge(const LevelSource& lv, const SolveLimits& limitsIn, int maxExtra) {
         j.why = "dead lane";
         return j;
     }
+    if (board.holdEachOther(board.initial())) {
+        j.why = "blocks hold each other";
+        return j;
+    }
     Solution s = solve(board, board.initial(), limits);
     if (!s.solved || !s.optimal) {
         j.why = s.unsolvable ? "no plan short enough" : "search cut off";

@@ -239,8 +239,13 @@ std::vector<LevelWish> levelPlan() {
         hardness(w, 1, 3, 2);
         add(w);
     }
-    // From level 11 on every board hides a trap of the board.
-    for (LevelWish& w : plan) w.wantTrap = w.level >= 11 && w.level <= 137;
+    // From level 11 on every board hides a trap. A swipe never loses a board for good, and none
+    // met costs more than three or four swipes to make good, so a trap needs a budget of two
+    // spare swipes: robot levels keep the ones their robots cost a careless player.
+    for (LevelWish& w : plan) {
+        w.wantTrap = w.level >= 11 && w.level <= 137;
+        if (w.wantTrap && w.robots == 0) w.slack = 2;
+    }
     return plan;
 }
 

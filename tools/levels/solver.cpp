@@ -68,7 +68,7 @@ Solution solve(const Board& board, const State& from, const SolveLimits& limits,
     const auto started = std::chrono::steady_clock::now();
     Solution out;
     Search search{board, limits, progress, {}, {}, 0, false, 0};
-    const int h0 = search.heuristic(from);
+    const int h0 = board.holdEachOther(from) ? kInfinite : search.heuristic(from);
     if (h0 == kInfinite) {
         out.unsolvable = true;
         out.lowerBound = kInfinite;
