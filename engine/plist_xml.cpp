@@ -283,6 +283,24 @@ constexpr uint64_t pattern(std::string_view s) {
     return w;
 }
 
+// Past a "<!DOCTYPE ...>" without an internal subset that starts at `p`; null when it has one,
+// or is cut short. Both readers of the level file take the same declarations.
+const char* pastDoctype(const char* p, const char* end) {
+    p += 9;
+    while (p < end && *p != '>') {
+        if (*p == '"' || *p == '\'') {
+            const char* close = static_cast<const char*>(std::memchr(p + 1, *p, static_cast<size_t>(end - p - 1)));
+            if (!close) return nullptr;
+            p = close + 1;
+        } else if (*p == '[' || *p == '<') {
+            return nullptr;
+        } else {
+            ++p;
+        }
+    }
+    return p == end ? nullptr : p + 1;
+}
+
 struct QuickTag {
     uint64_t word, mask;
     uint8_t size;    // of "name>" or "name/>"
@@ -406,21 +424,9 @@ private:
     }
     // "<!DOCTYPE ...>" without an internal subset.
     bool doctype() {
-        p_ += 9;
-        while (p_ < end_ && *p_ != '>') {
-            if (*p_ == '"' || *p_ == '\'') {
-                const char* close = static_cast<const char*>(std::memchr(p_ + 1, *p_, static_cast<size_t>(end_ - p_ - 1)));
-                if (!close) return false;
-                p_ = close + 1;
-            } else if (*p_ == '[' || *p_ == '<') {
-                return false;
-            } else {
-                ++p_;
-            }
-        }
-        if (p_ == end_) return false;
-        ++p_;
-        return true;
+        const char* past = pastDoctype(p_, end_);
+        if (past) p_ = past;
+        return past != nullptr;
     }
     static Kind kindOf(const char* name, size_t size) {
         switch (size) {
@@ -795,22 +801,9 @@ private:
         return skipPast("?>");
     }
     bool doctype() {
-        p_ += 9;
-        while (p_ < end_ && *p_ != '>') {
-            if (*p_ == '"' || *p_ == '\'') {
-                const char quote = *p_++;
-                const char* close = find(quote);
-                if (!close) return false;
-                p_ = close + 1;
-            } else if (*p_ == '[' || *p_ == '<') {
-                return false;
-            } else {
-                ++p_;
-            }
-        }
-        if (p_ == end_) return false;
-        ++p_;
-        return true;
+        const char* past = pastDoctype(p_, end_);
+        if (past) p_ = past;
+        return past != nullptr;
     }
     bool name(std::string_view& out) {
         const char* from = p_;
