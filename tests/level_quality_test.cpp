@@ -254,7 +254,7 @@ TEST(ShippedLevelQuality, SpareSwipesAndCarelessPlayers) {
     // swipes, so no trap survives the five swipes more that make it deep, and with two spare
     // swipes a trap needs one of the rare swipes that cost three.
     constexpr int kTrapsWished = 115, kDeepWished = 96;
-    constexpr int kTrapsReached = 108;
+    constexpr int kTrapsReached = 113;
     EXPECT_GE(traps, kTrapsReached) << traps << " of " << considered << " levels have a trap (wished: " << kTrapsWished << ")";
     std::printf("traps on %d of %d levels (wished %d), deep traps on %d (wished %d)\n", traps, considered, kTrapsWished,
                 deep, kDeepWished);
