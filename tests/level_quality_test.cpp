@@ -248,14 +248,11 @@ TEST(ShippedLevelQuality, SpareSwipesAndCarelessPlayers) {
     EXPECT_EQ(considered, 127);
     EXPECT_GE(greedyAtMostHalf * 4, considered * 3)
         << greedyAtMostHalf << " of " << considered << " levels are won by the greedy player at most half the time";
-    // Wished: a trap on nine levels in ten (115) and a deep one on three in four (96). What ships
-    // falls short, and these are the floors it reaches: a swipe never loses a board for good
-    // (BoardModel.HoldsForGoodAreLostAndNoSwipeMakesOne), and no swipe met costs more than four
-    // swipes, so no trap survives the five swipes more that make it deep, and with two spare
-    // swipes a trap needs one of the rare swipes that cost three.
+    // A trap on nine levels in ten (115). A deep one on three in four (96) cannot be had: a swipe
+    // never loses a board for good (BoardModel.HoldsForGoodAreLostAndNoSwipeMakesOne), and no swipe
+    // met costs more than four swipes, so no trap survives the five swipes more that make it deep.
     constexpr int kTrapsWished = 115, kDeepWished = 96;
-    constexpr int kTrapsReached = 113;
-    EXPECT_GE(traps, kTrapsReached) << traps << " of " << considered << " levels have a trap (wished: " << kTrapsWished << ")";
+    EXPECT_GE(traps * 10, considered * 9) << traps << " of " << considered << " levels have a trap (wished: " << kTrapsWished << ")";
     std::printf("traps on %d of %d levels (wished %d), deep traps on %d (wished %d)\n", traps, considered, kTrapsWished,
                 deep, kDeepWished);
 }
