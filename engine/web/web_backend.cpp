@@ -113,10 +113,15 @@ struct WebBackend::Impl {
     std::unordered_map<std::string, Texture> textures;
     std::unordered_map<const Label*, LabelEntry> labels;
     std::vector<Node*> order;
+    // A frame's quads go up in one buffer; a batch is a run of them with one texture and blend.
+    struct Batch {
+        GLuint texture;
+        bool additive;
+        size_t first, count;  // in indices
+    };
     std::vector<Vertex> vertices;
     std::vector<uint16_t> indices;
-    GLuint batchTexture = 0;
-    bool batchAdditive = false;
+    std::vector<Batch> pending;
     size_t batches = 0, quads = 0, lastBatches = 0, lastQuads = 0;
     uint64_t frame = 0;
 
@@ -360,18 +365,30 @@ GLuint WebBackend::Impl::labelTexture(const Label& label, float pixelsPerUnit) {
     return e.id;
 }
 
+// Every WebGL call pays the browser's checks, so the buffers go up once and each batch costs
+// only its draw, plus a bind or blend change where it differs from the batch before.
 void WebBackend::Impl::flush() {
     if (indices.empty()) return;
-    glBindTexture(GL_TEXTURE_2D, batchTexture ? batchTexture : white);
-    if (batchAdditive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-    else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STREAM_DRAW);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)), indices.data(), GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT, nullptr);
-    ++batches;
+    GLuint bound = 0;
+    int blend = -1;  // 0 normal, 1 additive
+    for (const Batch& b : pending) {
+        GLuint t = b.texture ? b.texture : white;
+        if (t != bound) glBindTexture(GL_TEXTURE_2D, bound = t);
+        if (static_cast<int>(b.additive) != blend) {
+            blend = b.additive;
+            if (b.additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        }
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.count), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<void*>(b.first * sizeof(uint16_t)));
+        ++batches;
+    }
+    pending.clear();
     vertices.clear();
     indices.clear();
 }
@@ -384,11 +401,10 @@ void WebBackend::Impl::quad(GLuint texture, bool additive, const DrawQuad& q) {
     float x0 = std::min({p[0].x, p[1].x, p[2].x, p[3].x}), x1 = std::max({p[0].x, p[1].x, p[2].x, p[3].x});
     float y0 = std::min({p[0].y, p[1].y, p[2].y, p[3].y}), y1 = std::max({p[0].y, p[1].y, p[2].y, p[3].y});
     if (x1 < 0 || y1 < 0 || x0 > static_cast<float>(width) || y0 > static_cast<float>(height)) return;
-    if (texture != batchTexture || additive != batchAdditive || vertices.size() + 4 > 65535) {
-        flush();
-        batchTexture = texture;
-        batchAdditive = additive;
-    }
+    if (vertices.size() + 4 > 65535) flush();  // 16-bit indices
+    if (pending.empty() || pending.back().texture != texture || pending.back().additive != additive)
+        pending.push_back({texture, additive, indices.size(), 0});
+    pending.back().count += 6;
     auto base = static_cast<uint16_t>(vertices.size());
     const float uv[4][2] = {{q.u0, q.v0}, {q.u1, q.v0}, {q.u1, q.v1}, {q.u0, q.v1}};
     for (int i = 0; i < 4; ++i)
