@@ -33,27 +33,41 @@ const char* kVertexShader = R"(
 attribute vec2 aPos;
 attribute vec2 aUv;
 attribute vec4 aColor;
+attribute float aUnit;
 uniform vec2 uView;
 varying vec2 vUv;
 varying vec4 vColor;
+varying float vUnit;
 void main() {
     gl_Position = vec4(aPos.x / uView.x * 2.0 - 1.0, 1.0 - aPos.y / uView.y * 2.0, 0.0, 1.0);
     vUv = aUv;
     vColor = aColor;
+    vUnit = aUnit;
 }
 )";
 
+// A quad names one of four texture units, so that one call draws quads of up to four pictures.
+// Software WebGL pays for the branch on every pixel: four units drew the heaviest board fastest
+// (2.75 ms a frame, against 2.9 with two and 3.1 with eight).
+const int kUnits = 4;
 const char* kFragmentShader = R"(
 precision mediump float;
-uniform sampler2D uTexture;
+uniform sampler2D uT0, uT1, uT2, uT3;
 varying vec2 vUv;
 varying vec4 vColor;
-void main() { gl_FragColor = texture2D(uTexture, vUv) * vColor; }
+varying float vUnit;
+void main() {
+    vec4 c;
+    if (vUnit < 1.5) c = vUnit < 0.5 ? texture2D(uT0, vUv) : texture2D(uT1, vUv);
+    else c = vUnit < 2.5 ? texture2D(uT2, vUv) : texture2D(uT3, vUv);
+    gl_FragColor = c * vColor;
+}
 )";
 
 struct Vertex {
     float x, y, u, v;
     uint8_t r, g, b, a;
+    uint8_t unit, pad[3];
 };
 
 struct Texture {
@@ -113,9 +127,11 @@ struct WebBackend::Impl {
     std::unordered_map<std::string, Texture> textures;
     std::unordered_map<const Label*, LabelEntry> labels;
     std::vector<Node*> order;
-    // A frame's quads go up in one buffer; a batch is a run of them with one texture and blend.
+    // A frame's quads go up in one buffer; a batch is a run of them with one blend and at most
+    // one texture per unit.
     struct Batch {
-        GLuint texture;
+        GLuint textures[kUnits];
+        int units;
         bool additive;
         size_t first, count;  // in indices
     };
@@ -219,6 +235,7 @@ WebBackend::WebBackend(WebOptions options) : impl_(std::make_unique<Impl>()) {
     glBindAttribLocation(m.program, 0, "aPos");
     glBindAttribLocation(m.program, 1, "aUv");
     glBindAttribLocation(m.program, 2, "aColor");
+    glBindAttribLocation(m.program, 3, "aUnit");
     glLinkProgram(m.program);
     GLint linked = 0;
     glGetProgramiv(m.program, GL_LINK_STATUS, &linked);
@@ -228,7 +245,7 @@ WebBackend::WebBackend(WebOptions options) : impl_(std::make_unique<Impl>()) {
     }
     glUseProgram(m.program);
     m.viewUniform = glGetUniformLocation(m.program, "uView");
-    glUniform1i(glGetUniformLocation(m.program, "uTexture"), 0);
+    for (int u = 0; u < kUnits; ++u) glUniform1i(glGetUniformLocation(m.program, ("uT" + std::to_string(u)).c_str()), u);
     glGenBuffers(1, &m.buffer);
     glGenBuffers(1, &m.indexBuffer);
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -373,12 +390,16 @@ void WebBackend::Impl::flush() {
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
+    glVertexAttribPointer(3, 1, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, unit)));
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)), indices.data(), GL_STREAM_DRAW);
-    GLuint bound = 0;
-    int blend = -1;  // 0 normal, 1 additive
+    GLuint bound[kUnits] = {};  // pictures loaded since the last flush may have changed any binding
+    int blend = -1;             // 0 normal, 1 additive
     for (const Batch& b : pending) {
-        GLuint t = b.texture ? b.texture : white;
-        if (t != bound) glBindTexture(GL_TEXTURE_2D, bound = t);
+        for (int u = 0; u < b.units; ++u) {
+            if (b.textures[u] == bound[u]) continue;
+            glActiveTexture(GL_TEXTURE0 + u);
+            glBindTexture(GL_TEXTURE_2D, bound[u] = b.textures[u]);
+        }
         if (static_cast<int>(b.additive) != blend) {
             blend = b.additive;
             if (b.additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
@@ -388,6 +409,7 @@ void WebBackend::Impl::flush() {
                        reinterpret_cast<void*>(b.first * sizeof(uint16_t)));
         ++batches;
     }
+    glActiveTexture(GL_TEXTURE0);  // where picture uploads bind
     pending.clear();
     vertices.clear();
     indices.clear();
@@ -402,13 +424,24 @@ void WebBackend::Impl::quad(GLuint texture, bool additive, const DrawQuad& q) {
     float y0 = std::min({p[0].y, p[1].y, p[2].y, p[3].y}), y1 = std::max({p[0].y, p[1].y, p[2].y, p[3].y});
     if (x1 < 0 || y1 < 0 || x0 > static_cast<float>(width) || y0 > static_cast<float>(height)) return;
     if (vertices.size() + 4 > 65535) flush();  // 16-bit indices
-    if (pending.empty() || pending.back().texture != texture || pending.back().additive != additive)
-        pending.push_back({texture, additive, indices.size(), 0});
+    if (!texture) texture = white;
+    int unit = -1;
+    if (!pending.empty() && pending.back().additive == additive) {
+        Batch& b = pending.back();
+        for (int u = 0; u < b.units && unit < 0; ++u)
+            if (b.textures[u] == texture) unit = u;
+        if (unit < 0 && b.units < kUnits) b.textures[unit = b.units++] = texture;
+    }
+    if (unit < 0) {
+        pending.push_back({{texture}, 1, additive, indices.size(), 0});
+        unit = 0;
+    }
     pending.back().count += 6;
     auto base = static_cast<uint16_t>(vertices.size());
     const float uv[4][2] = {{q.u0, q.v0}, {q.u1, q.v0}, {q.u1, q.v1}, {q.u0, q.v1}};
     for (int i = 0; i < 4; ++i)
-        vertices.push_back({p[i].x, p[i].y, uv[i][0], uv[i][1], q.color.r, q.color.g, q.color.b, q.color.a});
+        vertices.push_back({p[i].x, p[i].y, uv[i][0], uv[i][1], q.color.r, q.color.g, q.color.b, q.color.a,
+                            static_cast<uint8_t>(unit), {}});
     for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<uint16_t>(base + k));
     ++quads;
 }
@@ -438,7 +471,7 @@ void WebBackend::present(Engine& engine) {
     glActiveTexture(GL_TEXTURE0);
     glBindBuffer(GL_ARRAY_BUFFER, m.buffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indexBuffer);
-    for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
+    for (GLuint a = 0; a < 4; ++a) glEnableVertexAttribArray(a);
 
     Affine toPixels = worldToPixels(director, frameSize, fit);
     float pixelsPerUnit = fit.scale * director.getFrameScale().x;
