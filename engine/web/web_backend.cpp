@@ -1,6 +1,6 @@
 // The browser backend: the WebGL context, the canvas size, input events, and the quads of
-// the scene drawn in batches per texture. Pictures and label texts are cached per name and per
-// label, and give their textures back when not drawn for a while, as on the desktop.
+// the scene drawn in batches of up to four textures. Pictures and label texts are cached per
+// name and per label, and give their textures back when not drawn for a while, as on the desktop.
 #include "engine/web/web_backend.h"
 
 #include <GLES2/gl2.h>
