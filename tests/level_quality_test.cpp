@@ -251,10 +251,10 @@ TEST(ShippedLevelQuality, SpareSwipesAndCarelessPlayers) {
     // A trap on nine levels in ten (115). A deep one on three in four (96) cannot be had: a swipe
     // never loses a board for good (BoardModel.HoldsForGoodAreLostAndNoSwipeMakesOne), and no swipe
     // met costs more than four swipes, so no trap survives the five swipes more that make it deep.
-    constexpr int kTrapsWished = 115, kDeepWished = 96;
-    EXPECT_GE(traps * 10, considered * 9) << traps << " of " << considered << " levels have a trap (wished: " << kTrapsWished << ")";
-    std::printf("traps on %d of %d levels (wished %d), deep traps on %d (wished %d)\n", traps, considered, kTrapsWished,
-                deep, kDeepWished);
+    const int trapsWished = (considered * 9 + 9) / 10, deepWished = (considered * 3 + 3) / 4;
+    EXPECT_GE(traps, trapsWished) << traps << " of " << considered << " levels have a trap";
+    std::printf("traps on %d of %d levels (wished %d), deep traps on %d (wished %d)\n", traps, considered, trapsWished,
+                deep, deepWished);
 }
 
 }  // namespace
