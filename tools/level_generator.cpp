@@ -133,8 +133,10 @@ int main(int argc, char** argv) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << levels::formatLevelSource(*r.level);
         ++written;
         if (!r.failure.empty()) std::fprintf(stderr, "(%s) ", r.failure.c_str());
-        std::fprintf(stderr, "fewest %d of budget %d, %d of %d first swipes win, %d boards, %.1f s\n",
-                     r.report.best.moves(), r.level->moves, r.report.winningFirstMoves, r.report.firstMoves, r.tried, secs);
+        std::fprintf(stderr, "fewest %d of budget %d, %d of %d first swipes win, idea count %d, look-ahead wins %.0f%%, "
+                     "%d boards, %.1f s\n",
+                     r.report.best.moves(), r.level->moves, r.report.winningFirstMoves, r.report.firstMoves, r.ideas,
+                     r.lookAheadRate * 100, r.tried, secs);
     }
     const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::fprintf(stderr, "%d written, %d failed, %.1f s\n", written, failed, total);

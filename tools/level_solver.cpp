@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/args/tool_args.h"
+#include "tools/levels/curve_table.h"
 #include "tools/levels/quality.h"
 #include "tools/levels/solver.h"
 
@@ -35,7 +36,11 @@ void usage(FILE* to) {
                  "              (cuts whenever it can) and a random player over seeded playouts,\n"
                  "              fatal first swipes and fatal cuts met in those playouts (deep: still\n"
                  "              lost with 5 swipes more), and what the fewest plan uses (cuts at\n"
-                 "              two-colour cutters, key cuts, cuts where a robot walks, bumps)\n"
+                 "              two-colour cutters, key cuts, cuts where a robot walks, bumps); then\n"
+                 "              what the level asks: the idea count (fewest counter-intuitive\n"
+                 "              swipes of a plan within the budget), whether natural swipes alone\n"
+                 "              ever win, and the look-ahead player's win rate (H); and, over levels\n"
+                 "              11..137, whether the curve holds each of its targets\n"
                  "  --playouts N  games per player and level (default 100)\n"
                  "  --seed N    the playouts' seed (default 1)\n"
                  "  --jobs N    levels measured at once (default 2)\n"
@@ -58,21 +63,18 @@ int printQuality(const levels::LevelSet& set, const std::vector<int>& wanted, co
                  int jobs) {
     const std::vector<levels::LevelQuality> results = levels::measureLevels(set.levels, wanted, options, jobs);
     std::printf("%s\n", levels::qualityHeader().c_str());
-    int failures = 0, traps = 0, deep = 0, greedyHalf = 0, spare2 = 0, considered = 0;
+    int failures = 0;
+    std::vector<levels::CurvePoint> points;
     for (const levels::LevelQuality& q : results) {
         std::printf("%s\n", levels::qualityRow(q).c_str());
         if (!q.solved || q.fewest > q.budget) ++failures;
-        if (q.level < 11 || q.level > 137) continue;
-        ++considered;
-        traps += q.hasTrap();
-        deep += q.hasDeepTrap();
-        greedyHalf += q.greedyRate() <= 0.5;
-        spare2 += q.solved && q.slack() >= 2;
+        points.push_back(levels::curvePoint(q));
     }
-    if (considered)
-        std::printf("levels 11..137: %d measured, %d with a trap, %d with a deep trap, %d won by the greedy player at "
-                    "most half the time, %d with 2 spare swipes or more\n",
-                    considered, traps, deep, greedyHalf, spare2);
+    if (std::any_of(points.begin(), points.end(), [](const levels::CurvePoint& p) { return p.level >= 11 && p.level <= 137; })) {
+        std::printf("\nlevels 11..137:\n");
+        for (const levels::CurveTarget& t : levels::judgeCurve(points))
+            std::printf("  %-5s %-9s %s: %s\n", t.holds ? "holds" : "MISS", t.key.c_str(), t.name.c_str(), t.detail.c_str());
+    }
     return failures ? 1 : 0;
 }
 

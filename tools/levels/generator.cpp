@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "tools/levels/cutters.h"
+#include "tools/levels/ideas.h"
 #include "tools/levels/level_titles.h"
 #include "tools/levels/quality.h"
 
@@ -302,7 +303,7 @@ struct Judged {
 
 // Plans longer than one swipe per block plus `maxExtra` are not searched: such a board is no
 // use, and proving that a board has no short plan is cheap while proving it has none is not.
-Judged judge(const LevelSource& lv, const SolveLimits& limitsIn, int maxExtra) {
+Judged judge(const LevelSource& lv, const SolveLimits& limitsIn, int maxExtra, int maxFewest) {
     SolveLimits limits = limitsIn;
     limits.maxMoves = static_cast<int>(lv.blocks.size()) + maxExtra;
     Judged j;
@@ -333,6 +334,10 @@ Judged judge(const LevelSource& lv, const SolveLimits& limitsIn, int maxExtra) {
     Solution s = solve(board, board.initial(), limits);
     if (!s.solved || !s.optimal) {
         j.why = s.unsolvable ? "no plan short enough" : "search cut off";
+        return j;
+    }
+    if (s.moves() > maxFewest) {
+        j.why = "plan too long for a phone";
         return j;
     }
     j.sound = true;
@@ -379,7 +384,7 @@ GenerateResult generateLevel(const LevelWish& wishIn, const SolveLimits& limits)
                 ++result.rejected["placement"];
                 continue;
             }
-            now = judge(current, quick, w.maxExtra);
+            now = judge(current, quick, w.maxExtra, w.maxFewest);
             if (!now.sound) ++result.rejected[now.why];
         }
         if (!now.sound) continue;
@@ -388,7 +393,7 @@ GenerateResult generateLevel(const LevelWish& wishIn, const SolveLimits& limits)
             LevelSource next = current;
             maker.mutate(next);
             ++boards;
-            Judged j = judge(next, quick, w.maxExtra);
+            Judged j = judge(next, quick, w.maxExtra, w.maxFewest);
             if (!j.sound) {
                 ++result.rejected[j.why];
                 continue;
@@ -436,16 +441,24 @@ GenerateResult generateLevel(const LevelWish& wishIn, const SolveLimits& limits)
                 if (!best.solved || !best.optimal) return -1.0;
                 TrapProbe p = probeTraps(b, best.plan, lv.moves, 10, qo);
                 if (deepTraps) *deepTraps = p.deepTraps;
-                return p.worstTrapCost * 10.0 + p.worstCost * 2.0 + std::min(p.traps, 4) * 3.0 +
+                // An idea outweighs any trap: natural play that never wins, or for a breather,
+                // natural play that wins within the budget.
+                double idea = 0;
+                if (w.wantIdea || w.breather) {
+                    const NaturalResult nat = naturalOnly(b);
+                    if (w.wantIdea) idea = nat.wins ? 0 : 100;
+                    else idea = nat.wins && nat.fewest <= lv.moves ? 100 : 0;
+                }
+                return idea + p.worstTrapCost * 10.0 + p.worstCost * 2.0 + std::min(p.traps, 4) * 3.0 +
                        std::min(p.deepTraps, 4) * 5.0;
             };
             int deepTraps = 0;
             double score = probeScore(current, &deepTraps);
-            for (int step = 0; step < w.trapSteps && deepTraps < 2 && !late(); ++step) {
+            for (int step = 0; step < w.trapSteps && (deepTraps < 2 || (w.wantIdea && score < 100)) && !late(); ++step) {
                 LevelSource next = current;
                 maker.mutate(next);
                 ++boards;
-                Judged j = judge(next, quick, w.maxExtra);
+                Judged j = judge(next, quick, w.maxExtra, w.maxFewest);
                 if (!j.sound || j.extra < std::min(w.minExtra, now.extra)) continue;
                 next.moves = j.extra + static_cast<int>(next.blocks.size()) + w.slack;
                 int d2 = 0;
@@ -456,9 +469,24 @@ GenerateResult generateLevel(const LevelWish& wishIn, const SolveLimits& limits)
                 score = s2;
                 deepTraps = d2;
             }
-            quality = measureLevel(current, qo);
+            // Judged as the shipped levels are measured (level_solver --quality's own playouts).
+            QualityOptions shipped;
+            shipped.bestLimits = quick;
+            quality = measureLevel(current, shipped);
             if (!quality.hasTrap()) {
-                ++result.rejected["no trap"];
+                ++result.rejected[w.wantIdea ? (quality.hasIdea() ? "no trap (an idea)" : "no trap, no idea") : "no trap"];
+                continue;
+            }
+            if (w.wantIdea && (!quality.hasIdea() || quality.idea.ideas < w.minIdeas || quality.idea.ideas > w.maxIdeas)) {
+                ++result.rejected[!quality.hasIdea() ? "no idea" : quality.idea.ideas < w.minIdeas ? "too few ideas" : "too many ideas"];
+                continue;
+            }
+            if (w.breather && !quality.isBreather()) {
+                ++result.rejected["breather with an idea"];
+                continue;
+            }
+            if (quality.lookAheadRate() < w.lookAheadMin || quality.lookAheadRate() > w.lookAheadMax) {
+                ++result.rejected["look-ahead player's wins out of range"];
                 continue;
             }
             score = (quality.hasDeepTrap() ? 100.0 : 0.0) + (quality.greedyRate() <= 0.5 ? 40.0 : 0.0) -
@@ -501,6 +529,8 @@ GenerateResult generateLevel(const LevelWish& wishIn, const SolveLimits& limits)
     result.trap = top->quality.hasTrap();
     result.deepTrap = top->quality.hasDeepTrap();
     result.greedyRate = top->quality.greedyRate();
+    result.ideas = top->quality.idea.ideas;
+    result.lookAheadRate = top->quality.lookAheadRate();
     if (w.titleFromBoard) result.level->title = titleFromBoard(*result.level, w.breather);
     return result;
 }

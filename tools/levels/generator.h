@@ -63,6 +63,13 @@ struct LevelWish {
     int trapSteps = 80;               // changes tried per candidate towards a trap
     bool titleFromBoard = false;      // the title is written from the board (mixed levels)
     bool breather = false;            // and says it is a breather
+    // Keep a board only when it asks for an idea (ideas.h): natural swipes alone never win, so
+    // every plan within the budget needs a counter-intuitive swipe, at least `minIdeas` of them.
+    // A breather instead asks for none and is won by the look-ahead player often.
+    bool wantIdea = false;
+    int minIdeas = 1, maxIdeas = 99;
+    double lookAheadMin = 0, lookAheadMax = 1;  // the look-ahead player's win rate kept
+    int maxFewest = 28;               // the longest fewest plan a phone player is asked for
 };
 
 struct GenerateResult {
@@ -70,6 +77,8 @@ struct GenerateResult {
     LevelReport report;
     bool trap = false, deepTrap = false;
     double greedyRate = 0;
+    int ideas = 0;
+    double lookAheadRate = 0;
     int tried = 0;
     std::string failure;  // why nothing was kept
     std::map<std::string, int> rejected;  // reason -> boards

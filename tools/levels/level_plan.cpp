@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "tools/levels/curve_table.h"
+
 namespace levels {
 
 namespace {
@@ -45,6 +47,17 @@ std::vector<FixedShape> levelNineShapes() {
 }
 
 }  // namespace
+
+bool plannedBreather(int level) {
+    static const int kBreathers[] = {13, 25, 35, 49, 58, 66, 74, 82, 98, 114, 130};
+    return std::find(std::begin(kBreathers), std::end(kBreathers), level) != std::end(kBreathers);
+}
+
+bool opensAChapter(int level) {
+    for (const Chapter& c : chapters())
+        if (c.first == level && c.first >= 11 && c.last <= 49) return true;
+    return false;
+}
 
 std::vector<LevelWish> levelPlan() {
     std::vector<LevelWish> plan;
@@ -245,6 +258,25 @@ std::vector<LevelWish> levelPlan() {
     for (LevelWish& w : plan) {
         w.wantTrap = w.level >= 11 && w.level <= 137;
         if (w.wantTrap && w.robots == 0) w.slack = 2;
+    }
+    // And asks the player to see something: natural swipes alone never win it. The breathers
+    // ask for nothing and are won by the look-ahead player at least seven times in ten; the
+    // first level of each mechanic asks for exactly one idea and is won by that player half the
+    // time or more, but not always. No plan is longer than a phone player will count.
+    for (LevelWish& w : plan) {
+        if (w.level < 11 || w.level > 137) continue;
+        w.breather = plannedBreather(w.level);
+        w.wantIdea = !w.breather;
+        if (w.breather) {
+            w.lookAheadMin = 0.7;
+            w.minExtra = 0;
+        }
+        if (opensAChapter(w.level)) {
+            w.minIdeas = w.maxIdeas = 1;
+            w.lookAheadMin = 0.5;
+            w.lookAheadMax = 0.85;
+        }
+        if (w.shapes.empty()) w.blocks = std::min(w.blocks, w.maxFewest - w.minExtra - 1);
     }
     return plan;
 }

@@ -11,4 +11,10 @@ namespace levels {
 // Every generated level, in level order (1..137 and 150; 1 and 2 are written by hand).
 std::vector<LevelWish> levelPlan();
 
+// The levels from 11 on that ask for no idea: a breather after a run of harder ones.
+bool plannedBreather(int level);
+// The first level of each mechanic's chapter (long blocks, threes, two-colour cutters, keys,
+// robots).
+bool opensAChapter(int level);
+
 }  // namespace levels

@@ -119,6 +119,15 @@ LevelQuality measureLevel(const LevelSource& lv, const QualityOptions& o) {
         }
     }
 
+    if (o.ideas) {
+        q.idea = ideaCount(board, q.budget, o.ideaLimits);
+        q.natural = naturalOnly(board);
+        for (int game = 0; game < o.playouts; ++game) {
+            Rng rng(playoutSeed(o.seed, lv.level, 2, game));
+            q.lookAheadWins += lookAheadGame(board, q.budget, rng);
+        }
+    }
+
     // Playouts; a lost game is searched back for the swipe that lost it (being lost only grows
     // along a game, so a bisection finds it).
     std::set<std::pair<size_t, int>> fatal;
@@ -223,19 +232,27 @@ std::vector<LevelQuality> measureLevels(const std::vector<LevelSource>& levels, 
 
 std::string qualityHeader() {
     return "level budget fewest slack first-win  greedy random  fatal-first(deep)  fatal-cuts(deep)  "
-           "2col key wait bump  trap";
+           "2col key wait bump  trap    idea natural  look-ahead";
 }
 
 std::string qualityRow(const LevelQuality& q) {
-    char line[256];
+    char line[320];
     char fewest[16];
+    char idea[16];
+    if (!q.idea.known) std::snprintf(idea, sizeof idea, ">=%d", q.idea.ideas);
+    else if (!q.idea.winnable) std::snprintf(idea, sizeof idea, "none");
+    else std::snprintf(idea, sizeof idea, "%d", q.idea.ideas);
+    char natural[16];
+    if (q.natural.wins) std::snprintf(natural, sizeof natural, "wins %d", q.natural.fewest);
+    else std::snprintf(natural, sizeof natural, "never");
     if (q.solved) std::snprintf(fewest, sizeof fewest, "%d%s", q.fewest, q.optimal ? "" : "+");
     else std::snprintf(fewest, sizeof fewest, "none");
-    std::snprintf(line, sizeof line, "%5d %6d %6s %5d %4d/%-4d %5.0f%% %5.0f%%  %10d(%d)  %12d(%d)  %4d %3d %4d %4d  %s%s",
+    std::snprintf(line, sizeof line, "%5d %6d %6s %5d %4d/%-4d %5.0f%% %5.0f%%  %10d(%d)  %12d(%d)  %4d %3d %4d %4d  %-6s  %4s %-8s %6.0f%%%s",
                   q.level, q.budget, fewest, q.solved ? q.slack() : 0, q.winningFirstMoves, q.firstMoves,
                   q.greedyRate() * 100, q.randomRate() * 100, q.fatalFirst, q.deepFirst, q.fatalCuts, q.deepCuts,
                   q.plan.twoColourCuts, q.plan.keyCuts, q.plan.waits, q.plan.bumps,
-                  q.hasDeepTrap() ? "deep" : q.hasTrap() ? "budget" : "-", q.unknown ? " (some cut off)" : "");
+                  q.hasDeepTrap() ? "deep" : q.hasTrap() ? "budget" : "-", idea, natural, q.lookAheadRate() * 100,
+                  q.unknown ? " (some cut off)" : "");
     return line;
 }
 

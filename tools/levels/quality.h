@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/levels/board.h"
+#include "tools/levels/ideas.h"
 #include "tools/levels/level_source.h"
 #include "tools/levels/solver.h"
 
@@ -23,6 +24,8 @@ struct QualityOptions {
     // Per position searched; a search cut off leaves the position unknown (never a trap).
     SolveLimits limits{80, 150'000, 1'000'000};
     SolveLimits bestLimits{};  // the fewest plan of the level itself
+    IdeaLimits ideaLimits{};
+    bool ideas = true;         // also count the idea and play the look-ahead player
 };
 
 // What the fewest plan does.
@@ -44,12 +47,23 @@ struct LevelQuality {
     int fatalCuts = 0, deepCuts = 0;    // distinct cuts met in the playouts that lose a winnable position
     int unknown = 0;                    // positions whose search was cut off
     PlanUse plan;
+    // What the level asks (ideas.h): the fewest counter-intuitive swipes of a plan within the
+    // budget, whether natural swipes alone ever win, and the look-ahead player's wins.
+    IdeaResult idea;
+    NaturalResult natural;
+    int lookAheadWins = 0;
 
     int slack() const { return budget - fewest; }
     bool hasTrap() const { return fatalFirst + fatalCuts > 0; }
     bool hasDeepTrap() const { return deepFirst + deepCuts > 0; }
     double greedyRate() const { return playouts ? double(greedyWins) / playouts : 0; }
     double randomRate() const { return playouts ? double(randomWins) / playouts : 0; }
+    // H: the look-ahead player's win rate, the closest model of a person's first try.
+    double lookAheadRate() const { return playouts ? double(lookAheadWins) / playouts : 0; }
+    // An idea: every plan within the budget needs a counter-intuitive swipe, and natural swipes
+    // alone never win. A breather asks for none.
+    bool hasIdea() const { return idea.known && idea.ideas >= 1 && !natural.wins; }
+    bool isBreather() const { return idea.known && idea.ideas == 0; }
     double winningFirstShare() const { return firstMoves ? double(winningFirstMoves) / firstMoves : 0; }
 };
 
