@@ -28,6 +28,8 @@ void usage(FILE* to) {
                  "  --seed N   vary the seeds of the plan, 0 to 4294967295 (default 0: the plan's own)\n"
                  "  LEVEL      a level number of the plan (see --list)\n"
                  "  --list     print the plan and exit\n"
+                 "  --trap-optional  keep a board without a trap when none turns up (a board with\n"
+                 "             one is still preferred); the idea and the rest of the wish still hold\n"
                  "  --plain-unused  instead, rewrite the sources (all, or the numbers given) whose\n"
                  "             fewest plan never cuts at one of their two-colour cutters: such a\n"
                  "             cutter becomes plain and the budget keeps its spare swipes (the\n"
@@ -70,7 +72,7 @@ int plainUnused(const std::string& dir, const std::vector<int>& wanted) {
 
 int main(int argc, char** argv) {
     std::string dir = std::string(QUILLOR_SOURCE_DIR) + "/levels";
-    bool force = false, list = false, plain = false;
+    bool force = false, list = false, plain = false, trapOptional = false;
     uint64_t seedShift = 0;
     std::vector<int> wanted;
     tool::Args args("level_generator", argc, argv);
@@ -84,6 +86,8 @@ int main(int argc, char** argv) {
             force = true;
         } else if (args.flag("--list")) {
             list = true;
+        } else if (args.flag("--trap-optional")) {
+            trapOptional = true;
         } else if (args.flag("--plain-unused")) {
             plain = true;
         } else if (args.whole("--seed", 0, 4294967295LL, n)) {
@@ -120,6 +124,7 @@ int main(int argc, char** argv) {
         const std::filesystem::path path = std::filesystem::path(dir) / name;
         if (std::filesystem::exists(path) && !force) continue;
         w.seed += seedShift;
+        if (trapOptional) w.wantTrap = false;
         const auto t0 = std::chrono::steady_clock::now();
         std::fprintf(stderr, "level %3d: %dx%d, %d blocks ... ", w.level, w.columns, w.rows, w.blocks);
         levels::GenerateResult r = levels::generateLevel(w);
@@ -134,9 +139,9 @@ int main(int argc, char** argv) {
         ++written;
         if (!r.failure.empty()) std::fprintf(stderr, "(%s) ", r.failure.c_str());
         std::fprintf(stderr, "fewest %d of budget %d, %d of %d first swipes win, idea count %d, look-ahead wins %.0f%%, "
-                     "%d boards, %.1f s\n",
+                     "%s, %d boards, %.1f s\n",
                      r.report.best.moves(), r.level->moves, r.report.winningFirstMoves, r.report.firstMoves, r.ideas,
-                     r.lookAheadRate * 100, r.tried, secs);
+                     r.lookAheadRate * 100, r.trap ? "a trap" : "no trap", r.tried, secs);
     }
     const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::fprintf(stderr, "%d written, %d failed, %.1f s\n", written, failed, total);

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools/levels/cutters.h"
+
 namespace levels {
 
 namespace {
@@ -145,6 +147,25 @@ std::vector<CurveTarget> judgeCurve(const std::vector<CurvePoint>& all) {
     }
     target("runs", "a breather at least every 16 levels", longestRun <= 16,
            "longest run without one: " + std::to_string(longestRun) + " levels, to level " + std::to_string(runEnd));
+
+    // Inside each mechanic's chapter, and each wave of eight of the mixed one, the levels go from
+    // the one the look-ahead player wins most to the one it wins least; the opening, the
+    // breathers and the boards kept as first drawn keep their places.
+    std::vector<std::pair<int, int>> groups;
+    for (const Chapter& c : chapters())
+        if (c.first >= 11 && c.last <= 49) groups.push_back({c.first, c.last});
+    for (int first = 51; first <= 137; first += 8) groups.push_back({first, std::min(first + 7, 137)});
+    std::vector<int> outOfOrder;
+    for (const auto& [first, last] : groups) {
+        double previous = 2;
+        for (const CurvePoint& p : points) {
+            if (p.level < first || p.level > last || p.level == first || p.breather() || levelIsKeptAsDrawn(p.level)) continue;
+            if (p.lookAhead() > previous) outOfOrder.push_back(p.level);
+            previous = p.lookAhead();
+        }
+    }
+    target("order", "each chapter and wave in order of the look-ahead player's wins, most first", outOfOrder.empty(),
+           "out of order: " + levelList(outOfOrder));
 
     int late = 0, lateHard = 0;
     for (const CurvePoint& p : points) {

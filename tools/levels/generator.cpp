@@ -426,8 +426,8 @@ GenerateResult generateLevel(const LevelWish& wishIn, const SolveLimits& limits)
         current.moves = best + w.slack;
         double trapBonus = 0;
         LevelQuality quality;
-        if (w.wantTrap) {
-            // Towards a trap of the board, keeping the wished number of extra swipes.
+        if (w.wantTrap || w.wantIdea || w.breather) {
+            // Towards an idea and a trap, keeping the wished number of extra swipes.
             QualityOptions qo;
             qo.playouts = 24;
             qo.seed = w.seed;
@@ -473,7 +473,7 @@ GenerateResult generateLevel(const LevelWish& wishIn, const SolveLimits& limits)
             QualityOptions shipped;
             shipped.bestLimits = quick;
             quality = measureLevel(current, shipped);
-            if (!quality.hasTrap()) {
+            if (w.wantTrap && !quality.hasTrap()) {
                 ++result.rejected[w.wantIdea ? (quality.hasIdea() ? "no trap (an idea)" : "no trap, no idea") : "no trap"];
                 continue;
             }
@@ -489,8 +489,8 @@ GenerateResult generateLevel(const LevelWish& wishIn, const SolveLimits& limits)
                 ++result.rejected["look-ahead player's wins out of range"];
                 continue;
             }
-            score = (quality.hasDeepTrap() ? 100.0 : 0.0) + (quality.greedyRate() <= 0.5 ? 40.0 : 0.0) -
-                    60.0 * quality.greedyRate();
+            score = (quality.hasDeepTrap() ? 100.0 : 0.0) + (quality.hasTrap() ? 80.0 : 0.0) +
+                    (quality.greedyRate() <= 0.5 ? 40.0 : 0.0) - 60.0 * quality.greedyRate();
             trapBonus = score / 10.0;
         }
         LevelReport report = analyseLevel(current, quick);
