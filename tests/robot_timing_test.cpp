@@ -112,6 +112,14 @@ TEST(RobotTiming, TheCheckSpreadsItsStartsOverTheWalkAndFindsTheSpareSwipe) {
     EXPECT_EQ(lost.fewestMovesLeft, -1);
     EXPECT_NE(replay::describe(lost).find("needs 1 spare"), std::string::npos) << replay::describe(lost);
 
+    // A player who swipes again at once may bounce again after the moves ran out: the lost run is
+    // played on with moves to spare, so the report counts every swipe the robot would take.
+    replay::TimingOptions hasty = t;
+    hasty.replay.bounceWait = 0;
+    const replay::TimingReport hastyReport = replay::checkRobotTiming(tight, hasty);
+    EXPECT_GE(hastyReport.mostSwipesLost, 2) << replay::describe(hastyReport);
+    EXPECT_EQ(hastyReport.fewestMovesLeft, 1 - 1 - hastyReport.mostSwipesLost) << replay::describe(hastyReport);
+
     // The budget the report asks for wins every run, and the same in one process.
     const levels::LevelSource spare = fixture(1 + lost.spareNeeded());
     t.jobs = 1;

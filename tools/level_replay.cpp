@@ -24,9 +24,9 @@ const char* kUsage =
     "usage: level-replay [--levels LIST] [--mirrored | --plain-and-mirrored | --display D]\n"
     "                    [--explore N] [--gaps S|A-B] [--bounce-wait S] [--start S]\n"
     "                    [--robots-only] [--shard K/N] [--sources DIR] [--assets DIR]\n"
-    "                    [--write-scripts DIR] [--quiet]\n"
+    "                    [--play-sources] [--write-scripts DIR] [--quiet]\n"
     "       level-replay --timing [--levels LIST] [--offsets N] [--seeds N] [--jobs N]\n"
-    "                    [--sources DIR] [--assets DIR] [--quiet]\n"
+    "                    [--sources DIR] [--assets DIR] [--play-sources] [--quiet]\n"
     "\n"
     "Solves every level source of DIR (default: the repository's levels/) and plays the plan in\n"
     "the game, headless. A level passes when the game opens the level-complete popup with the\n"
@@ -52,6 +52,9 @@ const char* kUsage =
     "  --robots-only          only the levels with robots\n"
     "  --shard K/N            only the K-th of every N replays (1 <= K <= N), so that several\n"
     "                         runs share the work\n"
+    "  --play-sources         play each source as it is written (its data and geometry lent to\n"
+    "                         the game) rather than the level the game was built with, e.g. a\n"
+    "                         source changed since; the written scripts then need that build\n"
     "  --write-scripts DIR    write each run as DIR/level_NNN.sim (level_NNN_shown_D.sim when\n"
     "                         shown as another level); replay one with quillor-sim\n"
     "  --quiet                print only the levels not won and the summary\n"
@@ -236,6 +239,8 @@ int main(int argc, char** argv) {
             sourcesDir = value();
         } else if (a == "--assets") {
             options.assetsDir = value();
+        } else if (a == "--play-sources") {
+            options.playSource = true;
         } else if (a == "--write-scripts") {
             notWithTiming.push_back(a);
             scriptsDir = value();

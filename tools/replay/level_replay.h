@@ -131,6 +131,8 @@ std::vector<TimingRun> timingRuns(const levels::LevelSource& source, const Timin
 // Whether every run of the level wins in the game, and what the robots cost at worst. A level
 // without robots passes with no runs. With jobs > 1 the runs are shared among that many forked
 // worker processes (none when this process has a game engine already; then they run here).
+// The workers are forked: call it with jobs > 1 only while no other thread of the process holds
+// a lock (before a tool starts its own threads, or from a process of its own).
 TimingReport checkRobotTiming(const levels::LevelSource& source, const TimingOptions& options);
 // The same for several levels, the workers shared among all their runs.
 std::vector<TimingReport> checkRobotTiming(const std::vector<const levels::LevelSource*>& sources,
