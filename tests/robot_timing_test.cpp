@@ -99,6 +99,14 @@ TEST(RobotTiming, TheCheckSpreadsItsStartsOverTheWalkAndFindsTheSpareSwipe) {
     EXPECT_DOUBLE_EQ(runs[8 * 10].gapMax, 2.5);
     EXPECT_EQ(runs[9 * 10].seed, 1);
     for (int k = 0; k < 10; ++k) EXPECT_DOUBLE_EQ(runs[k].startOffset, 0.5 * k);
+    // Robots of three and two steps stand at their starts together again after twelve steps
+    // (15 s); the starts cover all of it, half a second apart.
+    levels::LevelSource two = tight;
+    two.robots = {{1, 1, 4, 0}, {3, 9, 7, 0}};
+    EXPECT_DOUBLE_EQ(replay::robotWalkCycle(two), 15.0);
+    const std::vector<replay::TimingRun> twoRuns = replay::timingRuns(two, t);
+    ASSERT_EQ(twoRuns.size(), 12u * 30u);
+    EXPECT_DOUBLE_EQ(twoRuns[29].startOffset, 14.5);
 
     const replay::TimingReport lost = replay::checkRobotTiming(tight, t);
     EXPECT_EQ(progressed, 120);

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <numeric>
 #include <optional>
 #include <sstream>
 
@@ -894,9 +895,12 @@ std::string TimingRun::rhythm() const {
 }
 
 double robotWalkCycle(const levels::LevelSource& source) {
-    int steps = 0;
-    for (const levels::SourceRobot& r : source.robots) steps = std::max(steps, std::abs(r.end - r.start));
-    return 2 * steps * kRobotStepSeconds;
+    long steps = 0;  // the robots all start as the board is built, so their walks repeat together
+    for (const levels::SourceRobot& r : source.robots) {
+        const long walk = 2L * std::abs(r.end - r.start);
+        if (walk > 0) steps = steps == 0 ? walk : std::lcm(steps, walk);
+    }
+    return static_cast<double>(steps) * kRobotStepSeconds;
 }
 
 std::vector<TimingRun> timingRuns(const levels::LevelSource& source, const TimingOptions& options) {
@@ -904,9 +908,10 @@ std::vector<TimingRun> timingRuns(const levels::LevelSource& source, const Timin
     if (source.robots.empty()) return out;
     std::vector<int> displays{source.level};
     if (options.mirroredToo && levels::levelIsMirrored(source.level)) displays.push_back(source.level + 88);
-    const int offsets = std::max(10, options.offsets);
     // A robot that never walks still has a step's rhythm of the board to meet.
     const double cycle = std::max(robotWalkCycle(source), kRobotStepSeconds);
+    int offsets = std::max(10, options.offsets);
+    if (options.offsetSpacing > 0) offsets = std::max(offsets, static_cast<int>(std::ceil(cycle / options.offsetSpacing - 1e-9)));
     std::vector<std::pair<double, int>> rhythms;
     if (options.rhythmStep > 0)
         for (int k = 0; options.rhythmFrom + k * options.rhythmStep <= options.rhythmTo + 1e-9; ++k)

@@ -83,14 +83,15 @@ std::string describe(const LevelReplay& r);
 // forgive a player who swipes the plan at any steady rhythm, from any moment of the robots' walk,
 // and who after a bounce lets the robot step on before swiping that block again. The check plays
 // the plan in the game for every rhythm of `TimingOptions` from start offsets spread evenly over
-// the longest robot walk of the level (there and back, one step per 1.25 s), plain and, for
-// levels 50..137, mirrored.
+// the robots' walk (there and back, one step per 1.25 s; with several robots, until all stand
+// where they started again), plain and, for levels 50..137, mirrored.
 
 struct TimingOptions {
     Options replay;  // assets, solver limits, playSource; its gaps and offset are set per run
     double rhythmFrom = 0.5, rhythmTo = 2.5, rhythmStep = 0.25;  // steady gaps, in seconds
     int randomSeeds = 3;                   // runs with a gap drawn from rhythmFrom..rhythmTo
     int offsets = 10;                      // start offsets per rhythm (at least 10)
+    double offsetSpacing = 0.5;            // more offsets where the walk is long, at most this apart
     bool mirroredToo = true;               // levels the game mirrors are also played mirrored
     int jobs = 1;                          // worker processes (the game is one per process)
     // Called in the calling process after each finished run: runs done, runs in all.
@@ -124,7 +125,8 @@ struct TimingReport {
     int spareNeeded() const { return mostSwipesLost; }
 };
 
-// The longest there-and-back walk of the level's robots, in seconds (0 without robots).
+// The seconds after which every robot of the level stands where it started, walking the same
+// way: the least common multiple of their walks there and back (0 without a walking robot).
 double robotWalkCycle(const levels::LevelSource& source);
 // The runs the check makes of one level, in the order they are reported.
 std::vector<TimingRun> timingRuns(const levels::LevelSource& source, const TimingOptions& options);
