@@ -34,6 +34,11 @@ bool levelHasGeometry(int level);
 // The geometry of a level, or null when it has none.
 const LevelGeometry* findLevelGeometry(int level);
 
+// A tool that plays a level source the game was not built from (the level replay) lends its
+// geometry here: while set, findLevelGeometry answers it for its level instead of the compiled
+// table. The spans must outlive the loan; null ends it.
+void lendLevelGeometry(const LevelGeometry* g);
+
 // The anchor scaled to the screen: design x times width / (640 in portrait, 1136 in landscape),
 // design y times height / (1136 in portrait, 640 in landscape); portrait means width < height.
 struct ScaledAnchor {

@@ -5,10 +5,17 @@
 #include "app/globals.h"
 #include "play/FPLevels1.h"
 
+namespace {
+const LevelGeometry* g_lent = nullptr;
+}  // namespace
+
 bool levelHasGeometry(int level) { return (level >= 1 && level <= 137) || level == 150; }
+
+void lendLevelGeometry(const LevelGeometry* g) { g_lent = g; }
 
 const LevelGeometry* findLevelGeometry(int level) {
     if (!levelHasGeometry(level)) return nullptr;
+    if (g_lent && g_lent->level == level) return g_lent;
     auto table = levelGeometryTable();
     auto it = std::lower_bound(table.begin(), table.end(), level,
                                [](const LevelGeometry& g, int n) { return g.level < n; });

@@ -1,7 +1,11 @@
 // level-replay: proves levels winnable in the game. Each level source is solved on the cell
 // model and its plan played on the whole game headless (tools/replay); the level must end with
 // the level-complete popup and the expected moves left. Optionally writes each run as a
-// quillor-sim script, so a failing level can be watched again with quillor-sim.
+// quillor-sim script, so a failing level can be watched again with quillor-sim. `--timing` asks
+// whether the robot levels forgive a player who never watches the robots, at any rhythm and
+// from any moment of their walk.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,9 +22,11 @@ namespace {
 
 const char* kUsage =
     "usage: level-replay [--levels LIST] [--mirrored | --plain-and-mirrored | --display D]\n"
-    "                    [--explore N] [--gaps S|A-B] [--robots-only] [--shard K/N]\n"
-    "                    [--sources DIR] [--assets DIR]\n"
-    "                    [--write-scripts DIR] [--quiet]\n"
+    "                    [--explore N] [--gaps S|A-B] [--bounce-wait S] [--start S]\n"
+    "                    [--robots-only] [--shard K/N] [--sources DIR] [--assets DIR]\n"
+    "                    [--play-sources] [--write-scripts DIR] [--quiet]\n"
+    "       level-replay --timing [--levels LIST] [--offsets N] [--seeds N] [--jobs N]\n"
+    "                    [--sources DIR] [--assets DIR] [--play-sources] [--quiet]\n"
     "\n"
     "Solves every level source of DIR (default: the repository's levels/) and plays the plan in\n"
     "the game, headless. A level passes when the game opens the level-complete popup with the\n"
@@ -36,13 +42,34 @@ const char* kUsage =
     "  --gaps S | A-B         swipe without watching the robots: S seconds after the swipe before,\n"
     "                         or a gap drawn from A..B seconds for each swipe (seeded by the\n"
     "                         level); a swipe that bounces off a robot costs its move and is\n"
-    "                         made again. The level must still be won\n"
+    "                         made again after the next gap, and no sooner than the bounce\n"
+    "                         wait (the player lets the robot step on). The level must still\n"
+    "                         be won\n"
+    "  --bounce-wait S        with --gaps: seconds at least between a bounce and that block's\n"
+    "                         next swipe (default 1.25, a robot's step; 0: just the next gap)\n"
+    "  --start S              the first swipe S seconds after the board first takes a swipe\n"
+    "                         (default 0); the robots walk from the moment it is built\n"
     "  --robots-only          only the levels with robots\n"
     "  --shard K/N            only the K-th of every N replays (1 <= K <= N), so that several\n"
     "                         runs share the work\n"
+    "  --play-sources         play each source as it is written (its data and geometry lent to\n"
+    "                         the game) rather than the level the game was built with, e.g. a\n"
+    "                         source changed since; the written scripts then need that build\n"
     "  --write-scripts DIR    write each run as DIR/level_NNN.sim (level_NNN_shown_D.sim when\n"
     "                         shown as another level); replay one with quillor-sim\n"
     "  --quiet                print only the levels not won and the summary\n"
+    "\n"
+    "--timing checks every robot level (of LIST, or all) against a player who never watches the\n"
+    "robots: the plan swiped at every steady rhythm 0.5, 0.75, ..., 2.5 s and at gaps drawn from\n"
+    "0.5..2.5 s (--seeds N draws, default 3), each from N start offsets (--offsets, default 10,\n"
+    "at least 10; more where needed to keep them 0.5 s apart) spread evenly over the robots'\n"
+    "walk there and back (1.25 s a step; with several robots, until all are back at their starts\n"
+    "together), the bounce wait of 1.25 s after each bounce, plain and, for levels 50..137,\n"
+    "mirrored. The first swipe comes the offset after the board first takes a swipe. One line per\n"
+    "level: passed, or the first run lost (rhythm, offset); the fewest moves left over all runs\n"
+    "and the most swipes the robots cost (a level that fails \"needs N spare\" swipes in its\n"
+    "budget). A run that runs out of moves is played again with moves to spare to count them.\n"
+    "  --jobs N               worker processes sharing the runs (default 2); progress on stderr\n"
     "\n"
     "Exit status: 0 when every level was won, 1 when some were not, 2 for bad arguments or sources.\n";
 
@@ -76,6 +103,56 @@ std::set<int> parseList(const std::string& text, std::set<int>& named) {
     return out;
 }
 
+// --timing: every robot level asked for, its runs shared among the workers.
+int runTiming(const levels::LevelSet& set, const std::set<int>& wanted, const std::set<int>& named,
+              const std::string& sourcesDir, const replay::Options& options, replay::TimingOptions timing, bool quiet) {
+    std::vector<const levels::LevelSource*> sources;
+    std::set<int> found;
+    for (const levels::LevelSource& l : set.levels) {
+        if (!wanted.empty() && !wanted.count(l.level)) continue;
+        found.insert(l.level);
+        if (!l.robots.empty()) sources.push_back(&l);
+    }
+    for (int n : named)
+        if (!found.count(n)) {
+            std::fprintf(stderr, "level-replay: no source for level %d in %s\n", n, sourcesDir.c_str());
+            return 2;
+        }
+    if (sources.empty()) {
+        std::fprintf(stderr, "level-replay: --timing: no level with robots among those asked for in %s\n", sourcesDir.c_str());
+        return 2;
+    }
+    timing.replay = options;
+    const bool terminal = ::isatty(2);
+    int shown = -1;
+    timing.progress = [&](int done, int total) {
+        const int percent = 100 * done / total;
+        if (percent == shown || (!terminal && percent % 10 != 0 && done != total)) return;
+        shown = percent;
+        std::fprintf(stderr, terminal ? "\rlevel-replay --timing: %d of %d runs (%d%%)%s" : "level-replay --timing: %d of %d runs (%d%%)%s",
+                     done, total, percent, terminal && done < total ? "" : "\n");
+    };
+    const auto started = std::chrono::steady_clock::now();
+    const std::vector<replay::TimingReport> reports = replay::checkRobotTiming(sources, timing);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    int passed = 0, runs = 0;
+    std::vector<std::string> failures;
+    for (const replay::TimingReport& r : reports) {
+        runs += r.runs;
+        const std::string line = replay::describe(r);
+        if (r.passed()) ++passed;
+        else failures.push_back(line);
+        if (!quiet || !r.passed()) std::printf("%s\n", line.c_str());
+    }
+    std::printf("%d of %zu robot levels won in every run (%d runs on %d jobs in %.1f s)\n", passed, reports.size(), runs,
+                timing.jobs, wall);
+    if (!failures.empty()) {
+        std::printf("not won in every run:\n");
+        for (const std::string& f : failures) std::printf("  %s\n", f.c_str());
+    }
+    return failures.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,8 +161,25 @@ int main(int argc, char** argv) {
     replay::Options options;
     options.assetsDir = QUILLOR_ASSETS_DIR;
     std::set<int> wanted, named;
-    bool plain = true, mirrored = false, quiet = false, robotsOnly = false;
+    bool plain = true, mirrored = false, quiet = false, robotsOnly = false, timing = false;
     int display = 0, shard = 1, shards = 1;
+    replay::TimingOptions timingOptions;
+    timingOptions.jobs = 2;
+    std::vector<std::string> notWithTiming;  // options that mean nothing to --timing
+    auto count = [&](const std::string& option, const std::string& v, int low, int high) {
+        char* end = nullptr;
+        const long n = std::strtol(v.c_str(), &end, 10);
+        if (v.empty() || *end != '\0' || n < low || n > high)
+            usageError(option + " wants a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", not " + v);
+        return static_cast<int>(n);
+    };
+    auto secondsOf = [&](const std::string& option, const std::string& v, double high) {
+        char* end = nullptr;
+        const double x = std::strtod(v.c_str(), &end);
+        if (v.empty() || *end != '\0' || !(x >= 0 && x <= high))
+            usageError(option + " wants seconds from 0 to " + std::to_string(static_cast<int>(high)) + ", not " + v);
+        return x;
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -99,18 +193,36 @@ int main(int argc, char** argv) {
             wanted = parseList(value(), named);
         } else if (a == "--mirrored") {
             plain = false, mirrored = true;
+            notWithTiming.push_back(a);
         } else if (a == "--plain-and-mirrored") {
             plain = true, mirrored = true;
+            notWithTiming.push_back(a);
+        } else if (a == "--timing") {
+            timing = true;
+        } else if (a == "--offsets") {
+            timingOptions.offsets = count(a, value(), 10, 1000);
+        } else if (a == "--seeds") {
+            timingOptions.randomSeeds = count(a, value(), 0, 100);
+        } else if (a == "--jobs") {
+            timingOptions.jobs = count(a, value(), 1, 64);
+        } else if (a == "--bounce-wait") {
+            options.bounceWait = secondsOf(a, value(), 10);
+        } else if (a == "--start") {
+            options.startOffset = secondsOf(a, value(), 600);
+            notWithTiming.push_back(a);
         } else if (a == "--display") {
+            notWithTiming.push_back(a);
             const std::string v = value();
             display = std::atoi(v.c_str());
             if (display < 1) usageError("--display wants a level number from 1, not " + v);
         } else if (a == "--explore") {
             const std::string v = value();
+            notWithTiming.push_back(a);
             options.explore = std::atoi(v.c_str());
             if (options.explore < 1 || options.explore > 998 || v.find_first_not_of("0123456789") != std::string::npos)
                 usageError("--explore wants a number of swipes from 1 to 998, not " + v);
         } else if (a == "--gaps") {
+            notWithTiming.push_back(a);
             const std::string v = value();
             char extra = 0;
             const int n = std::sscanf(v.c_str(), "%lf-%lf%c", &options.gapMin, &options.gapMax, &extra);
@@ -120,6 +232,7 @@ int main(int argc, char** argv) {
         } else if (a == "--robots-only") {
             robotsOnly = true;
         } else if (a == "--shard") {
+            notWithTiming.push_back(a);
             const std::string v = value();
             if (std::sscanf(v.c_str(), "%d/%d", &shard, &shards) != 2 || shards < 1 || shard < 1 || shard > shards ||
                 v.find_first_not_of("0123456789/") != std::string::npos)
@@ -128,7 +241,10 @@ int main(int argc, char** argv) {
             sourcesDir = value();
         } else if (a == "--assets") {
             options.assetsDir = value();
+        } else if (a == "--play-sources") {
+            options.playSource = true;
         } else if (a == "--write-scripts") {
+            notWithTiming.push_back(a);
             scriptsDir = value();
         } else if (a == "--quiet") {
             quiet = true;
@@ -137,6 +253,8 @@ int main(int argc, char** argv) {
         }
     }
     if (display > 0 && mirrored) usageError("--display and --mirrored do not go together");
+    if (timing && !notWithTiming.empty())
+        usageError(notWithTiming.front() + " does not go with --timing, which chooses its own rhythms, offsets and boards");
 
     levels::LevelSet set = levels::loadLevelDirectory(sourcesDir);
     for (const levels::Diagnostic& d : set.errors) std::fprintf(stderr, "%s\n", d.text().c_str());
@@ -145,6 +263,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "level-replay: no level sources in %s\n", sourcesDir.c_str());
         return 2;
     }
+    if (timing) return runTiming(set, wanted, named, sourcesDir, options, timingOptions, quiet);
     struct Job {
         const levels::LevelSource* source;
         int display;

@@ -3,15 +3,27 @@
 // swipe compared with the cell model, every command recorded as a quillor-sim script.
 #include "tools/replay/level_replay.h"
 
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cerrno>
+#include <cstdlib>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <numeric>
 #include <optional>
 #include <sstream>
 
 #include "app/globals.h"
 #include "engine/engine.h"
+#include "play/FPLevels1.h"
+#include "play/level_data.h"
 #include "play/Play_Area_Demo.h"
 #include "play/outcome_rules.h"
 #include "play/rules.h"
@@ -49,12 +61,53 @@ struct RobotWatch {
     int stillFrames = 0;  // frames since the dummy last moved
 };
 
+// The source's level data and geometry, lent to the game for one run: a level file of its own
+// first on the search path (a directory per run, as the level reader keeps a parsed file per
+// path), and the board's offsets.
+class LentLevel {
+public:
+    explicit LentLevel(const levels::LevelSource& source) {
+        static std::atomic<int> serial{0};
+        dir_ = std::filesystem::temp_directory_path() /
+               ("quillor-replay-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
+        std::filesystem::create_directories(dir_);
+        std::ofstream(dir_ / kLevelFileName) << eng::writePlistXml(levels::levelFileRoot({source}));
+        auto convert = [](const std::vector<levels::Offset>& from) {
+            std::vector<LevelOffset> to;
+            for (const levels::Offset& o : from) to.push_back({o.a, o.b});
+            return to;
+        };
+        squares_ = convert(levels::squareOffsets(source));
+        boxes_ = convert(levels::blockOffsets(source));
+        machines_ = convert(levels::machineOffsets(source));
+        geometry_ = {source.level, source.anchorX, source.anchorY, source.columns, source.rows, squares_, boxes_, machines_};
+        eng::files().addSearchPath(dir_.string(), true);
+        lendLevelGeometry(&geometry_);
+    }
+    ~LentLevel() {
+        lendLevelGeometry(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    LentLevel(const LentLevel&) = delete;
+    LentLevel& operator=(const LentLevel&) = delete;
+
+private:
+    std::filesystem::path dir_;
+    std::vector<LevelOffset> squares_, boxes_, machines_;
+    LevelGeometry geometry_;
+};
+
 class Run {
 public:
     Run(const levels::LevelSource& source, int display, const Options& options)
         : sim_(sim::Options{options.assetsDir, "", nullptr}), source_(source), board_(source), limits_(options.limits),
-          exploreSwipes_(options.explore), gapMin_(options.gapMin), gapMax_(options.gapMax) {
+          exploreSwipes_(options.explore), gapMin_(options.gapMin), gapMax_(options.gapMax),
+          bounceWait_(options.bounceWait), startOffset_(options.startOffset), extraMoves_(options.extraMoves),
+          givenPlan_(options.plan) {
         gapSeed_ ^= static_cast<uint64_t>(source.level) * 0x9E3779B97F4A7C15ull;
+        gapSeed_ ^= options.gapSeed * 0xBF58476D1CE4E5B9ull;
+        if (options.playSource) lent_.emplace(source);
         result_.exploring = options.explore > 0;
         result_.level = source.level;
         result_.display = display;
@@ -104,14 +157,21 @@ private:
         sim_.step(once, ignored, outcome);
         ++pendingFrames_;
         ++framesSinceSwipe_;
+        ++framesSinceReady_;
         observeRobots();
     }
     bool careless() const { return gapMax_ > 0; }
+    static int toFrames(double seconds) { return static_cast<int>(seconds / kFrame + 0.5); }
     // The careless player's next gap between swipes, in frames.
     int nextGapFrames() {
         gapSeed_ = gapSeed_ * 6364136223846793005ull + 1442695040888963407ull;
         const double t = static_cast<double>(gapSeed_ >> 11) / 9007199254740992.0;
-        return static_cast<int>((gapMin_ + (gapMax_ - gapMin_) * t) / kFrame + 0.5);
+        return toFrames(gapMin_ + (gapMax_ - gapMin_) * t);
+    }
+    // Before the first swipe, the start offset from the moment the board first took a swipe.
+    bool startWaited() {
+        if (result_.swipes > 0 || result_.robotBumps > 0 || framesSinceReady_ >= toFrames(startOffset_)) return true;
+        return waitUntil([&] { return framesSinceReady_ >= toFrames(startOffset_); }, startOffset_ + 1);
     }
     void flushFrames() {
         if (pendingFrames_ > 0) lines_.push_back("frames " + std::to_string(pendingFrames_));
@@ -138,6 +198,7 @@ private:
         return false;
     }
     bool popupOpen(int tag) const { return play_->Is_Popup_Open(tag); }
+    bool outOfMoves() const { return play_ && (popupOpen(outcome::kTagOutOfMoves) || play_->Total_Moves <= 0); }
     bool anyPopup() const {
         for (int tag : outcome::kTouchOrder)
             if (popupOpen(tag)) return true;
@@ -364,8 +425,14 @@ private:
                              board_.isLocked(state, n - 1);
         if (!r && !chained) return fail(what + " cannot be made on the model's board");
         const int machine = r ? r->machine : 0;
-        if (!waitUntil([&] { return atRest(); }, 8)) return fail("before " + what + ": the board never came to rest");
+        if (!waitUntil([&] { return atRest(); }, 8)) {
+            if (outOfMoves())
+                return fail(what + ": out of moves after " + std::to_string(result_.robotBumps) + " swipes into a robot");
+            return fail("before " + what + ": the board never came to rest");
+        }
         if (careless()) return carelessSwipe(state, m, *r, what);
+        if (!startWaited() || !waitUntil([&] { return atRest(); }, 8))
+            return fail("before " + what + ": the board never came to rest");
         if (machine != 0 && !laneEndClear(machine)) {
             ++result_.robotWaits;
             if (!waitUntil([&] { return atRest() && laneEndClear(machine); }, 20))
@@ -411,15 +478,20 @@ private:
     }
 
     // The plan's swipe by a player who keeps a rhythm and never looks at the robots: after the
-    // gap, as soon as the board takes a swipe. A bounce off a robot spends the move (the game's
-    // rule) and the swipe is made again after the next gap, until the moves run out.
+    // gap (the first swipe after the start offset instead), as soon as the board takes a swipe.
+    // A bounce off a robot spends the move (the game's rule) and the swipe is made again once the
+    // robot has stepped on (the bounce wait; 0: after the next gap), until the moves run out.
     bool carelessSwipe(levels::State& state, levels::Move m, const levels::Board::Result& r, const std::string& what) {
         const int n = m.block;
         const int direction = shownDirection(m.direction, result_.mirrored);
-        for (int attempt = 0; attempt < 2 * source_.moves; ++attempt) {
-            const int gap = nextGapFrames();
+        const bool first = result_.swipes == 0 && result_.robotBumps == 0;
+        for (int attempt = 0; attempt < 2 * result_.budget; ++attempt) {
+            int gap = nextGapFrames();
+            if (attempt > 0 && bounceWait_ > 0) gap = toFrames(bounceWait_);
+            if (first && attempt == 0) gap = 0;
+            if (first && attempt == 0 && !startWaited()) return fail("before " + what + ": the start offset never passed");
             if (!waitUntil([&] { return framesSinceSwipe_ >= gap && atRest(); }, gap * kFrame + 8)) {
-                if (play_ && popupOpen(outcome::kTagOutOfMoves))
+                if (outOfMoves())
                     return fail(what + ": out of moves after " + std::to_string(result_.robotBumps) + " swipes into a robot");
                 return fail("before " + what + ": the board never came to rest");
             }
@@ -432,13 +504,16 @@ private:
             ++result_.swipes;
             const bool refund = r.state == state;
             if (refund) ++result_.refunds;
+            // Until the block is cut, or has come to rest where it started (a bounce).
             waitUntil([&] { return (atRest() || popupOpen(outcome::kTagLevelComplete) || popupOpen(outcome::kTagOutOfMoves)) &&
-                                   (!r.consumed || opacity(n) == 0); },
+                                   (!r.consumed || opacity(n) == 0 ||
+                                    (framesSinceSwipe_ > 0 && play_->Box_Sprite[n - 1]->getPosition().nearlyEquals(from, 1))); },
                       6);
             if (!play_) return fail("after " + what + ": the play scene went away");
             if (!refund && bumpingRobot(r.machine, n, from)) {
                 ++result_.robotBumps;
                 if (play_->Total_Moves == before) --result_.swipes;  // a bounce against the robot's own slot gives it back
+                else ++result_.robotCost;
                 if (popupOpen(outcome::kTagOutOfMoves) || play_->Total_Moves <= 0)
                     return fail(what + ": out of moves after " + std::to_string(result_.robotBumps) + " swipes into a robot");
                 continue;
@@ -448,7 +523,7 @@ private:
             state = r.state;
             return true;
         }
-        return fail(what + ": bounced off robots " + std::to_string(2 * source_.moves) + " times");
+        return fail(what + ": bounced off robots " + std::to_string(2 * result_.budget) + " times");
     }
 
     // Swipes drawn at random among every block's two directions (chained blocks and swipes that
@@ -499,6 +574,11 @@ private:
             fail("the board never came to rest after it opened");
             return;
         }
+        framesSinceReady_ = 0;
+        if (extraMoves_ > 0 && exploreSwipes_ == 0) {
+            result_.budget += extraMoves_;
+            if (!exec("moves " + std::to_string(result_.budget))) return;
+        }
         if (!useTutorialBooster(state)) return;
         const std::string opened = boardDifference(state);
         if (!opened.empty()) {
@@ -520,7 +600,7 @@ private:
             }
             return;
         }
-        levels::Solution plan = solveFrom(state);
+        levels::Solution plan = givenPlan_ && state == board_.initial() ? *givenPlan_ : solveFrom(state);
         result_.planMoves = plan.moves();
         result_.planOptimal = plan.optimal;
         if (!plan.solved) {
@@ -577,8 +657,13 @@ private:
     int pendingFrames_ = 0;
     int exploreSwipes_ = 0;
     double gapMin_ = 0, gapMax_ = 0;
+    double bounceWait_ = 0, startOffset_ = 0;
+    int extraMoves_ = 0;
+    const levels::Solution* givenPlan_ = nullptr;
+    std::optional<LentLevel> lent_;
     uint64_t gapSeed_ = 0x243F6A8885A308D3ull;
     int framesSinceSwipe_ = 0;
+    int framesSinceReady_ = 0;
 };
 
 }  // namespace
@@ -626,6 +711,291 @@ std::string describe(const LevelReplay& r) {
     if (r.robotWaits) line += ", waited for robots " + std::to_string(r.robotWaits) + "x";
     if (r.robotBumps) line += ", bounced off robots " + std::to_string(r.robotBumps) + "x";
     line += r.won ? ", won (" + std::to_string(r.movesLeft) + " moves left)" : ", NOT WON: " + r.reason;
+    return line;
+}
+
+}  // namespace replay
+
+// --- Robots and timing -------------------------------------------------------------------------
+
+namespace replay {
+
+namespace {
+
+constexpr double kRobotStepSeconds = 1.25;  // a pitch in 0.25 s, then a rest of 1 s
+
+struct RunOutcome {
+    bool won = false;
+    int movesLeft = 0;  // with the level's own budget; negative: the moves it was short of
+    int lost = 0;       // swipes the robots cost
+    std::string reason;
+};
+
+// One run of the check: with the level's budget first (the verdict, in the game); a run that
+// runs out of moves is played again with moves to spare, to count what the robots cost it.
+RunOutcome playTimingRun(const levels::LevelSource& source, const TimingRun& run, const Options& base,
+                         const levels::Solution* plan) {
+    Options o = base;
+    o.explore = 0;
+    o.gapMin = run.gapMin, o.gapMax = run.gapMax;
+    o.gapSeed = static_cast<uint64_t>(run.seed);
+    o.startOffset = run.startOffset;
+    o.extraMoves = 0;
+    o.plan = plan;
+    const LevelReplay r = replayLevel(source, run.display, o);
+    RunOutcome out;
+    out.won = r.won;
+    out.lost = r.robotCost;
+    out.movesLeft = r.won ? r.movesLeft : -1;
+    if (r.won) return out;
+    out.reason = r.reason;
+    if (r.reason.find("out of moves") == std::string::npos) return out;
+    o.extraMoves = 2 * source.moves + 10;
+    const LevelReplay longer = replayLevel(source, run.display, o);
+    out.lost = std::max(out.lost, longer.robotCost);
+    if (longer.won) out.movesLeft = source.moves - longer.swipes;
+    else out.reason += " (with " + std::to_string(o.extraMoves) + " moves more: " + longer.reason + ")";
+    return out;
+}
+
+struct TimingTask {
+    size_t source;  // index into the sources
+    TimingRun run;
+};
+
+std::string oneLine(std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+// Every task played, in as many worker processes as asked: the game keeps process-wide state, so
+// a process plays one game at a time. Worker k plays tasks k, k + jobs, ...; it writes a line per
+// run ("index won movesLeft lost reason") into its pipe and the caller gathers them.
+std::vector<RunOutcome> playTasks(const std::vector<const levels::LevelSource*>& sources,
+                                  const std::vector<levels::Solution>& plans, const std::vector<TimingTask>& tasks,
+                                  const TimingOptions& options) {
+    std::vector<RunOutcome> outcomes(tasks.size());
+    int done = 0;
+    auto report = [&] {
+        ++done;
+        if (options.progress) options.progress(done, static_cast<int>(tasks.size()));
+    };
+    auto play = [&](size_t i) {
+        const TimingTask& t = tasks[i];
+        return playTimingRun(*sources[t.source], t.run, options.replay, &plans[t.source]);
+    };
+    const int jobs = std::clamp(options.jobs, 1, std::max(1, static_cast<int>(tasks.size())));
+    if (jobs == 1 || eng::Engine::exists()) {
+        for (size_t i = 0; i < tasks.size(); ++i) {
+            outcomes[i] = play(i);
+            report();
+        }
+        return outcomes;
+    }
+    struct Worker {
+        pid_t pid = -1;
+        int fd = -1;
+        std::string pending;
+    };
+    std::vector<Worker> workers(jobs);
+    std::vector<bool> arrived(tasks.size(), false);
+    std::fflush(nullptr);
+    for (int k = 0; k < jobs; ++k) {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            workers.resize(k);
+            break;
+        }
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(fds[0]);
+            for (const Worker& w : workers)
+                if (w.fd >= 0) ::close(w.fd);
+            for (size_t i = static_cast<size_t>(k); i < tasks.size(); i += static_cast<size_t>(jobs)) {
+                const RunOutcome o = play(i);
+                const std::string line = std::to_string(i) + " " + (o.won ? "1" : "0") + " " + std::to_string(o.movesLeft) +
+                                         " " + std::to_string(o.lost) + " " + oneLine(o.reason) + "\n";
+                for (size_t at = 0; at < line.size();) {
+                    const ssize_t n = ::write(fds[1], line.data() + at, line.size() - at);
+                    if (n <= 0) ::_exit(3);
+                    at += static_cast<size_t>(n);
+                }
+            }
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        if (pid < 0) {
+            ::close(fds[0]);
+            workers.resize(k);
+            break;
+        }
+        workers[k].pid = pid;
+        workers[k].fd = fds[0];
+    }
+    for (;;) {
+        std::vector<pollfd> open;
+        for (const Worker& w : workers)
+            if (w.fd >= 0) open.push_back({w.fd, POLLIN, 0});
+        if (open.empty()) break;
+        if (::poll(open.data(), open.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (const pollfd& p : open) {
+            if (!p.revents) continue;
+            Worker& w = *std::find_if(workers.begin(), workers.end(), [&](const Worker& x) { return x.fd == p.fd; });
+            char buffer[4096];
+            const ssize_t n = ::read(w.fd, buffer, sizeof buffer);
+            if (n <= 0) {
+                ::close(w.fd);
+                w.fd = -1;
+                continue;
+            }
+            w.pending.append(buffer, static_cast<size_t>(n));
+            for (size_t eol; (eol = w.pending.find('\n')) != std::string::npos;) {
+                std::istringstream line(w.pending.substr(0, eol));
+                w.pending.erase(0, eol + 1);
+                size_t i = 0;
+                int won = 0;
+                RunOutcome o;
+                if (!(line >> i >> won >> o.movesLeft >> o.lost) || i >= tasks.size()) continue;
+                o.won = won != 0;
+                std::getline(line >> std::ws, o.reason);
+                outcomes[i] = o;
+                arrived[i] = true;
+                report();
+            }
+        }
+    }
+    for (const Worker& w : workers) {
+        int status = 0;
+        if (w.pid > 0) ::waitpid(w.pid, &status, 0);
+    }
+    // A run whose worker could not be started or ended early is played here, so nothing is lost;
+    // a crash shows again, in this process.
+    for (size_t i = 0; i < tasks.size(); ++i)
+        if (!arrived[i]) {
+            outcomes[i] = play(i);
+            report();
+        }
+    return outcomes;
+}
+
+std::string seconds(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", s);
+    return text;
+}
+
+}  // namespace
+
+std::string TimingRun::rhythm() const {
+    if (seed == 0) return seconds(gapMin) + " s";
+    return seconds(gapMin) + "-" + seconds(gapMax) + " s seed " + std::to_string(seed);
+}
+
+double robotWalkCycle(const levels::LevelSource& source) {
+    long steps = 0;  // the robots all start as the board is built, so their walks repeat together
+    for (const levels::SourceRobot& r : source.robots) {
+        const long walk = 2L * std::abs(r.end - r.start);
+        if (walk > 0) steps = steps == 0 ? walk : std::lcm(steps, walk);
+    }
+    return static_cast<double>(steps) * kRobotStepSeconds;
+}
+
+std::vector<TimingRun> timingRuns(const levels::LevelSource& source, const TimingOptions& options) {
+    std::vector<TimingRun> out;
+    if (source.robots.empty()) return out;
+    std::vector<int> displays{source.level};
+    if (options.mirroredToo && levels::levelIsMirrored(source.level)) displays.push_back(source.level + 88);
+    // A robot that never walks still has a step's rhythm of the board to meet.
+    const double cycle = std::max(robotWalkCycle(source), kRobotStepSeconds);
+    int offsets = std::max(10, options.offsets);
+    if (options.offsetSpacing > 0) offsets = std::max(offsets, static_cast<int>(std::ceil(cycle / options.offsetSpacing - 1e-9)));
+    std::vector<std::pair<double, int>> rhythms;
+    if (options.rhythmStep > 0)
+        for (int k = 0; options.rhythmFrom + k * options.rhythmStep <= options.rhythmTo + 1e-9; ++k)
+            rhythms.push_back({options.rhythmFrom + k * options.rhythmStep, 0});
+    for (int seed = 1; seed <= options.randomSeeds; ++seed) rhythms.push_back({0, seed});
+    for (int display : displays)
+        for (const auto& [gap, seed] : rhythms)
+            for (int k = 0; k < offsets; ++k) {
+                TimingRun r;
+                r.level = source.level;
+                r.display = display;
+                r.mirrored = display != source.level;
+                r.gapMin = seed ? options.rhythmFrom : gap;
+                r.gapMax = seed ? options.rhythmTo : gap;
+                r.seed = seed;
+                r.startOffset = cycle * k / offsets;
+                out.push_back(r);
+            }
+    return out;
+}
+
+std::vector<TimingReport> checkRobotTiming(const std::vector<const levels::LevelSource*>& sources,
+                                           const TimingOptions& options) {
+    std::vector<TimingReport> reports(sources.size());
+    std::vector<levels::Solution> plans(sources.size());
+    std::vector<TimingTask> tasks;
+    for (size_t s = 0; s < sources.size(); ++s) {
+        const levels::LevelSource& source = *sources[s];
+        TimingReport& report = reports[s];
+        report.level = source.level;
+        report.budget = source.moves;
+        const std::vector<TimingRun> runs = timingRuns(source, options);
+        if (runs.empty()) continue;
+        const levels::Board board(source);
+        plans[s] = levels::solve(board, board.initial(), options.replay.limits);
+        report.planMoves = plans[s].moves();
+        if (!plans[s].solved) {
+            report.runs = static_cast<int>(runs.size());
+            report.failed = true;
+            report.firstFailure = runs.front();
+            report.failure = plans[s].unsolvable ? "the model finds no plan" : "the solver gave up";
+            report.fewestMovesLeft = -1;
+            continue;
+        }
+        for (const TimingRun& r : runs) tasks.push_back({s, r});
+    }
+    const std::vector<RunOutcome> outcomes = playTasks(sources, plans, tasks, options);
+    std::vector<bool> seen(sources.size(), false);
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        TimingReport& report = reports[tasks[i].source];
+        const RunOutcome& o = outcomes[i];
+        if (!seen[tasks[i].source]) {
+            seen[tasks[i].source] = true;
+            report.fewestMovesLeft = o.movesLeft;
+        }
+        ++report.runs;
+        if (o.won) ++report.won;
+        else if (!report.failed) {
+            report.failed = true;
+            report.firstFailure = tasks[i].run;
+            report.failure = o.reason;
+        }
+        report.fewestMovesLeft = std::min(report.fewestMovesLeft, o.movesLeft);
+        report.mostSwipesLost = std::max(report.mostSwipesLost, o.lost);
+    }
+    return reports;
+}
+
+TimingReport checkRobotTiming(const levels::LevelSource& source, const TimingOptions& options) {
+    return checkRobotTiming(std::vector<const levels::LevelSource*>{&source}, options).front();
+}
+
+std::string describe(const TimingReport& r) {
+    std::string line = "level " + std::to_string(r.level) + ": ";
+    if (r.runs == 0) return line + "no robots";
+    if (r.passed()) line += "passed " + std::to_string(r.runs) + " runs";
+    else
+        line += "FAILS at " + r.firstFailure.rhythm() + " from " + seconds(r.firstFailure.startOffset) + " s" +
+                (r.firstFailure.mirrored ? " (mirrored)" : "") + ": " + r.failure + "; won " + std::to_string(r.won) + " of " +
+                std::to_string(r.runs) + " runs";
+    line += ", plan " + std::to_string(r.planMoves) + " of " + std::to_string(r.budget) + ", " +
+            std::to_string(r.fewestMovesLeft) + " moves left at worst, robots cost " + std::to_string(r.mostSwipesLost) +
+            " swipes at worst";
+    if (!r.passed()) line += ": needs " + std::to_string(r.spareNeeded()) + " spare";
     return line;
 }
 
