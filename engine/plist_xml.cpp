@@ -723,8 +723,7 @@ class DictScanner {
 public:
     using Spans = PlistDict::Spans;
 
-    // The byte after the text's last one must be readable and NUL (a std::string's, or a mapped
-    // file's that ends inside its last page).
+    // The byte after the text's last one must be readable and NUL (a std::string's).
     explicit DictScanner(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
 
     bool run(Spans& out) {
@@ -993,8 +992,6 @@ PlistDict PlistDict::open(PlistDict d) {
         return d;
     }
     d.spans_.clear();
-    if (d.mapped_) d.bytes_ = std::string(d.text());
-    d.mapped_.reset();
     PlistResult whole = parsePlist(d.bytes_, d.name_);
     d.bytes_ = {};
     if (!whole.ok())

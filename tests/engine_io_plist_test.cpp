@@ -1,8 +1,12 @@
 // Property lists: the XML reader's errors for malformed and truncated files (file, line and
 // reason, never an empty success), round trips through the reproducible writer, the binary
 // format, and file lookup through the search paths.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <filesystem>
 #include <fstream>
@@ -537,8 +541,8 @@ TEST_F(FilesFixture, PlistDictReadsAFileOrSaysWhy) {
     const std::string missing = (dir_ / "a" / "none.plist").string();
     EXPECT_EQ(eng::PlistDict::readFile(missing).error(), missing + ": cannot open");
 
-    // Files are mapped when they end inside a page and read otherwise: around a page's end, a
-    // kept copy of the opened file, its entries and an entry's fault are the same either way.
+    // Around a page's end (where a mapped file used to be told from a read one), a kept copy of
+    // the opened file, its entries and an entry's fault are the same as a parse of the text.
     const long page = ::sysconf(_SC_PAGESIZE);
     const std::string head = "<dict><key>A</key><integer>1</integer><key>B</key><integer>x</integer></dict>";
     for (long size : {page - 1, page, page + 1, 3 * page}) {
@@ -555,6 +559,86 @@ TEST_F(FilesFixture, PlistDictReadsAFileOrSaysWhy) {
         EXPECT_EQ(kept.entry("A").root, Value(1)) << size;
         EXPECT_EQ(kept.entry("B").error, parsed.entry("B").error) << size;
         EXPECT_NE(kept.entry("B").error.find("is not a whole number"), std::string::npos) << kept.entry("B").error;
+    }
+}
+
+// The level file rewritten in place while the game reads it, as `cp`, an editor or
+// `rsync --inplace` write: truncated, then written in pieces, two versions of different sizes
+// in turn. Every read must be one whole version or an error naming the file: never a crash (a
+// mapped file shrunk underneath faults), never entries of two versions mixed.
+TEST_F(FilesFixture, ALevelFileRewrittenWhileReadIsOneVersionOrAnError) {
+    auto version = [](int entries, int moves) {
+        ValueMap root;
+        for (int i = 1; i <= entries; ++i)
+            root["Main_Level_" + std::to_string(i)] = Value(ValueMap{{"Total_Moves", Value(moves)}, {"Box_Diff", Value(i)}});
+        return root;
+    };
+    const ValueMap big = version(400, 7), small = version(60, 9);
+    const std::string texts[] = {eng::writePlistXml(Value(big)), eng::writePlistXml(Value(small))};
+    const std::string path = write("a/levels.plist", texts[0]);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        for (int round = 0; std::chrono::steady_clock::now() < until; ++round) {
+            const std::string& text = texts[round % 2];
+            const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+            for (size_t at = 0; fd >= 0 && at < text.size(); at += 4096)
+                if (::write(fd, text.data() + at, std::min<size_t>(4096, text.size() - at)) < 0) break;
+            if (fd >= 0) ::close(fd);
+        }
+        ::_exit(0);
+    }
+    const pid_t reader = ::fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        int whole = 0, refused = 0, mixed = 0;
+        while (std::chrono::steady_clock::now() < until) {
+            const eng::PlistDict d = eng::PlistDict::readFile(path);
+            if (!d.ok()) {
+                refused += d.error().rfind(path + ":", 0) == 0 ? 1 : 0;
+                mixed += d.error().rfind(path + ":", 0) == 0 ? 0 : 1;
+                continue;
+            }
+            ValueMap got;
+            bool faulty = false;
+            for (const std::string& key : d.keys()) {
+                ::usleep(20);  // the game reads one entry at a level start, long after opening
+                eng::PlistResult e = d.entry(key);
+                faulty |= !e.ok();
+                got[key] = e.root;
+            }
+            if (!faulty && (got == big || got == small)) ++whole;
+            else ++mixed;
+        }
+        std::printf("%d whole reads, %d refused by name, %d mixed\n", whole, refused, mixed);
+        std::fflush(stdout);
+        ::_exit(mixed == 0 && whole > 0 ? 0 : 3);
+    }
+    int status = 0;
+    ::waitpid(reader, &status, 0);
+    int writerStatus = 0;
+    ::waitpid(writer, &writerStatus, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "the reader was killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a read mixed two versions of the file";
+}
+
+// A file far larger than any level file is refused by name before any of it is read: a 2 GiB
+// sparse file once took 15 s and 4.5 GB to be refused as not a property list.
+TEST_F(FilesFixture, AFileOverTheSizeCapIsRefusedUnread) {
+    for (const int64_t size : {eng::kMaxFileBytes + 1, int64_t{2} << 30}) {
+        const std::string path = write("a/huge.plist", "");
+        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0);
+        const auto started = std::chrono::steady_clock::now();
+        const std::string want = path + ": " + std::to_string(size) + " bytes, more than the 64 MB a game file may have";
+        EXPECT_EQ(eng::PlistDict::readFile(path).error(), want);
+        EXPECT_EQ(eng::readPlistFile(path).error, want);
+        eng::Files files;
+        files.addSearchPath((dir_ / "a").string());
+        EXPECT_FALSE(files.readFile("huge.plist").has_value());
+        EXPECT_EQ(files.readPlist("huge.plist").error, want);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << "read before it was refused";
     }
 }
 
