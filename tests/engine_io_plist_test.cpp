@@ -84,6 +84,22 @@ const Malformed kMalformed[] = {
     Malformed{"base64_wrong_length", wrap("<data>A</data>"), "wrong length", 3},
     Malformed{"too_deep", deepArrays(300), "nesting deeper", 0},
     Malformed{"short_binary", std::string("bplist00\x01", 9), "truncated", 0},
+    // References to what XML has no character for, and ampersands that start no reference.
+    Malformed{"reference_to_nul", wrap("<array>\n<string>a&#0;b</string>\n</array>"), "\"&#0;\" is not a character XML allows", 4},
+    Malformed{"reference_past_unicode", wrap("<string>&#x110000;</string>"), "\"&#x110000;\" is not a character XML allows", 3},
+    Malformed{"reference_to_a_surrogate", wrap("<string>&#xD800;</string>"), "\"&#xD800;\" is not a character XML allows", 3},
+    Malformed{"reference_to_a_control", wrap("<string>&#27;</string>"), "\"&#27;\" is not a character XML allows", 3},
+    Malformed{"reference_not_a_number", wrap("<string>&#x-41;</string>"), "is not a character XML allows", 3},
+    Malformed{"unknown_entity", wrap("<string>a &b; c</string>"), "unknown entity \"&b;\" in <string>", 3},
+    Malformed{"bare_ampersand", wrap("<dict>\n<key>a & b</key><true/>\n</dict>"), "a bare '&' (write &amp;)", 4},
+    Malformed{"bad_reference_in_a_number", wrap("<integer>&#x31;&x;</integer>"), "unknown entity \"&x;\" in <integer>", 3},
+    // Nothing but layout, comments and processing instructions around the root element.
+    Malformed{"text_after_the_list", wrap("<true/>") + "tail", "text \"tail\" after </plist>", 5},
+    Malformed{"second_root", wrap("<true/>") + "<plist><false/></plist>\n", "a second root element <plist> after </plist>", 5},
+    Malformed{"text_before_the_root", "junk\n<plist><true/></plist>", "text \"junk\" before the root element", 1},
+    Malformed{"cdata_after_the_list", wrap("<true/>") + "<![CDATA[x]]>", "text \"x\" after </plist>", 5},
+    Malformed{"declaration_after_the_list", wrap("<true/>") + "<?xml version=\"1.0\"?>", "an XML declaration after </plist>", 5},
+    Malformed{"declaration_after_layout", "\n<?xml version=\"1.0\"?><plist><true/></plist>", "not at the start of the file", 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -333,7 +349,7 @@ INSTANTIATE_TEST_SUITE_P(
         DictCase{"empty_root", wrap("<dict/>"), false},
         DictCase{"root_not_a_dict", wrap("<array><true/></array>"), false},
         DictCase{"binary", binarySample(), false},
-        DictCase{"internal_subset", "<!DOCTYPE plist [ <!ENTITY x \"y\"> ]>\n" + wrap("<dict><key>a</key><true/></dict>"), false},
+        DictCase{"internal_subset", "<!DOCTYPE plist [ <!ENTITY x \"y\"> ]>\n<plist><dict><key>a</key><true/></dict></plist>", false},
         DictCase{"second_declaration", wrap("<dict><?xml version=\"1.0\"?><key>a</key><true/></dict>"), false},
         DictCase{"text_after_the_list", wrap("<dict><key>a</key><true/></dict>") + "tail", false},
         DictCase{"stray_text", wrap("<dict>stray<key>a</key><true/></dict>"), false},
@@ -423,15 +439,39 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"unsorted_keys", wrap("<dict><key>b</key><true/><key>a</key><false/></dict>"), true},
         ReaderCase{"nested_to_the_limit", deepArrays(257), true},
         ReaderCase{"numeric_entity", wrap("<string>&#65;</string>"), false},
-        ReaderCase{"unknown_entity", wrap("<string>a &b c</string>"), false},
         ReaderCase{"carriage_return_in_text", wrap("<string>a\r\nb</string>"), false},
         ReaderCase{"cdata", wrap("<string><![CDATA[<raw>]]></string>"), false},
         ReaderCase{"comment_in_a_string", wrap("<string>a<!-- c -->b</string>"), false},
         ReaderCase{"comment_in_a_dict", wrap("<dict><!-- c --><key>a</key><true/></dict>"), false},
         ReaderCase{"date_and_data", wrap("<array><date>2024-05-01T12:00:00Z</date><data>AAEC</data></array>"), false},
-        ReaderCase{"text_after_the_list", wrap("<true/>") + "tail", false},
-        ReaderCase{"internal_subset", "<!DOCTYPE plist [ <!ENTITY x \"y\"> ]>\n" + wrap("<true/>"), false}),
+        ReaderCase{"internal_subset", "<!DOCTYPE plist [ <!ENTITY x \"y\"> ]>\n<plist>\n<true/>\n</plist>\n", false}),
     [](const testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
+
+// Valid texts the one-pass reader leaves to the DOM reader, which must read them as XML means
+// them: references decoded, CDATA as it is, the text around a comment or CDATA kept, spaces too.
+TEST(DomReader, ReadsTextsAsXmlMeansThem) {
+    struct Case { const char* name; std::string text; std::string want; };
+    const Case cases[] = {
+        {"cdata_then_a_space", "<string>a<![CDATA[b]]> </string>", "ab "},
+        {"comment_between_spaces", "<string> <!-- c --> </string>", "  "},
+        {"comment_inside_words", "<string>a <!-- c --> b</string>", "a  b"},
+        {"instruction_inside_words", "<string>a<?pi x?>b</string>", "ab"},
+        {"character_references", "<string>&#65;&#x42;&#x10FFFF;&#xE9;&#9;</string>", "AB\xF4\x8F\xBF\xBF\xC3\xA9\t"},
+        {"reference_next_to_cdata", "<string>&lt;<![CDATA[&amp;]]>&gt;</string>", "<&amp;>"},
+        {"key_with_references", "<dict><key>a&#38;b &amp; c</key><true/></dict>", ""},
+    };
+    for (const Case& c : cases) {
+        eng::PlistResult r = eng::parsePlist(wrap(c.text), "t.plist");
+        ASSERT_TRUE(r.ok()) << c.name << ": " << r.error;
+        if (r.root.mapOrNull())
+            EXPECT_TRUE(r.root.asValueMap().count("a&b & c")) << c.name;
+        else
+            EXPECT_EQ(r.root.asString(), c.want) << c.name;
+        // The same whole or by entry.
+        const std::string listed = wrap("<dict><key>k</key>" + c.text + "</dict>");
+        EXPECT_EQ(eng::PlistDict::parse(listed, "t.plist").entry("k").root, r.root) << c.name;
+    }
+}
 
 TEST(OnePassReader, LeavesEveryFaultToTheDomReader) {
     for (const Malformed& c : kMalformed) {
