@@ -782,6 +782,11 @@ PlistResult parsePlist(const std::string& bytes, const std::string& name) {
 }
 
 PlistResult readPlistXmlDom(const std::string& bytes, const std::string& name) {
+    // pugixml would stop at a NUL and take the text before it for the whole file.
+    if (const size_t nul = bytes.find('\0'); nul != std::string::npos) {
+        const int line = 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(nul), '\n'));
+        return {Value(), name + ":" + std::to_string(line) + ": not well-formed XML: a NUL byte, which XML does not allow"};
+    }
     pugi::xml_document doc;
     pugi::xml_parse_result r =
         doc.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_utf8);

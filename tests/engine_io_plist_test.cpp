@@ -99,6 +99,7 @@ const Malformed kMalformed[] = {
     Malformed{"text_before_the_root", "junk\n<plist><true/></plist>", "text \"junk\" before the root element", 1},
     Malformed{"cdata_after_the_list", wrap("<true/>") + "<![CDATA[x]]>", "text \"x\" after </plist>", 5},
     Malformed{"declaration_after_the_list", wrap("<true/>") + "<?xml version=\"1.0\"?>", "an XML declaration after </plist>", 5},
+    Malformed{"nul_after_the_list", wrap("<true/>") + std::string("<?x?>\0\n<junk", 13), "a NUL byte", 5},
     Malformed{"declaration_after_layout", "\n<?xml version=\"1.0\"?><plist><true/></plist>", "not at the start of the file", 2},
 };
 
@@ -627,6 +628,7 @@ TEST_F(FilesFixture, ALevelFileRewrittenWhileReadIsOneVersionOrAnError) {
             for (size_t at = 0; fd >= 0 && at < text.size(); at += 4096)
                 if (::write(fd, text.data() + at, std::min<size_t>(4096, text.size() - at)) < 0) break;
             if (fd >= 0) ::close(fd);
+            ::usleep(3000);  // a moment whole between rewrites, so that some reads can succeed
         }
         ::_exit(0);
     }
