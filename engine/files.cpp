@@ -61,18 +61,18 @@ std::string Files::fullPathForFilename(const std::string& name, FileStamp* stamp
 
 namespace {
 
-// The whole file, or why it cannot be read. Sized from the file first and read in large pieces:
-// the level file is read on the way into a level.
-std::optional<std::string> readWholeFile(const std::string& path, std::string* error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        *error = path + ": cannot open";
-        return std::nullopt;
-    }
-    struct stat st {};
+bool sameStat(const struct stat& a, const struct stat& b) {
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ino == b.st_ino;
+}
+
+// One pass over an open file: at most `limit` + 1 bytes, so that a file grown past the limit
+// while read is caught. Sized from the file first and read in large pieces: the level file is
+// read on the way into a level.
+bool readOpenFile(int fd, size_t sizeHint, size_t limit, std::string& bytes) {
     // One byte more than the file's size, so that a file grown meanwhile is still read whole.
-    const size_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 1 << 16;
-    std::string bytes;
+    const size_t size = std::min(sizeHint > 0 ? sizeHint + 1 : size_t{1} << 16, limit + 1);
+    bytes.clear();
     bytes.reserve(size);
 #ifdef MADV_POPULATE_WRITE
     // A fresh process gets a large buffer as untouched pages, and faulting them in one by one
@@ -87,22 +87,58 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string* e
 #endif
     bytes.resize(size);
     size_t used = 0;
-    for (;;) {
-        if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+    while (used <= limit) {
+        if (used == bytes.size()) bytes.resize(std::min(bytes.size() * 2, limit + 1));
         const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
         if (n > 0) {
             used += static_cast<size_t>(n);
         } else if (n == 0) {
             break;
         } else if (errno != EINTR) {
-            ::close(fd);
-            *error = path + ": read error";
-            return std::nullopt;
+            return false;
         }
     }
-    ::close(fd);
     bytes.resize(used);
-    return bytes;
+    return true;
+}
+
+// The whole file, or why it cannot be read. It is read into memory and checked to be the same
+// file, unchanged, before and after: a file mapped instead would fault (SIGBUS) when rewritten
+// in place underneath, and one rewritten while read would give a mix of two versions. A file
+// that keeps changing is an error naming it; one larger than kMaxFileBytes is refused unread.
+std::optional<std::string> readWholeFile(const std::string& path, std::string* error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = path + ": cannot open";
+        return std::nullopt;
+    }
+    auto fail = [&](const std::string& why) -> std::optional<std::string> {
+        ::close(fd);
+        *error = path + ": " + why;
+        return std::nullopt;
+    };
+    std::string bytes;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        struct stat before {}, after {};
+        if (::fstat(fd, &before) != 0) return fail("cannot be examined");
+        if (!S_ISREG(before.st_mode)) return fail("not a regular file");
+        if (before.st_size > kMaxFileBytes)
+            return fail(std::to_string(static_cast<long long>(before.st_size)) + " bytes, more than the " +
+                        std::to_string(kMaxFileBytes >> 20) + " MB a game file may have");
+        if (attempt > 0 && ::lseek(fd, 0, SEEK_SET) != 0) return fail("read error");
+        if (!readOpenFile(fd, static_cast<size_t>(before.st_size), static_cast<size_t>(kMaxFileBytes), bytes))
+            return fail("read error");
+        if (bytes.size() > static_cast<size_t>(kMaxFileBytes))
+            return fail("grew past the " + std::to_string(kMaxFileBytes >> 20) + " MB a game file may have while it was read");
+        if (::fstat(fd, &after) != 0) return fail("cannot be examined");
+        if (sameStat(before, after) && static_cast<size_t>(after.st_size) == bytes.size()) {
+            ::close(fd);
+            return bytes;
+        }
+        // Rewritten while read (a copy or an editor's save in progress): read it again.
+        ::usleep(static_cast<useconds_t>(2000 << attempt));
+    }
+    return fail("changed while it was being read (rewritten in place?); try again once it is written");
 }
 
 }  // namespace
@@ -141,25 +177,6 @@ PlistResult readPlistFile(const std::string& path) {
 }
 
 PlistDict PlistDict::readFile(const std::string& path) {
-    // Mapped only when the file ends inside its last page: the rest of that page reads as NUL,
-    // which the quick pass needs after the last byte.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    const long page = ::sysconf(_SC_PAGESIZE);
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && page > 0 && st.st_size % page != 0) {
-        const size_t size = static_cast<size_t>(st.st_size);
-        void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        ::close(fd);
-        if (at != MAP_FAILED) {
-            PlistDict d;
-            d.name_ = path;
-            d.mapped_ = std::shared_ptr<const void>(at, [size](const void* p) { ::munmap(const_cast<void*>(p), size); });
-            d.mappedSize_ = size;
-            return open(std::move(d));
-        }
-    } else if (fd >= 0) {
-        ::close(fd);
-    }
     std::string error;
     std::optional<std::string> bytes = readWholeFile(path, &error);
     if (!bytes) {

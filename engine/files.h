@@ -25,6 +25,10 @@ struct PlistResult {
 PlistResult parsePlist(const std::string& bytes, const std::string& name);
 PlistResult readPlistFile(const std::string& path);
 
+// The largest file the game reads (its level file is under 1 MB): a larger one is refused by
+// name before any of it is read.
+inline constexpr int64_t kMaxFileBytes = int64_t{64} << 20;
+
 // A property list whose root is a dictionary, opened to read one entry at a time. Opening an XML
 // list checks the whole file (every element closed, in order, nothing but layout between entries)
 // and notes where each entry's value lies; an entry is parsed only when asked for, so a caller who
@@ -35,8 +39,9 @@ PlistResult readPlistFile(const std::string& path);
 class PlistDict {
 public:
     static PlistDict parse(std::string bytes, std::string name);
-    // Reads the file: mapped from the system's file cache where it can be (nothing is copied, and
-    // a fresh process does not fault in a buffer page by page), else read into memory.
+    // Reads the file whole into memory first (it may be rewritten while the game runs: a mapped
+    // file would fault, a lazily read one mix two versions); a file that changes while it is read
+    // or is larger than kMaxFileBytes is an error naming it.
     static PlistDict readFile(const std::string& path);
 
     bool ok() const { return error_.empty(); }
@@ -56,15 +61,11 @@ public:
     using Spans = std::map<std::string, Span, std::less<>>;
 
 private:
-    // Checks the text (its byte past the end must be readable and NUL) and notes its entries;
+    // Checks the text (a std::string's: its byte past the end is NUL) and notes its entries;
     // parses it whole when the quick pass does not follow it.
     static PlistDict open(PlistDict d);
-    std::string_view text() const {
-        return mapped_ ? std::string_view(static_cast<const char*>(mapped_.get()), mappedSize_) : std::string_view(bytes_);
-    }
+    std::string_view text() const { return bytes_; }
     std::string name_, bytes_, error_;
-    std::shared_ptr<const void> mapped_;  // the mapped file, when it is one
-    size_t mappedSize_ = 0;
     Spans spans_;
     ValueMap whole_;
     bool indexed_ = false;

@@ -3,6 +3,8 @@
 // reference back into an object being read (a cycle) is refused.
 #include "engine/plist_binary.h"
 
+#include "engine/plist_xml.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -223,21 +225,7 @@ struct BinaryReader {
                 }
             }
             if (cp >= 0xD800 && cp <= 0xDFFF) return fail(off, "string holds a broken UTF-16 surrogate");
-            if (cp < 0x80) {
-                s += static_cast<char>(cp);
-            } else if (cp < 0x800) {
-                s += static_cast<char>(0xC0 | (cp >> 6));
-                s += static_cast<char>(0x80 | (cp & 0x3F));
-            } else if (cp < 0x10000) {
-                s += static_cast<char>(0xE0 | (cp >> 12));
-                s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                s += static_cast<char>(0x80 | (cp & 0x3F));
-            } else {
-                s += static_cast<char>(0xF0 | (cp >> 18));
-                s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-                s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                s += static_cast<char>(0x80 | (cp & 0x3F));
-            }
+            appendUtf8(s, cp);
         }
         out = Value(std::move(s));
         return true;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -20,6 +21,24 @@
 #include "engine/plist_xml.h"
 
 namespace eng {
+
+void appendUtf8(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
 
 namespace {
 
@@ -66,8 +85,64 @@ NumberText numberIn(std::string_view view, Number& v) {
 }
 
 constexpr int kMaxDepth = 256;  // deeper nesting is not a property list we ship; refuse it
-// Whitespace alone is kept only as an element's single text ("<string> </string>").
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
+// Every text is kept, whitespace too (a string's " " beside a comment or CDATA is part of it);
+// references are decoded here, not by pugixml, which cuts a string at "&#0;", writes
+// surrogates and code points past U+10FFFF as bytes, and leaves an unknown entity or a bare '&'
+// as text. As a fragment, text and elements outside the root element stay visible, and so does
+// a misplaced XML declaration, for the reader to refuse.
+constexpr unsigned kParseOptions = (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_ws_pcdata |
+                                   pugi::parse_fragment | pugi::parse_declaration;
+
+// Whether XML allows the code point in a document (a reference to any other is a fault).
+bool isXmlChar(uint32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// Appends a text with its references decoded: the five named entities and character references
+// to characters XML allows. False (and why) for anything else after a '&'.
+bool decodeReferences(std::string_view text, std::string& out, std::string& why) {
+    static constexpr std::pair<std::string_view, char> kNamed[] = {
+        {"lt;", '<'}, {"gt;", '>'}, {"amp;", '&'}, {"quot;", '"'}, {"apos;", '\''}};
+    for (size_t i = 0; i < text.size();) {
+        const size_t amp = text.find('&', i);
+        out.append(text.substr(i, amp == std::string_view::npos ? std::string_view::npos : amp - i));
+        if (amp == std::string_view::npos) return true;
+        const std::string_view rest = text.substr(amp + 1);
+        const size_t semi = rest.find(';');
+        const std::string_view shown = rest.substr(0, std::min<size_t>(semi == std::string_view::npos ? 12 : semi + 1, 12));
+        bool named = false;
+        for (const auto& [name, c] : kNamed)
+            if (rest.substr(0, name.size()) == name) {
+                out += c;
+                i = amp + 1 + name.size();
+                named = true;
+                break;
+            }
+        if (named) continue;
+        if (semi == std::string_view::npos || semi == 0) {
+            why = "a bare '&' (write &amp;) before \"" + std::string(rest.substr(0, 12)) + "\"";
+            return false;
+        }
+        if (rest[0] != '#') {
+            why = "unknown entity \"&" + std::string(shown) + "\"";
+            return false;
+        }
+        const bool hex = semi > 1 && rest[1] == 'x';
+        const std::string_view digits = rest.substr(hex ? 2 : 1, semi - (hex ? 2 : 1));
+        uint32_t code = 0;
+        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
+        const bool parsed = !digits.empty() && ec == std::errc() && end == digits.data() + digits.size() &&
+                            (std::isalnum(static_cast<unsigned char>(digits.front())) != 0);
+        if (!parsed || !isXmlChar(code)) {
+            why = "character reference \"&" + std::string(shown) + "\" is not a character XML allows";
+            return false;
+        }
+        appendUtf8(out, code);
+        i = amp + 1 + semi + 1;
+    }
+    return true;
+}
 
 struct XmlReader {
     std::string_view file;  // the whole file, for line numbers
@@ -86,27 +161,28 @@ struct XmlReader {
         return false;
     }
 
-    // The text of an element that may hold only text: its PCDATA and CDATA children joined.
+    // The text of an element that may hold only text: its PCDATA (references decoded) and
+    // CDATA (as it is) children joined; comments and processing instructions between them drop
+    // out, the text around them stays.
     bool leafText(const pugi::xml_node& n, std::string& out) {
         out.clear();
-        pugi::xml_node first = n.first_child();
-        if (first && !first.next_sibling() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata)) {
-            out = first.value();
-            return true;
-        }
-        for (pugi::xml_node c = first; c; c = c.next_sibling()) {
-            if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
+        std::string why;
+        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+            if (c.type() == pugi::node_pcdata) {
+                if (!decodeReferences(c.value(), out, why)) return fail(c, why + " in <" + std::string(n.name()) + ">");
+            } else if (c.type() == pugi::node_cdata) {
                 out += c.value();
-            else if (c.type() == pugi::node_element)
+            } else if (c.type() == pugi::node_element) {
                 return fail(c, std::string("<") + c.name() + "> inside <" + n.name() + ">, which holds only text");
+            }
         }
         return true;
     }
 
-    // The same without a copy in the common case of a single text child.
+    // The same without a copy in the common case of a single text child with no reference.
     bool leafView(const pugi::xml_node& n, std::string& scratch, std::string_view& out) {
         pugi::xml_node first = n.first_child();
-        if (first && !first.next_sibling() && first.type() == pugi::node_pcdata) {
+        if (first && !first.next_sibling() && first.type() == pugi::node_pcdata && !std::strchr(first.value(), '&')) {
             out = first.value();
             return true;
         }
@@ -121,7 +197,7 @@ struct XmlReader {
 
     // Text between a container's elements is only allowed as layout.
     bool checkNoText(const pugi::xml_node& c) {
-        if ((c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) && !isBlank(c.value()))
+        if ((c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) && (c.type() == pugi::node_cdata || !isBlank(c.value())))
             return fail(c.parent(), std::string("unexpected text \"") + std::string(trimmed(c.value()).substr(0, 40)) +
                                         "\" inside <" + c.parent().name() + ">");
         return true;
@@ -301,6 +377,32 @@ const char* pastDoctype(const char* p, const char* end) {
     return p == end ? nullptr : p + 1;
 }
 
+// Past an XML declaration "<?xml ...?>" that starts at `p`, of the plain form the DOM reader
+// takes too (attributes name="value" after layout, values without '<' or '&'); null for any
+// other, which is left to the DOM reader to read or name.
+const char* pastDeclaration(const char* p, const char* end) {
+    p += 5;
+    for (;;) {
+        const char* before = p;
+        while (p < end && isLayout(*p)) ++p;
+        if (end - p >= 2 && p[0] == '?' && p[1] == '>') return p + 2;
+        if (p == before || p == end || !isNameStart(static_cast<unsigned char>(*p)) || static_cast<unsigned char>(*p) >= 0x80) return nullptr;
+        while (p < end && isNameChar(static_cast<unsigned char>(*p)) && static_cast<unsigned char>(*p) < 0x80) ++p;
+        while (p < end && isLayout(*p)) ++p;
+        if (p == end || *p != '=') return nullptr;
+        ++p;
+        while (p < end && isLayout(*p)) ++p;
+        if (p == end || (*p != '"' && *p != '\'')) return nullptr;
+        const char quote = *p++;
+        while (p < end && *p != quote) {
+            if (*p == '<' || *p == '&') return nullptr;
+            ++p;
+        }
+        if (p == end) return nullptr;
+        ++p;
+    }
+}
+
 struct QuickTag {
     uint64_t word, mask;
     uint8_t size;    // of "name>" or "name/>"
@@ -357,8 +459,8 @@ public:
         if (std::memchr(begin_, 0, static_cast<size_t>(end_ - begin_))) return false;
         if (startsWith("\xEF\xBB\xBF")) p_ += 3;
         if (startsWith("<?xml") && end_ - p_ > 5 && (isLayout(p_[5]) || p_[5] == '?')) {
-            p_ += 5;
-            if (!skipPast("?>")) return false;
+            p_ = pastDeclaration(p_, end_);
+            if (!p_) return false;
         }
         if (!skipMisc()) return false;
         if (startsWith("<!DOCTYPE") && (!doctype() || !skipMisc())) return false;
@@ -680,13 +782,43 @@ PlistResult parsePlist(const std::string& bytes, const std::string& name) {
 }
 
 PlistResult readPlistXmlDom(const std::string& bytes, const std::string& name) {
+    // pugixml would stop at a NUL and take the text before it for the whole file.
+    if (const size_t nul = bytes.find('\0'); nul != std::string::npos) {
+        const int line = 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(nul), '\n'));
+        return {Value(), name + ":" + std::to_string(line) + ": not well-formed XML: a NUL byte, which XML does not allow"};
+    }
     pugi::xml_document doc;
     pugi::xml_parse_result r =
         doc.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_utf8);
     XmlReader reader{bytes, name, {}};
     if (!r) return {Value(), name + ":" + std::to_string(reader.lineAt(r.offset)) + ": " + describeXmlError(bytes, r)};
 
-    pugi::xml_node plist = doc.document_element();
+    // One root element, with nothing but layout, comments and processing instructions around
+    // it, and the declaration only at the very start.
+    pugi::xml_node plist;
+    const ptrdiff_t declarationAt = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 5 : 2;  // past "<?"
+    for (pugi::xml_node c = doc.first_child(); c; c = c.next_sibling()) {
+        const char* where = plist ? "after </plist>" : "before the root element";
+        if (c.type() == pugi::node_element) {
+            if (plist) {
+                reader.fail(c, std::string("not well-formed XML: a second root element <") + c.name() + "> after </" +
+                                   plist.name() + ">");
+                return {Value(), reader.error};
+            }
+            plist = c;
+        } else if (c.type() == pugi::node_cdata || (c.type() == pugi::node_pcdata && !XmlReader::isBlank(c.value()))) {
+            // Named at its first letter, not at the line break before it.
+            const std::string_view text = c.value();
+            const ptrdiff_t lead = c.type() == pugi::node_pcdata ? static_cast<ptrdiff_t>(text.find_first_not_of(" \t\r\n")) : 0;
+            return {Value(), name + ":" + std::to_string(reader.lineAt(c.offset_debug() + lead)) + ": not well-formed XML: text \"" +
+                                 std::string(XmlReader::trimmed(text).substr(0, 40)) + "\" " + where};
+        } else if (c.type() == pugi::node_declaration && (c != doc.first_child() || c.offset_debug() != declarationAt)) {
+            reader.fail(c, std::string("not well-formed XML: an XML declaration ") + where + ", not at the start of the file");
+            return {Value(), reader.error};
+        }
+    }
+    if (!plist) return {Value(), name + ":" + std::to_string(reader.lineAt(static_cast<ptrdiff_t>(bytes.size()))) +
+                                     ": not well-formed XML: no root element"};
     if (std::strcmp(plist.name(), "plist") != 0) {
         reader.fail(plist, std::string("root element is <") + plist.name() + ">, not <plist>");
         return {Value(), reader.error};
@@ -723,16 +855,15 @@ class DictScanner {
 public:
     using Spans = PlistDict::Spans;
 
-    // The byte after the text's last one must be readable and NUL (a std::string's, or a mapped
-    // file's that ends inside its last page).
+    // The byte after the text's last one must be readable and NUL (a std::string's).
     explicit DictScanner(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
 
     bool run(Spans& out) {
         if (std::memchr(begin_, 0, static_cast<size_t>(end_ - begin_))) return false;
         if (startsWith("\xEF\xBB\xBF")) p_ += 3;
         if (startsWith("<?xml") && p_ + 5 < end_ && (isLayout(p_[5]) || p_[5] == '?')) {
-            p_ += 5;
-            if (!skipPast("?>")) return false;
+            p_ = pastDeclaration(p_, end_);
+            if (!p_) return false;
         }
         if (!skipMisc()) return false;
         if (startsWith("<!DOCTYPE")) {
@@ -993,8 +1124,6 @@ PlistDict PlistDict::open(PlistDict d) {
         return d;
     }
     d.spans_.clear();
-    if (d.mapped_) d.bytes_ = std::string(d.text());
-    d.mapped_.reset();
     PlistResult whole = parsePlist(d.bytes_, d.name_);
     d.bytes_ = {};
     if (!whole.ok())

@@ -1,6 +1,7 @@
 // The XML property-list readers behind parsePlist and PlistDict, open for the tests and fuzzers
 // that hold them against each other. Internal to the engine's file utilities.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@ namespace eng {
 // value (0 for a whole file's root).
 std::optional<Value> readPlistXmlDirect(std::string_view text);
 std::optional<Value> readPlistXmlValueDirect(std::string_view text, int depth);
+
+// Appends the code point (below U+110000) as UTF-8: the XML reader's character references and
+// the binary reader's UTF-16 strings.
+void appendUtf8(std::string& out, uint32_t codePoint);
 
 // The DOM reader (pugixml) alone, as parsePlist reads an XML list the one-pass reader gives up
 // on: the values, or the file, line and fault.

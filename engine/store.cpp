@@ -3,7 +3,8 @@
 //   quillor-store 1
 //   i<TAB>key<TAB>42          (b: 0/1, f: shortest float text, s: escaped text)
 //   end<TAB><entries><TAB><crc32 of every byte before this line, 8 hex digits>
-// Written to "<path>.tmp", fsynced, renamed over the store, then the directory is fsynced.
+// Written to "<path>.tmp", fsynced, renamed over the store, then the directory is fsynced; for a
+// store path that is a symbolic link, <path> is the link's final target.
 #include "engine/store.h"
 
 #include <fcntl.h>
@@ -306,6 +307,26 @@ std::string asideName(const std::string& path) {
 
 namespace {
 
+// `path` with its symbolic links followed to the file they name (which need not exist yet): a
+// write replaces that file and leaves the links. False (and why) for a loop or a broken chain.
+bool followLinks(const std::string& path, std::string& out, std::string& why) {
+    out = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(out.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 256) + 1, '\0');
+        const ssize_t n = ::readlink(out.c_str(), target.data(), target.size());
+        if (n < 0 || static_cast<size_t>(n) >= target.size()) {
+            why = "a symbolic link that cannot be read";
+            return false;
+        }
+        target.resize(static_cast<size_t>(n));
+        out = target.front() == '/' ? target : directoryOf(out) + "/" + target;
+    }
+    why = "a loop of symbolic links";
+    return false;
+}
+
 const char* kindOfFile(mode_t mode) {
     if (S_ISDIR(mode)) return "a directory";
     if (S_ISFIFO(mode)) return "a named pipe";
@@ -361,46 +382,71 @@ bool readStoreFile(const std::string& path, std::string& bytes, std::string& why
 
 }  // namespace
 
+std::string FileStore::unusable(const std::string& path) {
+    std::string target, why;
+    if (!followLinks(path, target, why)) return why;
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
+    why = kindOfFile(st.st_mode);
+    if (why != "not a regular file") why += ", not a regular file";
+    return why;
+}
+
 FileStore::FileStore(std::string path, std::string* problem) : path_(std::move(path)) {
     // A write over the file-size limit must fail with EFBIG and take the "cannot write" path
     // below, not end the game by signal before it can say so or clean up.
     std::signal(SIGXFSZ, SIG_IGN);
+    auto tell = [&](const std::string& message) {
+        logPrint(LogPriority::Error, "store", "%s", message.c_str());
+        if (problem) *problem = message;
+    };
+    // A device, a pipe or a folder is no store and not ours to move: renaming /dev/null aside
+    // would take it from the whole system.
+    std::string why;
+    auto refuse = [&] {
+        keptOff_ = "it is " + why + ", left as it is";
+        tell("store file " + path_ + " is unusable (" + why + "): it is left as it is and the store will not be written");
+    };
+    if (!followLinks(path_, target_, why) || !(why = unusable(path_)).empty()) {
+        refuse();
+        return;
+    }
     // A temporary file left by a write that was cut short is never the store; the store file
     // itself still holds the last complete write.
-    ::unlink((path_ + ".tmp").c_str());
+    ::unlink((target_ + ".tmp").c_str());
 
-    std::string bytes, why;
-    bool read = readStoreFile(path_, bytes, why);
+    std::string bytes;
+    bool read = readStoreFile(target_, bytes, why);
     if (!read && why.empty()) return;  // no store yet: start empty
+    if (!read && !unusable(path_).empty()) {  // it became one meanwhile
+        why = unusable(path_);
+        refuse();
+        return;
+    }
     if (read && parse(bytes, values_, &why)) return;
 
     values_.clear();
-    std::string aside = asideName(path_);
-    std::string message;
+    std::string aside = asideName(target_);
     const std::string found = "store file " + path_ + (read ? " is damaged (" : " is unusable (") + why + ")";
-    if (::rename(path_.c_str(), aside.c_str()) == 0) {
-        message = found + "; set aside as " + aside + ", starting empty";
+    if (::rename(target_.c_str(), aside.c_str()) == 0) {
+        tell(found + "; set aside as " + aside + ", starting empty");
     } else {
         // Writing now would destroy the only copy: keep it and refuse to write this session.
-        readOnly_ = true;
-        message = found + " and could not be set aside (" +
-                  std::strerror(errno) + "); the store will not be written";
+        keptOff_ = "its damaged contents are still there";
+        tell(found + " and could not be set aside (" + std::strerror(errno) + "); the store will not be written");
     }
-    logPrint(LogPriority::Error, "store", "%s", message.c_str());
-    if (problem) *problem = message;
 }
 
 void FileStore::flush() {
     ++flushes_;
-    if (readOnly_) {
-        if (!writeFailing_)
-            logPrint(LogPriority::Error, "store", "not writing %s: its damaged contents are still there", path_.c_str());
+    if (!keptOff_.empty()) {
+        if (!writeFailing_) logPrint(LogPriority::Error, "store", "not writing %s: %s", path_.c_str(), keptOff_.c_str());
         writeFailing_ = true;
         ++writeFailures_;
         return;
     }
     std::string data = serialise(values_);
-    std::string tmp = path_ + ".tmp";
+    std::string tmp = target_ + ".tmp";
     // One log line when writes start failing (a full disk fails every flush), one when they work
     // again; every flush tries anew.
     auto failed = [&](const char* step) {
@@ -425,13 +471,13 @@ void FileStore::flush() {
         return;
     }
     ::close(fd);
-    if (::rename(tmp.c_str(), path_.c_str()) != 0) {
+    if (::rename(tmp.c_str(), target_.c_str()) != 0) {
         failed("rename");
         ::unlink(tmp.c_str());
         return;
     }
     // The rename itself is only durable once the directory entry is on disk.
-    int dir = ::open(directoryOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir = ::open(directoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);

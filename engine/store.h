@@ -2,7 +2,8 @@
 // A key never written reads as 0 / false / 0.0 / "". The file store writes through atomically
 // (temporary file, fsync, rename, fsync of the directory) on every flush, so a kill at any
 // moment leaves the old or the new contents, never a mix. A damaged store file is renamed aside
-// (named in the log) and the store starts empty; nothing is silently overwritten.
+// (named in the log) and the store starts empty; nothing is silently overwritten. A store path
+// that is a symbolic link stores through it: the link stays, its target is read and replaced.
 #pragma once
 #include <map>
 #include <memory>
@@ -57,11 +58,15 @@ public:
 class FileStore : public Store {
 public:
     // Opens (or starts) the store at `path`. `problem` receives a message when an existing file
-    // was damaged and set aside.
-    // Only a regular file is read, and at most kMaxBytes of it (a store is a few KB); anything
-    // else found at `path` (a directory, a pipe, a device) is set aside like a damaged file.
+    // was damaged and set aside, or when `path` cannot be a store.
+    // Only a regular file is read, and at most kMaxBytes of it (a store is a few KB); a damaged
+    // one is set aside. Anything else found at `path` (a directory, a pipe, a device, a loop of
+    // links) is refused: left exactly as it is, and the store is never written this session.
     explicit FileStore(std::string path, std::string* problem = nullptr);
     static constexpr size_t kMaxBytes = 1 << 20;
+    // Why `path` cannot hold a store ("a character device, not a regular file"), or "" when it
+    // can: nothing is there yet, or a regular file (through any symbolic links).
+    static std::string unusable(const std::string& path);
     void flush() override;
     const std::string& path() const { return path_; }
     // Serialised form and its parser, exposed for tests and fuzzing. parse returns false (and a
@@ -71,7 +76,8 @@ public:
 
 private:
     std::string path_;
-    bool readOnly_ = false;  // a damaged file could not be set aside: never overwrite it
+    std::string target_;    // where the store's bytes live: `path_` with its symbolic links followed
+    std::string keptOff_;   // why the store is never written this session (empty: it is written)
 };
 
 }  // namespace eng

@@ -45,13 +45,25 @@ inline bool xmlWritable(const eng::Value& v) {
     }
 }
 
+// Whether an error names the file and a line and says what is wrong: "fuzz.plist:12: <what>".
+inline bool namesFileAndLine(const std::string& error, const std::string& name) {
+    if (error.compare(0, name.size() + 1, name + ":") != 0) return false;
+    size_t at = name.size() + 1, digits = 0;
+    while (at < error.size() && error[at] >= '0' && error[at] <= '9') ++at, ++digits;
+    return digits > 0 && error[name.size() + 1] != '0' && error.compare(at, 2, ": ") == 0 && error.size() > at + 2;
+}
+
 // What the one-pass XML reader takes, the DOM reader must read to the same values (compared as
-// written out: a NaN real is not equal to itself); what it gives up on goes to the DOM reader.
+// written out: a NaN real is not equal to itself); what it gives up on goes to the DOM reader,
+// which reads it or refuses it with the file, the line and the fault. A text of the same
+// value twice over (as a second root, or after the end tag) must be refused too.
 inline void onePassAgreesWithDom(const std::string& bytes) {
     const std::optional<eng::Value> direct = eng::readPlistXmlDirect(bytes);
-    if (!direct) return;
     const eng::PlistResult dom = eng::readPlistXmlDom(bytes, "fuzz.plist");
-    if (!dom.ok() || eng::writePlistXml(dom.root) != eng::writePlistXml(*direct)) __builtin_trap();
+    if (!dom.ok() && (direct || !dom.root.isNull() || !namesFileAndLine(dom.error, "fuzz.plist"))) __builtin_trap();
+    if (direct && (!dom.ok() || eng::writePlistXml(dom.root) != eng::writePlistXml(*direct))) __builtin_trap();
+    if (dom.ok() && (eng::readPlistXmlDom(bytes + bytes, "fuzz.plist").ok() || eng::readPlistXmlDirect(bytes + bytes)))
+        __builtin_trap();
 }
 
 // XML and binary property lists; a list that reads must also survive writing and reading back.
@@ -66,15 +78,25 @@ inline void plist(const uint8_t* data, size_t size) {
 
 // The level file opened by entry, as the game opens it, against a whole parse: a file the whole
 // reader takes must open with the same keys and every entry the same; a file it refuses must be
-// refused on opening or in at least one entry.
+// refused on opening or in at least one entry, with the whole reader's own error (file, line
+// and fault).
 inline void levelFileByEntry(const std::string& bytes, const eng::PlistResult& whole) {
     eng::PlistDict d = eng::PlistDict::parse(bytes, "Duv_Level_Data.plist");
     const eng::ValueMap* root = whole.ok() ? whole.root.mapOrNull() : nullptr;
     if (!root) {
-        if (!d.ok()) return;
-        for (const std::string& key : d.keys())
-            if (!d.entry(key).ok()) return;
-        __builtin_trap();
+        if (!d.ok()) {
+            if (d.error() != (whole.ok() ? "Duv_Level_Data.plist: the root of the property list is not a dict" : whole.error))
+                __builtin_trap();
+            return;
+        }
+        bool sameError = false, refused = false;
+        for (const std::string& key : d.keys()) {
+            const eng::PlistResult e = d.entry(key);
+            refused |= !e.ok();
+            sameError |= !e.ok() && e.error == whole.error;
+        }
+        if (!refused || !sameError) __builtin_trap();
+        return;
     }
     if (!d.ok() || d.keys().size() != root->size()) __builtin_trap();
     for (const auto& [key, value] : *root) {

@@ -39,6 +39,9 @@ public:
     // ("()Z", "(Ljava/lang/String;)V"), with `args` matching the signature's parameters.
     virtual CallResult callStatic(const std::string& cls, const std::string& name,
                                   const std::string& signature, const std::vector<Value>& args) = 0;
+    // Whether the banner strip is left clear while offline. The phone's host draws it black as
+    // the layout reserves it; a window's host (desktop, web) may leave no black slab instead.
+    virtual bool keepsOfflineStripClear() const { return false; }
 };
 
 // The host in use. With none installed every method is absent.

@@ -115,7 +115,7 @@ bool Play_Area_Demo::init() {
     // The banner band, as on the home screen and the shop.
     Black_Bar_Layer = createBannerStrip();
     addChild(Black_Bar_Layer, 0, kBannerStripTag);
-    requestBannerIfNeeded();
+    requestBannerIfNeeded(Black_Bar_Layer);
 
     if (displayLevel == 1) scheduleOnce([this] { Create_Hint(); }, 1.0f, "Create_Hint");
 

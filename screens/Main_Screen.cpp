@@ -78,7 +78,7 @@ bool Main_Screen::init() {
 
     Banner_Strip = createBannerStrip();
     addChild(Banner_Strip);
-    requestBannerIfNeeded();
+    requestBannerIfNeeded(Banner_Strip);
     return true;
 }
 

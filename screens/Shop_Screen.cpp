@@ -46,7 +46,7 @@ bool Shop_Screen::init() {
 
     Banner_Strip = createBannerStrip();
     addChild(Banner_Strip);
-    requestBannerIfNeeded();
+    requestBannerIfNeeded(Banner_Strip);
 
     eng::audio().playEffect("Popup_Open.mp3", false, 1, 0, 1);
     return true;

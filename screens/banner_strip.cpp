@@ -6,6 +6,7 @@
 #include "app/globals.h"
 #include "bridge/NativeAdNetwork.h"
 #include "bridge/NativeBridge.h"
+#include "host/host.h"
 
 float bannerStripHeight() {
     float h;
@@ -21,17 +22,20 @@ float bannerStripHeight() {
 
 eng::ColorLayer* createBannerStrip() {
     const float width = std::max(deviceResolutionSize.width, ViewResolutionSize.width);
-    const uint8_t alpha = NativeBridge::InternetConnected() ? 255 : 0;
-    auto* strip = eng::ColorLayer::create({0, 0, 0, alpha}, width, bannerStripHeight());
+    auto* strip = eng::ColorLayer::create({0, 0, 0, 255}, width, bannerStripHeight());
     strip->setPosition(0, 0);
     strip->setGlobalZOrder(kBannerStripGlobalZ);
     strip->setTag(kBannerStripTag);
     return strip;
 }
 
-void requestBannerIfNeeded() {
-    if (!NativeAdNetwork::IsAdmobBannerAdsVisible() && NativeBridge::InternetConnected()) {
+void requestBannerIfNeeded(eng::ColorLayer* strip) {
+    if (NativeAdNetwork::IsAdmobBannerAdsVisible()) return;
+    if (NativeBridge::InternetConnected()) {
         NativeAdNetwork::AndroidBannerAdLoad();
         NativeAdNetwork::AllShowBannerAd();
+        return;
     }
+    const host::Host* h = host::currentHost();
+    if (strip && h && h->keepsOfflineStripClear()) strip->setOpacity(0);
 }

@@ -11,10 +11,12 @@ constexpr float kBannerStripGlobalZ = 1;
 float bannerStripHeight();
 
 // A new strip at the origin of its parent, as wide as the visible area (on a window narrower
-// than the canvas the device's width in points falls short of it). Opaque black under a
-// banner; with no connection no banner can come, and the band is left clear (still reserved,
-// still tagged) rather than shown as a bare black slab.
+// than the canvas the device's width in points falls short of it): opaque black. It asks the
+// host nothing; requestBannerIfNeeded does, once.
 eng::ColorLayer* createBannerStrip();
 
-// Asks for a banner when none is on screen and the device is online (home, shop, play set-up).
-void requestBannerIfNeeded();
+// Asks for a banner when none is on screen and the device is online (home, shop, play set-up):
+// "Is_Banner_Visible" first, then "internetConnected" only when no banner shows, one query each.
+// Offline the phone's strip stays drawn black; a host that keeps it clear offline (the desktop
+// and web hosts: no bare black slab in a window) gets `strip` clear, still reserved and tagged.
+void requestBannerIfNeeded(eng::ColorLayer* strip);

@@ -138,6 +138,7 @@ TEST_P(Churn, RandomReshapingFromCallbacksKeepsTheBooksStraight) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, Churn, ::testing::Values(1u, 2u, 77u, 12345u));
+INSTANTIATE_TEST_SUITE_P(Seeds, Churn, ::testing::Values(1u, 2u, 77u, 12345u),
+                         [](const ::testing::TestParamInfo<uint64_t>& info) { return "seed_" + std::to_string(info.param); });
 
 }  // namespace

@@ -1,8 +1,12 @@
 // Property lists: the XML reader's errors for malformed and truncated files (file, line and
 // reason, never an empty success), round trips through the reproducible writer, the binary
 // format, and file lookup through the search paths.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <filesystem>
 #include <fstream>
@@ -80,6 +84,23 @@ const Malformed kMalformed[] = {
     Malformed{"base64_wrong_length", wrap("<data>A</data>"), "wrong length", 3},
     Malformed{"too_deep", deepArrays(300), "nesting deeper", 0},
     Malformed{"short_binary", std::string("bplist00\x01", 9), "truncated", 0},
+    // References to what XML has no character for, and ampersands that start no reference.
+    Malformed{"reference_to_nul", wrap("<array>\n<string>a&#0;b</string>\n</array>"), "\"&#0;\" is not a character XML allows", 4},
+    Malformed{"reference_past_unicode", wrap("<string>&#x110000;</string>"), "\"&#x110000;\" is not a character XML allows", 3},
+    Malformed{"reference_to_a_surrogate", wrap("<string>&#xD800;</string>"), "\"&#xD800;\" is not a character XML allows", 3},
+    Malformed{"reference_to_a_control", wrap("<string>&#27;</string>"), "\"&#27;\" is not a character XML allows", 3},
+    Malformed{"reference_not_a_number", wrap("<string>&#x-41;</string>"), "is not a character XML allows", 3},
+    Malformed{"unknown_entity", wrap("<string>a &b; c</string>"), "unknown entity \"&b;\" in <string>", 3},
+    Malformed{"bare_ampersand", wrap("<dict>\n<key>a & b</key><true/>\n</dict>"), "a bare '&' (write &amp;)", 4},
+    Malformed{"bad_reference_in_a_number", wrap("<integer>&#x31;&x;</integer>"), "unknown entity \"&x;\" in <integer>", 3},
+    // Nothing but layout, comments and processing instructions around the root element.
+    Malformed{"text_after_the_list", wrap("<true/>") + "tail", "text \"tail\" after </plist>", 5},
+    Malformed{"second_root", wrap("<true/>") + "<plist><false/></plist>\n", "a second root element <plist> after </plist>", 5},
+    Malformed{"text_before_the_root", "junk\n<plist><true/></plist>", "text \"junk\" before the root element", 1},
+    Malformed{"cdata_after_the_list", wrap("<true/>") + "<![CDATA[x]]>", "text \"x\" after </plist>", 5},
+    Malformed{"declaration_after_the_list", wrap("<true/>") + "<?xml version=\"1.0\"?>", "an XML declaration after </plist>", 5},
+    Malformed{"nul_after_the_list", wrap("<true/>") + std::string("<?x?>\0\n<junk", 13), "a NUL byte", 5},
+    Malformed{"declaration_after_layout", "\n<?xml version=\"1.0\"?><plist><true/></plist>", "not at the start of the file", 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -329,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(
         DictCase{"empty_root", wrap("<dict/>"), false},
         DictCase{"root_not_a_dict", wrap("<array><true/></array>"), false},
         DictCase{"binary", binarySample(), false},
-        DictCase{"internal_subset", "<!DOCTYPE plist [ <!ENTITY x \"y\"> ]>\n" + wrap("<dict><key>a</key><true/></dict>"), false},
+        DictCase{"internal_subset", "<!DOCTYPE plist [ <!ENTITY x \"y\"> ]>\n<plist><dict><key>a</key><true/></dict></plist>", false},
         DictCase{"second_declaration", wrap("<dict><?xml version=\"1.0\"?><key>a</key><true/></dict>"), false},
         DictCase{"text_after_the_list", wrap("<dict><key>a</key><true/></dict>") + "tail", false},
         DictCase{"stray_text", wrap("<dict>stray<key>a</key><true/></dict>"), false},
@@ -419,15 +440,39 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"unsorted_keys", wrap("<dict><key>b</key><true/><key>a</key><false/></dict>"), true},
         ReaderCase{"nested_to_the_limit", deepArrays(257), true},
         ReaderCase{"numeric_entity", wrap("<string>&#65;</string>"), false},
-        ReaderCase{"unknown_entity", wrap("<string>a &b c</string>"), false},
         ReaderCase{"carriage_return_in_text", wrap("<string>a\r\nb</string>"), false},
         ReaderCase{"cdata", wrap("<string><![CDATA[<raw>]]></string>"), false},
         ReaderCase{"comment_in_a_string", wrap("<string>a<!-- c -->b</string>"), false},
         ReaderCase{"comment_in_a_dict", wrap("<dict><!-- c --><key>a</key><true/></dict>"), false},
         ReaderCase{"date_and_data", wrap("<array><date>2024-05-01T12:00:00Z</date><data>AAEC</data></array>"), false},
-        ReaderCase{"text_after_the_list", wrap("<true/>") + "tail", false},
-        ReaderCase{"internal_subset", "<!DOCTYPE plist [ <!ENTITY x \"y\"> ]>\n" + wrap("<true/>"), false}),
+        ReaderCase{"internal_subset", "<!DOCTYPE plist [ <!ENTITY x \"y\"> ]>\n<plist>\n<true/>\n</plist>\n", false}),
     [](const testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
+
+// Valid texts the one-pass reader leaves to the DOM reader, which must read them as XML means
+// them: references decoded, CDATA as it is, the text around a comment or CDATA kept, spaces too.
+TEST(DomReader, ReadsTextsAsXmlMeansThem) {
+    struct Case { const char* name; std::string text; std::string want; };
+    const Case cases[] = {
+        {"cdata_then_a_space", "<string>a<![CDATA[b]]> </string>", "ab "},
+        {"comment_between_spaces", "<string> <!-- c --> </string>", "  "},
+        {"comment_inside_words", "<string>a <!-- c --> b</string>", "a  b"},
+        {"instruction_inside_words", "<string>a<?pi x?>b</string>", "ab"},
+        {"character_references", "<string>&#65;&#x42;&#x10FFFF;&#xE9;&#9;</string>", "AB\xF4\x8F\xBF\xBF\xC3\xA9\t"},
+        {"reference_next_to_cdata", "<string>&lt;<![CDATA[&amp;]]>&gt;</string>", "<&amp;>"},
+        {"key_with_references", "<dict><key>a&#38;b &amp; c</key><true/></dict>", ""},
+    };
+    for (const Case& c : cases) {
+        eng::PlistResult r = eng::parsePlist(wrap(c.text), "t.plist");
+        ASSERT_TRUE(r.ok()) << c.name << ": " << r.error;
+        if (r.root.mapOrNull())
+            EXPECT_TRUE(r.root.asValueMap().count("a&b & c")) << c.name;
+        else
+            EXPECT_EQ(r.root.asString(), c.want) << c.name;
+        // The same whole or by entry.
+        const std::string listed = wrap("<dict><key>k</key>" + c.text + "</dict>");
+        EXPECT_EQ(eng::PlistDict::parse(listed, "t.plist").entry("k").root, r.root) << c.name;
+    }
+}
 
 TEST(OnePassReader, LeavesEveryFaultToTheDomReader) {
     for (const Malformed& c : kMalformed) {
@@ -537,8 +582,8 @@ TEST_F(FilesFixture, PlistDictReadsAFileOrSaysWhy) {
     const std::string missing = (dir_ / "a" / "none.plist").string();
     EXPECT_EQ(eng::PlistDict::readFile(missing).error(), missing + ": cannot open");
 
-    // Files are mapped when they end inside a page and read otherwise: around a page's end, a
-    // kept copy of the opened file, its entries and an entry's fault are the same either way.
+    // Around a page's end (where a mapped file used to be told from a read one), a kept copy of
+    // the opened file, its entries and an entry's fault are the same as a parse of the text.
     const long page = ::sysconf(_SC_PAGESIZE);
     const std::string head = "<dict><key>A</key><integer>1</integer><key>B</key><integer>x</integer></dict>";
     for (long size : {page - 1, page, page + 1, 3 * page}) {
@@ -555,6 +600,87 @@ TEST_F(FilesFixture, PlistDictReadsAFileOrSaysWhy) {
         EXPECT_EQ(kept.entry("A").root, Value(1)) << size;
         EXPECT_EQ(kept.entry("B").error, parsed.entry("B").error) << size;
         EXPECT_NE(kept.entry("B").error.find("is not a whole number"), std::string::npos) << kept.entry("B").error;
+    }
+}
+
+// The level file rewritten in place while the game reads it, as `cp`, an editor or
+// `rsync --inplace` write: truncated, then written in pieces, two versions of different sizes
+// in turn. Every read must be one whole version or an error naming the file: never a crash (a
+// mapped file shrunk underneath faults), never entries of two versions mixed.
+TEST_F(FilesFixture, ALevelFileRewrittenWhileReadIsOneVersionOrAnError) {
+    auto version = [](int entries, int moves) {
+        ValueMap root;
+        for (int i = 1; i <= entries; ++i)
+            root["Main_Level_" + std::to_string(i)] = Value(ValueMap{{"Total_Moves", Value(moves)}, {"Box_Diff", Value(i)}});
+        return root;
+    };
+    const ValueMap big = version(400, 7), small = version(60, 9);
+    const std::string texts[] = {eng::writePlistXml(Value(big)), eng::writePlistXml(Value(small))};
+    const std::string path = write("a/levels.plist", texts[0]);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        for (int round = 0; std::chrono::steady_clock::now() < until; ++round) {
+            const std::string& text = texts[round % 2];
+            const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+            for (size_t at = 0; fd >= 0 && at < text.size(); at += 4096)
+                if (::write(fd, text.data() + at, std::min<size_t>(4096, text.size() - at)) < 0) break;
+            if (fd >= 0) ::close(fd);
+            ::usleep(3000);  // a moment whole between rewrites, so that some reads can succeed
+        }
+        ::_exit(0);
+    }
+    const pid_t reader = ::fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        int whole = 0, refused = 0, mixed = 0;
+        while (std::chrono::steady_clock::now() < until) {
+            const eng::PlistDict d = eng::PlistDict::readFile(path);
+            if (!d.ok()) {
+                refused += d.error().rfind(path + ":", 0) == 0 ? 1 : 0;
+                mixed += d.error().rfind(path + ":", 0) == 0 ? 0 : 1;
+                continue;
+            }
+            ValueMap got;
+            bool faulty = false;
+            for (const std::string& key : d.keys()) {
+                ::usleep(20);  // the game reads one entry at a level start, long after opening
+                eng::PlistResult e = d.entry(key);
+                faulty |= !e.ok();
+                got[key] = e.root;
+            }
+            if (!faulty && (got == big || got == small)) ++whole;
+            else ++mixed;
+        }
+        std::printf("%d whole reads, %d refused by name, %d mixed\n", whole, refused, mixed);
+        std::fflush(stdout);
+        ::_exit(mixed == 0 && whole > 0 ? 0 : 3);
+    }
+    int status = 0;
+    ::waitpid(reader, &status, 0);
+    int writerStatus = 0;
+    ::waitpid(writer, &writerStatus, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "the reader was killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a read mixed two versions of the file";
+}
+
+// A file far larger than any level file is refused by name before any of it is read: a 2 GiB
+// sparse file once took 15 s and 4.5 GB to be refused as not a property list.
+TEST_F(FilesFixture, AFileOverTheSizeCapIsRefusedUnread) {
+    for (const int64_t size : {eng::kMaxFileBytes + 1, int64_t{2} << 30}) {
+        const std::string path = write("a/huge.plist", "");
+        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0);
+        const auto started = std::chrono::steady_clock::now();
+        const std::string want = path + ": " + std::to_string(size) + " bytes, more than the 64 MB a game file may have";
+        EXPECT_EQ(eng::PlistDict::readFile(path).error(), want);
+        EXPECT_EQ(eng::readPlistFile(path).error, want);
+        eng::Files files;
+        files.addSearchPath((dir_ / "a").string());
+        EXPECT_FALSE(files.readFile("huge.plist").has_value());
+        EXPECT_EQ(files.readPlist("huge.plist").error, want);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << "read before it was refused";
     }
 }
 

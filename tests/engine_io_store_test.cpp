@@ -1,5 +1,6 @@
 // The key-value store: defaults for missing keys, the file format's round trip and its damage
-// checks, damaged files set aside (never overwritten), and crash safety under SIGKILL.
+// checks, damaged files set aside (never overwritten), special files and links, and crash
+// safety under SIGKILL.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -293,27 +294,36 @@ TEST_F(StoreDir, SigkillDuringWritesLeavesOldOrNewNeverAMix) {
 
 // What lies in the store's place may be no file at all. Each case runs in a child process
 // under an alarm, so a store that blocks on a pipe or reads a device without end fails the
-// test instead of hanging it: only a regular file of store size is read, anything else is set
-// aside with what it is, and the game starts empty.
-TEST_F(StoreDir, OnlyARegularFileOfStoreSizeIsReadAnythingElseIsSetAsideWithWhatItIs) {
+// test instead of hanging it. Only a regular file of store size is read; a damaged or oversized
+// regular file is set aside; anything else is refused with what it is and left exactly where it
+// is (renamed aside, /dev/null would go from the whole system): the game starts empty and the
+// store is not written.
+TEST_F(StoreDir, OnlyARegularFileOfStoreSizeIsReadASpecialFileIsRefusedAndLeftAlone) {
     struct Case {
         const char* name;
         std::function<void(const std::string&)> make;
         const char* reason;
+        bool setAside;  // false: refused, and what is there is left in place
     };
     const Case cases[] = {
-        {"directory", [](const std::string& p) { fs::create_directory(p); }, "a directory, not a regular file"},
-        {"named pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "a named pipe, not a regular file"},
-        {"link to /dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); },
-         "a character device, not a regular file"},
+        {"directory", [](const std::string& p) { fs::create_directory(p); }, "a directory, not a regular file", false},
+        {"named pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "a named pipe, not a regular file",
+         false},
+        {"link to /dev/null", [](const std::string& p) { fs::create_symlink("/dev/null", p); },
+         "a character device, not a regular file", false},
+        {"loop of links", [](const std::string& p) { fs::create_symlink(p + ".other", p), fs::create_symlink(p, p + ".other"); },
+         "a loop of symbolic links", false},
         {"oversized file", [](const std::string& p) { spit(p, "quillor-store 1\n" + std::string(eng::FileStore::kMaxBytes, 'x')); },
-         "larger than 1024 KB"},
+         "larger than 1024 KB", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         c.make(path_);
+        const auto before = fs::symlink_status(path_).type();
+        const bool linked = fs::is_symlink(fs::symlink_status(path_));
+        const std::string linkTarget = linked ? fs::read_symlink(path_).string() : "";
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -321,20 +331,97 @@ TEST_F(StoreDir, OnlyARegularFileOfStoreSizeIsReadAnythingElseIsSetAsideWithWhat
             std::string problem;
             eng::FileStore store(path_, &problem);
             bool ok = store.entries().empty() && problem.find(c.reason) != std::string::npos &&
-                      problem.find(" is unusable (") != std::string::npos && problem.find("set aside as") != std::string::npos;
+                      problem.find(" is unusable (") != std::string::npos &&
+                      problem.find(c.setAside ? "set aside as" : "it is left as it is and the store will not be written") !=
+                          std::string::npos;
             if (!ok) std::fprintf(stderr, "problem: %s\n", problem.c_str());
             store.setIntegerForKey("Coin_Count", 7);
             store.flush();
-            ::_exit(ok && !store.writeFailing() ? 0 : 3);
+            ::_exit(ok && store.writeFailing() == !c.setAside ? 0 : 3);
         }
         int status = 0;
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), 0);
-        auto aside = asideFiles();
-        ASSERT_EQ(aside.size(), 1u) << "what was there is kept, under another name";
-        EXPECT_EQ(eng::FileStore(path_).getIntegerForKey("Coin_Count"), 7) << "a fresh store took its place";
+        if (c.setAside) {
+            ASSERT_EQ(asideFiles().size(), 1u) << "what was there is kept, under another name";
+            EXPECT_EQ(eng::FileStore(path_).getIntegerForKey("Coin_Count"), 7) << "a fresh store took its place";
+        } else {
+            EXPECT_TRUE(asideFiles().empty()) << "nothing is moved";
+            EXPECT_EQ(fs::symlink_status(path_).type(), before) << "the same kind of file is still there";
+            if (linked) {
+                EXPECT_EQ(fs::read_symlink(path_).string(), linkTarget);
+            }
+            EXPECT_FALSE(fs::exists(fs::symlink_status(path_ + ".tmp"))) << "no temporary file beside it";
+        }
     }
+    struct stat null {};
+    ASSERT_EQ(::stat("/dev/null", &null), 0);
+    EXPECT_TRUE(S_ISCHR(null.st_mode));
+}
+
+// A store path that is a symbolic link (a store kept in a synced folder, linked into place)
+// stores through the link: every write replaces the link's target, by a temporary file beside
+// the target, and the link stays a link. Chains and relative links too; a link to a file not
+// made yet makes it.
+TEST_F(StoreDir, AStoreThatIsASymbolicLinkIsWrittenThroughToItsTarget) {
+    struct Case {
+        const char* name;
+        std::function<std::string(const fs::path& dir)> make;  // makes the link at path_, returns the final target
+    };
+    const std::string path = path_;
+    const Case cases[] = {
+        {"absolute link", [&](const fs::path& d) { fs::create_directories(d / "real"); fs::create_symlink(d / "real" / "s", path);
+                                                    return (d / "real" / "s").string(); }},
+        {"relative link", [&](const fs::path& d) { fs::create_directories(d / "real"); fs::create_symlink("real/s", path);
+                                                    return (d / "real" / "s").string(); }},
+        {"chain of two", [&](const fs::path& d) { fs::create_directories(d / "real"); fs::create_symlink(d / "mid", path);
+                                                   fs::create_symlink("real/s", d / "mid"); return (d / "real" / "s").string(); }},
+    };
+    for (const Case& c : cases) {
+        for (bool targetExists : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (targetExists ? ", target there" : ", target not made yet"));
+            fs::remove_all(dir_);
+            fs::create_directories(dir_);
+            const std::string target = c.make(dir_);
+            if (targetExists) {
+                eng::FileStore first(target);
+                first.setIntegerForKey("Coin_Count", 3);
+                first.flush();
+            }
+            {
+                std::string problem;
+                eng::FileStore store(path_, &problem);
+                EXPECT_EQ(problem, "");
+                EXPECT_EQ(store.getIntegerForKey("Coin_Count"), targetExists ? 3 : 0) << "read through the link";
+                store.setIntegerForKey("Coin_Count", 9);
+                store.flush();
+                store.setIntegerForKey("Count_Level", 4);
+                store.flush();
+                EXPECT_FALSE(store.writeFailing());
+            }
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path_))) << "the link is still a link";
+            EXPECT_EQ(eng::FileStore(target).getIntegerForKey("Coin_Count"), 9) << "the target holds the writes";
+            EXPECT_EQ(eng::FileStore(path_).getIntegerForKey("Count_Level"), 4);
+            EXPECT_FALSE(fs::exists(path_ + ".tmp"));
+            EXPECT_FALSE(fs::exists(target + ".tmp"));
+        }
+    }
+    // A damaged target is set aside beside the target; the link then names the fresh store.
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "real");
+    spit(dir_ / "real" / "s", "not a store");
+    fs::create_symlink("real/s", path_);
+    {
+        eng::FileStore store(path_);
+        store.setIntegerForKey("Coin_Count", 5);
+        store.flush();
+    }
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path_)));
+    EXPECT_EQ(eng::FileStore(path_).getIntegerForKey("Coin_Count"), 5);
+    int aside = 0;
+    for (auto& e : fs::directory_iterator(dir_ / "real")) aside += e.path().filename().string().find("s.damaged-") == 0;
+    EXPECT_EQ(aside, 1);
 }
 
 // Over the file-size limit a write fails with EFBIG instead of killing the game by SIGXFSZ,

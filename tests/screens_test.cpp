@@ -6,6 +6,7 @@
 #include "play/outcome_rules.h"
 #include "bridge/NativeBridge.h"
 #include "game_fixture.h"
+#include "host/desktop/desktop_host.h"
 #include "screens/Main_Screen.h"
 #include "screens/Shop_Screen.h"
 #include "screens/banner_strip.h"
@@ -237,6 +238,82 @@ TEST_F(ScreensTest, ShopOfflineDrawsTheBandWithoutABannerRequest) {
     ASSERT_NE(shop, nullptr);
     EXPECT_NE(shop->getChildByTag(kBannerStripTag), nullptr);
     EXPECT_EQ(count("initBanner"), 0);  // internetConnected answers false by default
+}
+
+// The banner set-up of each screen with a band: "Is_Banner_Visible" first, "internetConnected"
+// only when no banner shows, one query each, then the request when online. On the phone's host
+// the band stays black offline (still drawn, as the layout reserves it); the desktop host,
+// which the web page uses too, leaves it clear.
+TEST_F(ScreensTest, EachBandAsksForABannerInTheRulesOrderOnceAndStaysBlackOnThePhone) {
+    engine.store().setBoolForKey("isGameLaunchFirstTime", true);
+    engine.store().setIntegerForKey("Count_Level", 1);
+    engine.store().setIntegerForKey("Display_Level", 1);
+    Main_Screen* first = home();
+    ASSERT_NE(first, nullptr);
+    advance(1.0);
+    using Queries = std::vector<std::string>;
+    struct Host { const char* name; bool visible, online; Queries asked; bool requested; };
+    const Host hosts[] = {
+        {"banner showing", true, true, {"Is_Banner_Visible"}, false},
+        // The request itself (the ad network's banner order) checks the connection once more.
+        {"online", false, true, {"Is_Banner_Visible", "internetConnected", "initBanner", "internetConnected", "ShowBannerAdShow"}, true},
+        {"offline", false, false, {"Is_Banner_Visible", "internetConnected"}, false},
+    };
+    struct Screen { const char* name; std::function<eng::Node*()> open; };
+    const Screen screens[] = {
+        {"home", [&]() -> eng::Node* {
+             engine.director().replaceScene(Main_Screen::createScene());
+             frames(2);
+             return mainLayer() ? mainLayer()->getChildByTag(kBannerStripTag) : nullptr;
+         }},
+        {"shop", [&]() -> eng::Node* {
+             auto* screen = dynamic_cast<Main_Screen*>(mainLayer());
+             if (!screen) return nullptr;
+             advance(1.0);
+             tapNode(screen->Shop_Btn);
+             auto* shop = screen->getChildByTag(outcome::kTagShop);
+             return shop ? shop->getChildByTag(kBannerStripTag) : nullptr;
+         }},
+        {"play", [&]() -> eng::Node* {
+             engine.director().replaceScene(Play_Area_Demo::createScene());
+             frames(2);
+             return mainLayer() ? mainLayer()->getChildByTag(kBannerStripTag) : nullptr;
+         }},
+    };
+    for (const Host& h : hosts) {
+        for (const Screen& sc : screens) {
+            SCOPED_TRACE(std::string(sc.name) + ", " + h.name);
+            auto freshHome = [&] {  // the shop opens from a home screen of its own
+                if (std::string(sc.name) != "shop") return;
+                engine.director().replaceScene(Main_Screen::createScene());
+                frames(2);
+            };
+            freshHome();
+            scripted.setAnswer("Is_Banner_Visible", h.visible);
+            scripted.setAnswer("internetConnected", h.online);
+            scripted.clearCalls();
+            auto* strip = dynamic_cast<eng::ColorLayer*>(sc.open());
+            ASSERT_NE(strip, nullptr);
+            Queries asked;
+            for (auto& c : scripted.calls())
+                if (std::set<std::string>{"Is_Banner_Visible", "internetConnected", "initBanner", "ShowBannerAdShow"}.count(c.method))
+                    asked.push_back(c.method);
+            EXPECT_EQ(asked, h.asked);
+            EXPECT_EQ(count("initBanner") > 0, h.requested);
+            EXPECT_EQ(strip->getFillColor().a, 255) << "the phone's band is drawn black";
+            if (h.online) continue;
+            // Offline on the desktop (and web) host, the band is left clear.
+            host::DesktopHostOptions o;
+            o.offline = true;
+            host::DesktopHost desktop(o);
+            host::setHost(&desktop);
+            freshHome();
+            auto* windowStrip = dynamic_cast<eng::ColorLayer*>(sc.open());
+            host::setHost(&scripted);
+            ASSERT_NE(windowStrip, nullptr);
+            EXPECT_EQ(windowStrip->getFillColor().a, 0);
+        }
+    }
 }
 
 TEST_F(ScreensTest, PlayButtonOpensThePlaySceneOnceEvenWhenTappedTwice) {

@@ -30,7 +30,10 @@ TEST(SimScript, ErrorsNameTheLineAndReason) {
         {"advance 3600.5", "line 1: `advance` argument 1: `3600.5` is not a decimal number of seconds from 0 to 3600"},
         {"advance nan", "line 1: `advance` argument 1: `nan` is not a decimal number of seconds from 0 to 3600"},
         {"tap 0x10 5", "line 1: `tap` argument 1: `0x10` is not a decimal number from -1000000 to 1000000"},
-        {"frames 0", "line 1: `frames` argument 1: `0` is not a whole number from 1"},
+        {"frames 0", "line 1: `frames` argument 1: `0` is not a whole number of frames from 1 to 216000 (3600 s)"},
+        // The same cap as `advance`: a billion frames would be 4,630 hours of game time.
+        {"frames 1000000000", "line 1: `frames` argument 1: `1000000000` is not a whole number of frames from 1 to 216000 (3600 s)"},
+        {"frames 216001", "line 1: `frames` argument 1: `216001` is not a whole number of frames from 1 to 216000 (3600 s)"},
         {"advance -2", "line 1: `advance` argument 1: `-2` is not a decimal number of seconds from 0 to 3600"},
         {"seed -1", "line 1: `seed` argument 1: `-1` is not a whole number from 0"},
         {"store int Coin_Count many", "line 1: `many` is not a 32-bit integer"},

@@ -91,6 +91,8 @@ TEST(ToolArgs, ToolsRefuseBadArgumentsWithTheReasonAndStatusTwo) {
         {sim + " --assets /", "quillor-sim: no game files in / (Duv_Level_Data.plist is missing)"},
         {sim + " --assets /no/such/folder", "quillor-sim: no folder /no/such/folder"},
         {sim + " --store", "quillor-sim: --store needs a value"},
+        // A device or a pipe is no store, and is left alone.
+        {sim + " --store /dev/null", "quillor-sim: cannot keep the store in /dev/null: it is a character device, not a regular file"},
     };
     for (const Row& r : rows) {
         Ran got = run(r.command);
@@ -98,5 +100,25 @@ TEST(ToolArgs, ToolsRefuseBadArgumentsWithTheReasonAndStatusTwo) {
         EXPECT_NE(got.err.find(r.error), std::string::npos) << r.command << "\n" << got.err;
     }
 }
+
+#ifdef QUILLOR_ASSETS_PROGRAM
+// Checking a folder that is not there says so once, before anything is made, instead of naming
+// every file it would have compared as missing.
+TEST(ToolArgs, AssetCheckOfAMissingFolderSaysSoOnce) {
+    const std::string assets = QUILLOR_ASSETS_PROGRAM;
+    for (const char* dir : {"/no/such/folder", "/dev/null"}) {
+        Ran got = run(assets + " --check " + dir);
+        EXPECT_EQ(got.status, 2) << got.err;
+        const std::string want = std::string("quillor-assets: --check ") + dir + (dir[1] == 'n' ? ": no such folder\n" : ": not a folder\n");
+        EXPECT_EQ(got.err, want);
+    }
+    FILE* p = ::popen((assets + " --check /no/such/folder 2>/dev/null").c_str(), "r");
+    char buf[256];
+    std::string out;
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    ::pclose(p);
+    EXPECT_EQ(out, "") << "nothing on standard output";
+}
+#endif
 
 }  // namespace

@@ -196,6 +196,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quillor-assets: give exactly one of --out DIR or --check DIR (see --help)\n");
         return 2;
     }
+    // Said once, before anything is made: not one "missing" line per file it would compare.
+    if (std::error_code ec; !checkDir.empty() && !fs::is_directory(checkDir, ec)) {
+        std::fprintf(stderr, "quillor-assets: --check %s: %s\n", checkDir.c_str(),
+                     fs::exists(checkDir, ec) ? "not a folder" : "no such folder");
+        return 2;
+    }
     for (const std::string& n : only)
         if (std::none_of(all.begin(), all.end(), [&](const Asset& a) { return a.name == n; }) &&
             n != "manifest.txt") {

@@ -29,7 +29,7 @@ Before `launch`:
   setting flgAmazon|Is_Test_Analytics on|off
 At any time:
   launch                         native entry point, then the launch hook
-  advance SECONDS | frames N     run frames of 1/60 s (SECONDS a plain decimal, 0 to 3600)
+  advance SECONDS | frames N     run frames of 1/60 s (SECONDS a plain decimal, 0 to 3600; N 1 to 216000)
   touch down|move|up X Y         one touch event, delivered in the frame this runs
   tap X Y | swipe X Y DX DY      events in consecutive frames
   tap-block N | swipe-block N up|down|left|right | tap-machine M

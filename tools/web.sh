@@ -44,6 +44,9 @@ if [ "$build" = 1 ]; then
     echo "web.sh: compiling (emscripten)"
     cmake --build "$out" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-4}" --target quillor
     node "$root/tools/web/pack.mjs" "$root/assets" "$out/site"
+    # Scripts that web tests once wrote here would be published by --serve: the site holds only
+    # the game (the tests now serve a copy of it with their scripts).
+    rm -f "$out/site/"*.sim
     cp "$root/tools/web/index.html" "$out/site/index.html"
     echo "web.sh: built $out/site ($(du -sk "$out/site" | cut -f1) KB)"
 fi

@@ -29,6 +29,7 @@ public:
 
     CallResult callStatic(const std::string& cls, const std::string& name, const std::string& signature,
                           const std::vector<Value>& args) override;
+    bool keepsOfflineStripClear() const override { return true; }
 
     // The nodes to draw above the game, in world space (the engine must exist).
     eng::Node* overlay();

@@ -5,7 +5,8 @@
 //   play       level 1 won and level 2 started by pointer events; sound after the first touch;
 //              the desktop host's rewarded video pays
 //   back       Escape and the browser's back gesture are the back key
-//   store      the saved game (level, coins) survives a reload
+//   store      the saved game (level, coins) survives a reload; a replay plays on a store of
+//              its own and never touches it; a replay from outside the page's folder is refused
 //   replay     a session recorded by the desktop game replays to the same end in the browser
 //   bad-pack   a missing or damaged asset pack: named on the page; the game goes on if it can
 //   bad-store  a full, unavailable or damaged browser store: named; the game goes on; nothing lost
@@ -186,11 +187,9 @@ const cases = {
         }
     },
 
-    async store(base, browser) {
-        const { page } = await open(browser, `${base}?seed=1&mute&replay=level_one_win.sim`);
-        const report = await waitEvent(page, 'replay');
-        assert.equal(report.status, 0, report.summary);
-        const won = await state(page);
+    async store(base, browser, serveCopy) {
+        const { page } = await open(browser, `${base}?seed=1&mute`);
+        const won = await winLevelOne(page);
         assert.equal(won.store.Count_Level.value, 2);
         const coins = won.store.Coin_Count.value;
         await page.reload({ waitUntil: 'load' });
@@ -199,11 +198,39 @@ const cases = {
         assert.equal(again.store.Count_Level.value, 2, 'the level after a reload');
         assert.equal(again.store.Coin_Count.value, coins, 'the coins after a reload');
         console.log(`after a reload: level ${again.store.Count_Level.value}, coins ${again.store.Coin_Count.value}`);
+        const saved = await page.evaluate(() => localStorage.getItem('quillor.store'));
+        assert.match(saved, /Count_Level\t2\n/);
+
+        // A replay from the page's folder runs on its own store: its `store` lines and its win
+        // show in the game, never in the saved game.
+        fs.writeFileSync(path.join(served, 'coins.sim'),
+                         'store int Coin_Count 7\nstore bool isGameLaunchFirstTime true\nseed 1\nlaunch\nadvance 6\nexpect store.Coin_Count.value == 7\n');
+        const own = await open(browser, `${base}?mute&replay=coins.sim`);
+        const report = await waitEvent(own.page, 'replay');
+        assert.equal(report.status, 0, report.summary);
+        assert.equal((await state(own.page)).store.Count_Level, undefined, 'the replay does not read the saved game');
+        assert.equal(await own.page.evaluate(() => localStorage.getItem('quillor.store')), saved, 'the replay left the saved game');
+        await own.page.close();
+
+        // From anywhere else it is refused by name, before anything runs.
+        const elsewhere = await serveCopy((dir) => fs.writeFileSync(path.join(dir, 'coins.sim'), 'store int Coin_Count 7\nlaunch\n'));
+        for (const address of ['data:text/plain,store%20int%20Coin_Count%207%0Alaunch', `${elsewhere}coins.sim`,
+                               '//127.0.0.1:1/coins.sim', '/coins.sim', '../coins.sim', 'runs/../../coins.sim']) {
+            const { page: p, consoleLines } = await open(browser, `${base}?mute&replay=${encodeURIComponent(address)}`, { waitFirstFrame: false });
+            await p.waitForFunction(() => document.getElementById('notice').textContent.length > 0, { timeout: 30000 });
+            const said = await p.evaluate(() => document.getElementById('notice').textContent);
+            console.log(`replay=${address}: ${said}`);
+            assert.match(said, /the replay ".*" is refused: only a file in the page's own folder/);
+            assert.ok(consoleErrors(consoleLines).some((t) => /is refused/.test(t)));
+            await new Promise((r) => setTimeout(r, 500));
+            assert.equal(await p.evaluate(() => localStorage.getItem('quillor.store')), saved, `replay=${address} left the saved game`);
+            await p.close();
+        }
     },
 
     async replay(base, browser) {
         // The desktop game records the session it plays (under its own X server).
-        const script = path.join(site, 'recorded.sim');
+        const script = path.join(served, 'recorded.sim');
         const r = spawnSync('xvfb-run', ['-a', desktopProgram, '--store', path.join(keep, 'desktop.store'), '--fast', '--seed', '1', '--mute',
                                          '--replay', winScript, '--record', script, '--screenshot', path.join(keep, 'desktop.png'), '--after', '12.7'],
                             { encoding: 'utf8', timeout: 120000 });
@@ -218,7 +245,7 @@ const cases = {
         assert.ok(held && held[1] === held[2] && Number(held[2]) >= 2, `the recorded end state was checked: ${report.summary}`);
         assert.deepEqual(consoleErrors(consoleLines), []);
         // A check that fails is reported as failed: the browser does compare.
-        fs.writeFileSync(path.join(site, 'wrong.sim'), 'seed 1\nlaunch\nadvance 6\nexpect scene == "Play_Area_Demo"\n');
+        fs.writeFileSync(path.join(served, 'wrong.sim'), 'seed 1\nlaunch\nadvance 6\nexpect scene == "Play_Area_Demo"\n');
         const wrong = await open(browser, `${base}?mute&replay=wrong.sim`);
         const bad = await waitEvent(wrong.page, 'replay');
         assert.equal(bad.status, 1, bad.summary);
@@ -256,7 +283,7 @@ const cases = {
     async 'bad-store'(base, browser, serveCopy) {
         // Full: the game goes on and says it could not save; the copy stored before stays
         // whole; once there is room again, the next change is saved.
-        const { page } = await open(browser, `${base}?seed=1&mute&replay=level_one_win.sim`);
+        const { page } = await open(browser, `${base}?seed=1&mute`);
         const before = await page.evaluate(() => localStorage.getItem('quillor.store'));
         // The browser's own quota, filled to the last character.
         const filled = await page.evaluate(() => {
@@ -268,8 +295,8 @@ const cases = {
             return { n, error };
         });
         assert.equal(filled.error, 'QuotaExceededError');
-        const report = await waitEvent(page, 'replay');
-        assert.equal(report.status, 0, `the game went on to win level 1: ${report.summary}`);
+        // The game goes on to win level 1.
+        await winLevelOne(page);
         const notice = await page.evaluate(() => document.getElementById('notice').textContent);
         console.log(`full store: ${notice}`);
         assert.match(notice, /the game could not be saved \(QuotaExceededError/);
@@ -315,9 +342,16 @@ if (!fs.existsSync(path.join(site, 'quillor.wasm'))) {
     console.error(`web_test: no web build in ${site} (tools/web.sh makes it)`);
     process.exit(1);
 }
-for (const f of ['level_one_win.sim']) fs.copyFileSync(path.join(root, 'tests/desktop', f), path.join(site, f));
+// The tests serve a copy of the built site with their scripts beside it: the built site itself
+// is what `tools/web.sh --serve` publishes, and must hold only the game.
+const builtFiles = () => fs.readdirSync(site, { recursive: true }).sort().map((f) => `${f} ${fs.statSync(path.join(site, f)).mtimeMs}`);
+const builtBefore = builtFiles();
+const served = path.join(keep, 'site');
+fs.rmSync(served, { recursive: true, force: true });
+fs.cpSync(site, served, { recursive: true });
+for (const f of ['level_one_win.sim']) fs.copyFileSync(path.join(root, 'tests/desktop', f), path.join(served, f));
 const servers = [];
-const server = await startServer(site);
+const server = await startServer(served);
 servers.push(server);
 const base = `http://127.0.0.1:${server.address().port}/`;
 // A copy of the site, changed by `change`, served apart; resolves with its address.
@@ -333,6 +367,7 @@ const browser = await launch();
 let failed = false;
 try {
     await cases[group](base, browser, serveCopy);
+    assert.deepEqual(builtFiles(), builtBefore, `the test wrote into the built site ${site}, which tools/web.sh --serve publishes`);
     console.log(`web ${group}: 1 passed, 0 failed`);
 } catch (e) {
     failed = true;

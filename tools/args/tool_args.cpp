@@ -1,6 +1,8 @@
 // The tools' shared command-line reader (see the header).
 #include "tools/args/tool_args.h"
 
+#include "engine/store.h"
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -148,6 +150,10 @@ bool isStorePath(const std::string& file, std::string& why) {
     }
     if (::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         why = "cannot keep the store in " + file + ": it is a folder";
+        return false;
+    }
+    if (const std::string refused = eng::FileStore::unusable(file); !refused.empty()) {
+        why = "cannot keep the store in " + file + ": it is " + refused;
         return false;
     }
     return true;

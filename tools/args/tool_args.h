@@ -56,7 +56,8 @@ int usageError(const std::string& program, const std::string& why);
 // The checks of the tools' common paths, each with the reason in `why`.
 // DIR holds the game's files (its level file at least).
 bool isAssetsDir(const std::string& dir, std::string& why);
-// FILE can be a store: its folder exists (the file itself may not yet).
+// FILE can be a store: its folder exists (the file itself may not yet), and it is not a folder,
+// a device, a pipe or another special file.
 bool isStorePath(const std::string& file, std::string& why);
 
 }  // namespace tool

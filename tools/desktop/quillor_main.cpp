@@ -152,6 +152,9 @@ int main(int argc, char** argv) {
     if (!o.seedGiven) o.seed = static_cast<uint64_t>(std::time(nullptr));
     std::string bad;
     if (!tool::isAssetsDir(o.assets, bad)) return usageError(bad);
+    // A device or pipe named as the store is refused before the game starts, and left alone.
+    if (const std::string refused = eng::FileStore::unusable(o.store); !refused.empty())
+        return usageError("cannot keep the store in " + o.store + ": it is " + refused);
 
     desktop::SessionReplayer replay;
     std::string why;

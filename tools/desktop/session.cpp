@@ -76,9 +76,11 @@ void SessionRecorder::begin(eng::Size frame, uint64_t seed, const eng::Store& st
 }
 
 void SessionRecorder::catchUp(uint64_t count) {
-    if (count > frames_) {
-        out_ << "frames " << count - frames_ << "\n";
-        frames_ = count;
+    // A long idle stretch is several lines: one `frames` runs at most an hour.
+    while (count > frames_) {
+        const uint64_t step = std::min<uint64_t>(count - frames_, sim::kMaxFrames);
+        out_ << "frames " << step << "\n";
+        frames_ += step;
     }
 }
 

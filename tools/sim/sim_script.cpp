@@ -41,6 +41,11 @@ std::string checkArg(Kind kind, const Word& w) {
         return tool::decimalNumber(s, 0, kMaxAdvanceSeconds)
                    ? ""
                    : "`" + s + "` is not a decimal number of seconds from 0 to " + std::to_string(static_cast<int>(kMaxAdvanceSeconds));
+    case Kind::Frames:
+        return parseInteger(s, n) && n >= 1 && n <= kMaxFrames
+                   ? ""
+                   : "`" + s + "` is not a whole number of frames from 1 to " + std::to_string(kMaxFrames) + " (" +
+                         std::to_string(static_cast<int>(kMaxAdvanceSeconds)) + " s)";
     case Kind::Int: return parseInteger(s, n) && n >= 0 ? "" : "`" + s + "` is not a whole number from 0";
     case Kind::Moves:
         return parseInteger(s, n) && n >= 0 && n <= 999 ? "" : "`" + s + "` is not a move count from 0 to 999";

@@ -14,8 +14,10 @@
 
 namespace sim {
 
-// The most virtual time one `advance` may run: longer is a mistake in the script, not a wait.
+// The most virtual time one `advance` or `frames` may run: longer is a mistake in the script,
+// not a wait.
 inline constexpr double kMaxAdvanceSeconds = 3600;
+inline constexpr long long kMaxFrames = static_cast<long long>(kMaxAdvanceSeconds) * 60;
 
 struct Word {
     std::string text;
@@ -42,7 +44,7 @@ class Simulator;
 struct Outcome;
 
 // Argument kinds the parser checks.
-enum class Kind { Number, Seconds, Int, Count, Moves, Word, Bool, OnOff, HostAnswer, StoreType, Phase, Dir, Key, Op, Value, Path };
+enum class Kind { Number, Seconds, Frames, Int, Count, Moves, Word, Bool, OnOff, HostAnswer, StoreType, Phase, Dir, Key, Op, Value, Path };
 
 // Where a command may stand in a script.
 enum class When { Anytime, BeforeLaunch, NeedsLaunch, Launch };

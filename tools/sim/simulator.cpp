@@ -208,7 +208,7 @@ std::span<const CommandEntry> scriptCommands() {
              s.runFrames(c, [&] { return s.engine_->director().getTotalTicks() < end; });
              return true;
          }},
-        {"frames", {K::Count}, 0, false, When::Anytime, nullptr,
+        {"frames", {K::Frames}, 0, false, When::Anytime, nullptr,
          [](S& s, C c, Out, O) {
              long long left = c.integer(0);
              s.runFrames(c, [&] { return left-- > 0; });

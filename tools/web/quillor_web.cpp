@@ -4,7 +4,8 @@
 //   level N     start on level N (a play scene at once)     seed N    the random source's seed
 //   offline     no connection: no ads, no banner              mute      no sound
 //   replay FILE play a quillor-sim script's input (its `expect` lines are checked as reached,
-//               and the outcome reported as the simulator's status and summary)
+//               and the outcome reported as the simulator's status and summary) on a store in
+//               memory: the saved game is neither read nor written
 //   stopAt N    stop after N frames (screenshots of a known moment)
 //   bench N     time N unpaced frames of the running scene, drawing finished each time
 // window.quillor.state() gives the state quillor-sim dumps (host calls aside).
@@ -194,9 +195,16 @@ int main() {
         if (c.name == "seed" && seedOption < 0) seed = static_cast<uint64_t>(c.integer(0));
     }
 
-    std::string problem;
-    auto store = std::make_unique<eng::BrowserStore>("quillor.store", &problem);
-    if (!problem.empty()) eng::pageNotice(problem);
+    // A replay plays on a store of its own, in memory: its `store` lines and whatever it wins
+    // never reach the player's saved game, whoever wrote the script.
+    std::unique_ptr<eng::Store> store;
+    if (w.replaying) {
+        store = std::make_unique<eng::MemoryStore>();
+    } else {
+        std::string problem;
+        store = std::make_unique<eng::BrowserStore>("quillor.store", &problem);
+        if (!problem.empty()) eng::pageNotice(problem);
+    }
 
     eng::WebOptions wo;
     wo.frame = frameSize;
@@ -211,7 +219,7 @@ int main() {
     eng::Engine& engine = *w.engine;
     engine.files().addSearchPath("/assets");
     engine.random().seed(seed);
-    w.replay.applyStore(engine.store());
+    if (w.replaying) w.replay.applyStore(engine.store());
 
     host::DesktopHostOptions ho;
     ho.offline = offline;

@@ -1,0 +1,21 @@
+# Every test CTest lists has a readable name: a parameterised case by its own name, never the
+# raw bytes of its parameter (which hold pointers, and change from build to build).
+# Run as: cmake -DBUILD=<build folder> -DCTEST=<ctest> -P ctest_names.cmake
+execute_process(COMMAND ${CTEST} -N WORKING_DIRECTORY ${BUILD} OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "ctest -N failed in ${BUILD}")
+endif()
+string(REGEX MATCHALL "Test +#[0-9]+: [^\n]*" tests "${listing}")
+list(LENGTH tests count)
+set(bad)
+foreach(t ${tests})
+  if(t MATCHES "GetParam\\(\\)|-byte object|#.*=" OR t MATCHES "/[0-9]+$")
+    list(APPEND bad "${t}")
+  endif()
+endforeach()
+if(bad)
+  list(LENGTH bad n)
+  list(JOIN bad "\n  " shown)
+  message(FATAL_ERROR "${n} of ${count} test names are not readable:\n  ${shown}")
+endif()
+message(STATUS "${count} test names, every one readable")
