@@ -169,6 +169,9 @@ TEST(AssetManifest, ListsEveryNameTheGameFormsAndNothingStray) {
                             : std::string());
     }
     expected.insert("POETSENONE-LICENSE.txt");
+    // The web page's icons, which the web build serves beside the game's files.
+    for (const char* icon : {"Web_Icon_192.png", "Web_Icon_512.png", "Web_Icon_Maskable_512.png", "Web_Favicon_32.png"})
+        expected.insert(icon);
     for (const auto& [name, e] : m.entries) EXPECT_TRUE(expected.count(name)) << name << " is shipped but never loaded";
 }
 

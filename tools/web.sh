@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the game for web browsers into build-web/site: our page (index.html), quillor.js and
-# quillor.wasm (emscripten), and the game's files packed as quillor.pack with its list.
+# quillor.wasm (emscripten), the game's files in two packs with their list, the manifest, the
+# icons and the service worker (tools/web/site.mjs).
 #   tools/web.sh            build (the toolchain and Debian sources are set up first)
 #   tools/web.sh --serve    build, then serve build-web/site on 127.0.0.1 and print the address
 #   tools/web.sh --no-build --serve   serve what is there
@@ -43,8 +44,7 @@ if [ "$build" = 1 ]; then
         -DQUILLOR_WEB_SOURCES="$sources" >"$out/configure.log" 2>&1 || { cat "$out/configure.log" >&2; exit 1; }
     echo "web.sh: compiling (emscripten)"
     cmake --build "$out" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-4}" --target quillor
-    node "$root/tools/web/pack.mjs" "$root/assets" "$out/site"
-    cp "$root/tools/web/index.html" "$out/site/index.html"
+    node "$root/tools/web/site.mjs" "$root/assets" "$out/site"
     echo "web.sh: built $out/site ($(du -sk "$out/site" | cut -f1) KB)"
 fi
 if [ "$serve" = 1 ]; then
