@@ -371,9 +371,22 @@ const cases = {
     },
 
     async offline(base, browser, serveCopy, servers) {
+        // What the site keeps is the game's files: each picture recompressed to the same pixels.
+        const list = JSON.parse(fs.readFileSync(path.join(site, 'quillor.pack.json'), 'utf8'));
+        const packs = Object.fromEntries(Object.keys(list.packs).map((p) => [p, fs.readFileSync(path.join(site, p))]));
+        let pictures = 0, saved = 0;
+        for (const f of list.files.filter((f) => f.name.endsWith('.png'))) {
+            const packed = packs[f.pack].subarray(f.offset, f.offset + f.size);
+            const original = fs.readFileSync(path.join(root, 'assets', f.name));
+            const [a, b] = [PNG.sync.read(Buffer.from(packed)), PNG.sync.read(original)];
+            assert.ok(a.width === b.width && a.height === b.height && a.data.equals(b.data), `${f.name}: the packed picture differs from the game's`);
+            pictures++;
+            saved += original.length - packed.length;
+        }
+        console.log(`${pictures} pictures packed with the same pixels, ${(saved / 1024).toFixed(0)} KB smaller`);
         // The installability Chromium reports, the manifest and the worker on a fresh site.
         let dir;
-        const site = await serveCopy((d) => { dir = d; });
+        const copy = await serveCopy((d) => { dir = d; });
         const server = servers[servers.length - 1];
         const visit = async (what, { cache = true } = {}) => {
             const page = await browser.newPage();
@@ -382,7 +395,7 @@ const cases = {
             const consoleLines = [];
             page.on('console', (m) => consoleLines.push({ type: m.type(), text: m.text() }));
             const sent = server.sent;
-            await page.goto(`${site}?seed=1&mute`, { waitUntil: 'load' });
+            await page.goto(`${copy}?seed=1&mute`, { waitUntil: 'load' });
             await page.waitForFunction(() => window.quillorTimes.firstFrame, { timeout: 60000 });
             await waitState(page, (s) => s.scene === 'Main_Screen' && s.time > 6, `the home screen (${what})`);
             assert.equal(await page.evaluate(() => window.quillorOffline), 'ready', `${what}: kept for offline play`);

@@ -4,7 +4,9 @@
 // (each file's pack, place, size and CRC-32, so the page can tell a damaged pack and keep the
 // files that are whole); the page, its settings, its manifest and icons; and the service worker
 // sw.js, which names the build by the content of every file it keeps.
+// The pictures are recompressed without loss and the music is its leaner web encode.
 // Usage: node site.mjs ASSETS_DIR SITE_DIR
+import { execFileSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -13,6 +15,8 @@ const here = path.dirname(new URL(import.meta.url).pathname);
 // What the first frame needs: the splash's picture (the splash draws nothing else).
 export const START_FILES = ['LaunchScreenBackground.png'];
 export const PACKS = { start: 'quillor.start.pack', rest: 'quillor.pack' };
+// Leaner copies made for the web, packed under the game's own name.
+const WEB_VARIANTS = { 'Web_main_bg.mp3': 'main_bg.mp3' };
 // Files of the page itself; the icons come from the game's assets (Web_*), drawn by quillor-assets.
 const PAGE_FILES = ['index.html', 'settings.json', 'manifest.webmanifest'];
 
@@ -27,10 +31,35 @@ export function crc32(bytes) {
     return (c ^ 0xffffffff) >>> 0;
 }
 
-export function buildSite(assets, site) {
+// A picture's bytes recompressed without loss (optipng; the pixels stay as they are), kept in
+// `cache` by the content they came from so that a build recompresses only what changed.
+let recompressed = 0;
+function smallerPng(file, cache) {
+    const bytes = fs.readFileSync(file);
+    const kept = path.join(cache, crypto.createHash('sha256').update(bytes).digest('hex').slice(0, 32) + '.png');
+    if (!fs.existsSync(kept)) {
+        if (++recompressed % 100 === 0) console.log(`site: ${recompressed} pictures recompressed`);
+        const work = kept + '.part.png';
+        fs.writeFileSync(work, bytes);
+        execFileSync('optipng', ['-quiet', '-o2', '-strip', 'all', work]);
+        const small = fs.readFileSync(work);
+        fs.writeFileSync(kept, small.length < bytes.length ? small : bytes);
+        fs.rmSync(work);
+    }
+    return fs.readFileSync(kept);
+}
+
+export function buildSite(assets, site, cache = path.join(site, '..', 'png-cache')) {
     const names = fs.readdirSync(assets).filter((n) => fs.statSync(path.join(assets, n)).isFile()).sort();
-    const icons = names.filter((n) => n.startsWith('Web_'));
+    const icons = names.filter((n) => n.startsWith('Web_') && n.endsWith('.png'));
+    const variantOf = Object.fromEntries(Object.entries(WEB_VARIANTS).map(([web, name]) => [name, web]));
+    for (const web of Object.keys(WEB_VARIANTS)) if (!names.includes(web)) throw new Error(`${assets}: ${web} is missing`);
     const game = names.filter((n) => !n.startsWith('Web_'));
+    fs.mkdirSync(cache, { recursive: true });
+    const bytesOf = (name) => {
+        const file = path.join(assets, variantOf[name] || name);
+        return name.endsWith('.png') ? smallerPng(file, cache) : fs.readFileSync(file);
+    };
     for (const n of START_FILES) if (!game.includes(n)) throw new Error(`${assets}: ${n} is missing (the splash needs it)`);
     for (const n of ['quillor.js', 'quillor.wasm'])
         if (!fs.existsSync(path.join(site, n))) throw new Error(`${site}: no ${n} (the emscripten build makes it)`);
@@ -41,7 +70,7 @@ export function buildSite(assets, site) {
         const parts = [];
         let offset = 0;
         for (const name of game.filter((n) => START_FILES.includes(n) === (which === 'start'))) {
-            const bytes = fs.readFileSync(path.join(assets, name));
+            const bytes = bytesOf(name);
             files.push({ name, pack: packName, offset, size: bytes.length, crc32: crc32(bytes) });
             parts.push(bytes);
             offset += bytes.length;
@@ -52,7 +81,7 @@ export function buildSite(assets, site) {
     const wasm = fs.statSync(path.join(site, 'quillor.wasm')).size;
     fs.writeFileSync(path.join(site, 'quillor.pack.json'), JSON.stringify({ packs, wasm, files }) + '\n');
     for (const f of PAGE_FILES) fs.copyFileSync(path.join(here, f), path.join(site, f));
-    for (const f of icons) fs.copyFileSync(path.join(assets, f), path.join(site, f));
+    for (const f of icons) fs.writeFileSync(path.join(site, f), smallerPng(path.join(assets, f), cache));
 
     const version = writeServiceWorker(site, [...PAGE_FILES, ...icons, 'quillor.js', 'quillor.wasm', 'quillor.pack.json', ...Object.values(PACKS)]);
     return { files: files.length, packs, icons: icons.length, version };
