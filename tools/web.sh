@@ -4,7 +4,7 @@
 # icons and the service worker (tools/web/site.mjs).
 #   tools/web.sh            build (the toolchain and Debian sources are set up first)
 #   tools/web.sh --serve    build, then serve build-web/site on 127.0.0.1 and print the address
-#   tools/web.sh --no-build --serve   serve what is there
+#   tools/web.sh --no-build --serve   serve what is there (gzip, ETag and Last-Modified, 304s)
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
 out="$root/build-web"
@@ -14,7 +14,7 @@ for a in "$@"; do
         --serve) serve=1 ;;
         --no-build) build=0 ;;
         --port=*) port=${a#--port=} ;;
-        -h|--help) sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "web.sh: unknown option $a (see --help)" >&2; exit 2 ;;
     esac
 done

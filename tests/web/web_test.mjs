@@ -21,7 +21,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 import { launch, open, root, startServer, waitEvent } from './browser.mjs';
-import { keptFiles, writeServiceWorker } from '../../tools/web/site.mjs';
+import { crc32, keptFiles, writeServiceWorker } from '../../tools/web/site.mjs';
 
 const require = createRequire(path.join(root, 'tools/web/package.json'));
 const { PNG } = require('pngjs');
@@ -441,16 +441,33 @@ const cases = {
     },
 
     async 'bad-pack'(base, browser, serveCopy) {
-        // Missing: said on the page and in the console; the saved game is untouched.
-        const missing = await serveCopy((dir) => fs.rmSync(path.join(dir, 'quillor.pack')));
-        const a = await open(browser, `${missing}?mute`, { waitFirstFrame: false });
-        await a.page.evaluate(() => localStorage.setItem('quillor.store', 'kept'));
-        await a.page.waitForFunction(() => document.getElementById('notice').textContent.length > 0, { timeout: 30000 });
-        const said = await a.page.evaluate(() => document.getElementById('notice').textContent);
-        console.log(`missing pack: ${said}`);
-        assert.match(said, /the game's files cannot be loaded \(quillor\.pack: HTTP 404/);
-        assert.ok(consoleErrors(a.consoleLines).some((t) => /quillor\.pack: HTTP 404/.test(t)));
-        assert.equal(await a.page.evaluate(() => localStorage.getItem('quillor.store')), 'kept');
+        // Missing: said on the page and in the console. Without the splash's pack the game does
+        // not start and the stored text stays as it was; without the rest the splash waits, and
+        // a saved game's progress stays in the store.
+        const progress = 'quillor-store 1\nb\tisGameLaunchFirstTime\t1\ni\tCoin_Count\t250\ni\tCount_Level\t7\n';
+        const saved = `${progress}end\t3\t${crc32(Buffer.from(progress)).toString(16).padStart(8, '0')}\n`;
+        for (const [pack, before, kept] of [['quillor.start.pack', 'kept', (t) => t === 'kept'],
+                                            ['quillor.pack', saved, (t) => t.includes('i\tCoin_Count\t250\n') && t.includes('i\tCount_Level\t7\n')]]) {
+            const missing = await serveCopy((dir) => fs.rmSync(path.join(dir, pack)));
+            const page = await browser.newPage();
+            const lines = [];
+            page.on('console', (m) => lines.push({ type: m.type(), text: m.text() }));
+            await page.evaluateOnNewDocument((t) => localStorage.setItem('quillor.store', t), before);
+            await page.goto(`${missing}?mute`, { waitUntil: 'load' });
+            await page.waitForFunction(() => document.getElementById('notice').textContent.length > 0, { timeout: 30000 });
+            const said = await page.evaluate(() => document.getElementById('notice').textContent);
+            console.log(`missing ${pack}: ${said}`);
+            const name = pack.replace(/\./g, '\\.');
+            assert.match(said, new RegExp(`the game's files cannot be loaded \\(${name}: HTTP 404`));
+            assert.ok(consoleErrors(lines).some((t) => new RegExp(`${name}: HTTP 404`).test(t)));
+            if (pack === 'quillor.pack') {
+                await waitFrames(page, 30);
+                assert.equal((await state(page)).store.Coin_Count.value, 250, 'the splash runs on the saved game');
+            }
+            const stored = await page.evaluate(() => localStorage.getItem('quillor.store'));
+            assert.ok(kept(stored), `missing ${pack}: the store holds ${JSON.stringify(stored)}`);
+            await page.close();
+        }
         // Damaged: the files hit are named and left out; the game still reaches its home screen.
         const list = JSON.parse(fs.readFileSync(path.join(site, 'quillor.pack.json'), 'utf8'));
         const victim = list.files.find((f) => f.name === 'MS_Shop.png');
