@@ -358,13 +358,14 @@ const cases = {
         await plain.goto(`${base}?seed=1&mute`, { waitUntil: 'load' });
         await plain.waitForFunction(() => window.quillorTimes.firstFrame, { timeout: 60000 });
         await waitState(plain, (s) => s.scene === 'Main_Screen' && s.time > 6, 'the home screen');
-        const targets = browser.targets().length;
+        const tabs = () => browser.targets().filter((t) => t.type() === 'page').length;  // not the service worker
+        const targets = tabs();
         await touchTap(plain, 'node 1/103');
         await plain.waitForFunction(() => document.getElementById('notice').textContent !== '', { timeout: 10000 });
         const said = await plain.evaluate(() => document.getElementById('notice').textContent);
         assert.equal(said, 'This link is not available in the browser.');
         await waitFrames(plain, 30);
-        assert.equal(browser.targets().length, targets, 'no tab was opened');
+        assert.equal(tabs(), targets, 'no tab was opened');
         await plain.waitForFunction(() => document.getElementById('notice').textContent === '', { timeout: 10000 });
         console.log(`no address: "${said}", gone after a while; the game went on`);
         await plain.close();
