@@ -79,13 +79,22 @@ void AppDelegate::initContextAttributes() {
     eng::setContextAttributes(attributes);
 }
 
+void Adapt_Screen_To_Window(eng::Size window) {
+    eng::Director& director = eng::director();
+    director.setFrameSize(window);
+    Screen_Adaptation a = Compute_Screen_Adaptation(window);
+    // Publishing only ever turns these on: a window that changed shape starts from none.
+    isPad = isiPhoneX = false;
+    LongdeviceScaleYDiff = 0;
+    Apply_Screen_Adaptation(a);
+    director.setDesignResolutionSize(kDesignWidth, kDesignHeight, a.policy);
+}
+
 bool AppDelegate::applicationDidFinishLaunching() {
     eng::Director& director = eng::director();
-    Screen_Adaptation a = Compute_Screen_Adaptation(director.getFrameSize());
-    Apply_Screen_Adaptation(a);
     if (!director.hasView()) director.createView("Quillor");
     director.setAnimationInterval(1.0f / 60);
-    director.setDesignResolutionSize(kDesignWidth, kDesignHeight, a.policy);
+    Adapt_Screen_To_Window(director.getFrameSize());
 
     NativeAdNetwork::getInstance();
     NativeAdNetwork::AllLoadAd();

@@ -19,6 +19,10 @@ struct Screen_Adaptation {
 Screen_Adaptation Compute_Screen_Adaptation(eng::Size window);
 // Publishes an adaptation in the globals.
 void Apply_Screen_Adaptation(const Screen_Adaptation& a);
+// The director's window and design resolution and the globals, adapted to `window`: the
+// launch does it once; a host whose window changes shape (a browser's) does it again, and
+// screens built afterwards take the new shape.
+void Adapt_Screen_To_Window(eng::Size window);
 
 class AppDelegate : public eng::Application {
 public:

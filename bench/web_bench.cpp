@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppDelegate.h"
+#include "bench/browser_run.h"
 #include "engine/engine.h"
 #include "tests/heaviest_level.h"
 
@@ -24,23 +25,8 @@ void BM_WebBuildInTheBrowser(benchmark::State& state) {
         level = heaviestShippedLevel();
     }
     std::string command = "node " QUILLOR_SOURCE_DIR "/tests/web/measure.mjs --frames 300 --level " + std::to_string(level);
-    nlohmann::json j;
-    for (auto _ : state) {
-        FILE* p = ::popen(command.c_str(), "r");
-        std::string out;
-        char buf[4096];
-        while (p && std::fgets(buf, sizeof buf, p)) out += buf;
-        int rc = p ? ::pclose(p) : -1;
-        if (rc != 0 || out.empty()) {
-            state.SkipWithError(("the browser run failed (" + command + ")").c_str());
-            return;
-        }
-        j = nlohmann::json::parse(out, nullptr, false);
-    }
-    if (j.is_discarded()) {
-        state.SkipWithError("the browser run printed no figures");
-        return;
-    }
+    nlohmann::json j = runBrowserFigures(state, command);
+    if (j.is_discarded()) return;
     for (const char* k : {"load_ms", "download_gzip_mb", "download_raw_mb", "frame_ms", "frame_waited_ms", "frame_worst_cpu_ms", "wasm_memory_mb",
                           "js_heap_mb", "renderer_peak_mb", "gpu_peak_mb"})
         state.counters[k] = j.value(k, 0.0);

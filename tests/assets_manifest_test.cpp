@@ -169,6 +169,10 @@ TEST(AssetManifest, ListsEveryNameTheGameFormsAndNothingStray) {
                             : std::string());
     }
     expected.insert("POETSENONE-LICENSE.txt");
+    // The web page's icons, which the web build serves beside the game's files, and its music.
+    for (const char* web : {"Web_Icon_192.png", "Web_Icon_512.png", "Web_Icon_Maskable_512.png", "Web_Favicon_32.png",
+                            "Web_main_bg.mp3"})
+        expected.insert(web);
     for (const auto& [name, e] : m.entries) EXPECT_TRUE(expected.count(name)) << name << " is shipped but never loaded";
 }
 
@@ -289,6 +293,11 @@ TEST(AssetManifest, LevelFileIsListedAndReads) {
     EXPECT_TRUE(r.root.asValueMap().count("Main_Level_1"));
 }
 
+namespace {
+// The game's music, and its leaner encode for the web build.
+bool isMusic(const std::string& name) { return name == "main_bg.mp3" || name == "Web_main_bg.mp3"; }
+}  // namespace
+
 TEST(AssetManifest, SoundsAreWholeMp3sOfFittingLength) {
     int sounds = 0;
     for (const auto& [name, e] : manifest().entries) {
@@ -298,14 +307,14 @@ TEST(AssetManifest, SoundsAreWholeMp3sOfFittingLength) {
         ASSERT_TRUE(info.ok) << name << " is not a whole MPEG-1 Layer III stream";
         EXPECT_EQ(info.sampleRate, 44100) << name;
         EXPECT_TRUE(info.mono) << name;
-        if (name == "main_bg.mp3") {
-            EXPECT_GE(info.seconds(), 30.0) << "the music loop is too short";
+        if (isMusic(name)) {
+            EXPECT_GE(info.seconds(), 30.0) << name << ": the music loop is too short";
         } else {
             EXPECT_GT(info.seconds(), 0.05) << name;
             EXPECT_LT(info.seconds(), 2.5) << name << " is long for an effect";
         }
     }
-    EXPECT_EQ(sounds, 15);
+    EXPECT_EQ(sounds, 16);
 }
 
 namespace {
@@ -341,7 +350,7 @@ double loudestWindow(const std::vector<int16_t>& pcm) {
 TEST(AssetManifest, EffectsShareOneLoudnessWithoutClipping) {
     std::vector<std::pair<std::string, double>> levels;
     for (const auto& [name, e] : manifest().entries) {
-        if (e.kind != "sound" || name == "main_bg.mp3") continue;
+        if (e.kind != "sound" || isMusic(name)) continue;
         std::vector<int16_t> pcm = decodeMp3(name);
         ASSERT_FALSE(pcm.empty()) << name << " does not decode";
         int peak = 0;
@@ -362,9 +371,13 @@ TEST(AssetManifest, EffectsShareOneLoudnessWithoutClipping) {
 // The music loops: its last bar must end as loud as every other bar ends (a quieter end is a
 // dip the player hears once a loop), its first bar start as loud as the others start, and the
 // last sample must run on into the first like any two neighbours inside the loop.
-TEST(AssetManifest, MusicLoopHasNoSeam) {
-    std::vector<int16_t> pcm = decodeMp3("main_bg.mp3");
-    ASSERT_FALSE(pcm.empty()) << "main_bg.mp3 does not decode";
+// Both encodes: the web build's, at half the bit rate, must loop as well.
+class MusicLoop : public testing::TestWithParam<const char*> {};
+
+TEST_P(MusicLoop, HasNoSeam) {
+    const std::string music = GetParam();
+    std::vector<int16_t> pcm = decodeMp3(music);
+    ASSERT_FALSE(pcm.empty()) << music << " does not decode";
     const size_t bar = 2 * 44100, win = 44100 * 8 / 100;  // 2 s bars at 120 bpm; 80 ms windows
     ASSERT_EQ(pcm.size() % bar, 0u) << "the loop is not a whole number of bars (" << pcm.size() << " samples)";
     EXPECT_GE(pcm.size() / 44100, 60u) << "a short loop repeats too often";
@@ -391,6 +404,8 @@ TEST(AssetManifest, MusicLoopHasNoSeam) {
     EXPECT_LE(std::abs(pcm.front() - pcm.back()), steps[steps.size() * 999 / 1000])
         << "the join jumps from " << pcm.back() << " to " << pcm.front();
 }
+INSTANTIATE_TEST_SUITE_P(AssetManifest, MusicLoop, testing::Values("main_bg.mp3", "Web_main_bg.mp3"),
+                         [](const testing::TestParamInfo<const char*>& i) { return i.index == 0 ? std::string("Game") : std::string("Web"); });
 
 TEST(AssetManifest, FontMeasuresText) {
     const std::string font = pathOf("POETSENONE.ttf");

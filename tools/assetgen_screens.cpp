@@ -122,6 +122,22 @@ void drawLaunch(cairo_t* cr) {
     text(cr, "slide  -  match  -  cut", kBgW / 2.0, kBgH / 2.0 + 50, 34, kWhite, tone::ink, 4);
 }
 
+// The web page's icon: the title's first block on the splash's sky. A maskable icon is cut to
+// any shape by the phone: its sky fills the square and the block keeps to the inner circle
+// (80% of the side) that every mask leaves; the plain one is a rounded square.
+void webIcon(cairo_t* cr, double size, bool maskable) {
+    cairo_save(cr);
+    if (!maskable) {
+        roundRect(cr, 0, 0, size, size, size * 0.22);
+        cairo_clip(cr);
+    }
+    gradientFill(cr, size, size, rgb255(70, 180, 255), rgb255(40, 96, 210));
+    softRays(cr, size / 2, size / 2, size * 0.75, 12, 0.22);
+    cairo_restore(cr);
+    // The block's corners, tilted, reach 0.36 of the side from the centre (inside 0.4).
+    titleTiles(cr, "Q", size / 2, size / 2, size * (maskable ? 0.46 : 0.58));
+}
+
 void drawHomeBg(cairo_t* cr) {
     gradientFill(cr, kBgW, kBgH, rgb255(92, 200, 255), rgb255(190, 236, 255));
     softRays(cr, kBgW / 2.0, 560, 900, 16, 0.22);
@@ -507,6 +523,15 @@ void addScreenPictures(std::vector<Asset>& out) {
     add("PA_Shop_Bg.png", kBgW, kBgH, "shop background with what coins buy", "backgrounds", drawShopBg);
     add("Bg_Transparent.png", 430, 710, "dimmer behind popups and tutorials (shown at scale 2)", "backgrounds",
         drawDimmer);
+
+    // The web page's icons (a phone's home screen, the browser's tab); the game never loads them.
+    for (int size : {192, 512})
+        add("Web_Icon_" + std::to_string(size) + ".png", size, size, "web page icon", "web",
+            [size](cairo_t* cr) { webIcon(cr, size, false); });
+    add("Web_Icon_Maskable_512.png", 512, 512, "web page icon, cut to shape by the phone", "web",
+        [](cairo_t* cr) { webIcon(cr, 512, true); });
+    add("Web_Favicon_32.png", 32, 32, "web page icon, the browser's tab", "web",
+        [](cairo_t* cr) { webIcon(cr, 32, false); });
 
     // Home screen.
     add("MS_Title_Android.png", 600, 240, "home screen title", "home", [](cairo_t* cr) {

@@ -1,6 +1,6 @@
 // Sounds of the game, synthesised from oscillators, envelopes, noise and simple filters, then
-// encoded to MP3 by the `lame` program with fixed settings (44.1 kHz mono, 96 kbit/s CBR), so
-// the same build always produces the same bytes. Effects share one loudness; the music is a
+// encoded to MP3 by the `lame` program with fixed settings (44.1 kHz mono, 96 kbit/s CBR; the
+// web build's music at 56), so the same build always produces the same bytes. Effects share one loudness; the music is a
 // 64-second loop whose note tails wrap round to its start, so it repeats without a seam.
 #include <unistd.h>
 
@@ -178,7 +178,7 @@ std::string tempPath(const std::string& name) {
     return path.data();
 }
 
-std::string encodeMp3(const Buffer& b, const std::string& name) {
+std::string encodeMp3(const Buffer& b, const std::string& name, int kbps) {
     std::string in = tempPath(name), out = tempPath(name);
     std::string wav = wavBytes(b);
     FILE* f = std::fopen(in.c_str(), "wb");
@@ -186,7 +186,7 @@ std::string encodeMp3(const Buffer& b, const std::string& name) {
     if (f) std::fclose(f);
     // Constant bit rate and no replay-gain analysis keep the output a pure function of the
     // samples. Both paths come from mkstemp, so they hold no shell characters.
-    std::string cmd = "lame --quiet -m m -b 96 --cbr --noreplaygain '" + in + "' '" + out + "'";
+    std::string cmd = "lame --quiet -m m -b " + std::to_string(kbps) + " --resample 44.1 --cbr --noreplaygain '" + in + "' '" + out + "'";
     int rc = wrote ? std::system(cmd.c_str()) : -1;
     bool ok = false;
     std::string bytes = readFileBytes(out, &ok);
@@ -390,15 +390,15 @@ Buffer music() {
     return b;
 }
 
-Asset sound(std::string name, std::string role, std::function<Buffer()> make, double rms = 0.28) {
+Asset sound(std::string name, std::string role, std::function<Buffer()> make, double rms = 0.28, int kbps = 96) {
     Asset a;
     a.name = name;
     a.kind = Kind::Sound;
     a.role = std::move(role);
-    a.make = [name, make, rms] {
+    a.make = [name, make, rms, kbps] {
         Buffer b = make();
         normalise(b, rms);
-        return encodeMp3(b, name);
+        return encodeMp3(b, name, kbps);
     };
     return a;
 }
@@ -407,6 +407,10 @@ Asset sound(std::string name, std::string role, std::function<Buffer()> make, do
 
 void addSounds(std::vector<Asset>& out) {
     out.push_back(sound("main_bg.mp3", "background music, a seamless 64 s loop (the game plays it at volume 0.12)", music, 0.36));
+    // The web build's music: the same loop at 56 kbit/s (a phone's speaker hears no difference
+    // at the game's volume; the page downloads 320 KB less). Not 48: lame pads that encode with
+    // 623 samples more than the loop, a gap at every repeat.
+    out.push_back(sound("Web_main_bg.mp3", "background music for the web build (main_bg.mp3 at 56 kbit/s)", music, 0.36, 56));
     out.push_back(sound("button_common.mp3", "button tap", buttonTap));
     out.push_back(sound("Popup_Open.mp3", "popup or shop opens", popupOpen));
     out.push_back(sound("Popup_Close.mp3", "popup closes, reward taken or refused", popupClose));

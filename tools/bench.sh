@@ -180,6 +180,14 @@ rows = [
     ("web: download, gzip", "MB", pick("web_bench", "BM_WebBuildInTheBrowser", "download_gzip_mb", target_field="download_gzip_mb_target")),
     ("web frame / desktop frame, heaviest board", "x", web_against_desktop()),
     ("web: peak resident memory, page's renderer", "MB", pick("web_bench", "BM_WebBuildInTheBrowser", "renderer_peak_mb", target_field="renderer_peak_mb_target")),
+    ("web, slow 4G: splash's first frame, cold", "ms", pick("web_phone_bench", "BM_WebOnAPhone", "cold_first_frame_ms", target_field="cold_first_frame_ms_target")),
+    ("web, slow 4G: home screen playable, cold", "ms", pick("web_phone_bench", "BM_WebOnAPhone", "home_playable_ms", target_field="home_playable_ms_target")),
+    ("web, slow 4G: splash's first frame, warm", "ms", pick("web_phone_bench", "BM_WebOnAPhone", "warm_first_frame_ms", target_field="warm_first_frame_ms_target")),
+    ("web, slow 4G: everything downloaded, gzip", "MB", pick("web_phone_bench", "BM_WebOnAPhone", "download_gzip_mb", target_field="download_gzip_mb_target")),
+    ("web, Lighthouse mobile: performance, short of 100", "pt", pick("web_phone_bench", "BM_WebOnAPhone", "lighthouse_performance_short", target_field="lighthouse_performance_short_target")),
+    ("web, Lighthouse mobile: accessibility, short of 100", "pt", pick("web_phone_bench", "BM_WebOnAPhone", "lighthouse_accessibility_short", target_field="lighthouse_accessibility_short_target")),
+    ("web, Lighthouse mobile: best practices, short of 100", "pt", pick("web_phone_bench", "BM_WebOnAPhone", "lighthouse_best_practices_short", target_field="lighthouse_best_practices_short_target")),
+    ("web, Lighthouse mobile: total blocking time", "ms", pick("web_phone_bench", "BM_WebOnAPhone", "lighthouse_blocking_ms", target_field="lighthouse_blocking_ms_target")),
 ]
 
 # Every target a benchmark states is judged by some row.
@@ -193,6 +201,7 @@ covered = {
     "sdl_frame_bench": ["BM_GameFrameAgainstPlainLoop", "BM_SpritesAgainstPlainLoop/100/", "BM_SpritesAgainstPlainLoop/1000/", "BM_SpritesAgainstPlainLoop/3000/"],
     "startup_bench": ["BM_StartUpToFirstSplashFrame", "BM_PeakResidentFirstSession"],
     "web_bench": ["BM_WebBuildInTheBrowser"],
+    "web_phone_bench": ["BM_WebOnAPhone"],
 }
 for f in sorted(os.listdir(out)):
     if not f.endswith(".json"):

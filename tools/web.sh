@@ -1,9 +1,10 @@
 #!/bin/sh
 # Builds the game for web browsers into build-web/site: our page (index.html), quillor.js and
-# quillor.wasm (emscripten), and the game's files packed as quillor.pack with its list.
+# quillor.wasm (emscripten), the game's files in two packs with their list, the manifest, the
+# icons and the service worker (tools/web/site.mjs).
 #   tools/web.sh            build (the toolchain and Debian sources are set up first)
 #   tools/web.sh --serve    build, then serve build-web/site on 127.0.0.1 and print the address
-#   tools/web.sh --no-build --serve   serve what is there
+#   tools/web.sh --no-build --serve   serve what is there (gzip, ETag and Last-Modified, 304s)
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
 out="$root/build-web"
@@ -13,7 +14,7 @@ for a in "$@"; do
         --serve) serve=1 ;;
         --no-build) build=0 ;;
         --port=*) port=${a#--port=} ;;
-        -h|--help) sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "web.sh: unknown option $a (see --help)" >&2; exit 2 ;;
     esac
 done
@@ -43,11 +44,10 @@ if [ "$build" = 1 ]; then
         -DQUILLOR_WEB_SOURCES="$sources" >"$out/configure.log" 2>&1 || { cat "$out/configure.log" >&2; exit 1; }
     echo "web.sh: compiling (emscripten)"
     cmake --build "$out" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-4}" --target quillor
-    node "$root/tools/web/pack.mjs" "$root/assets" "$out/site"
+    node "$root/tools/web/site.mjs" "$root/assets" "$out/site"
     # Scripts that web tests once wrote here would be published by --serve: the site holds only
     # the game (the tests now serve a copy of it with their scripts).
     rm -f "$out/site/"*.sim
-    cp "$root/tools/web/index.html" "$out/site/index.html"
     echo "web.sh: built $out/site ($(du -sk "$out/site" | cut -f1) KB)"
 fi
 if [ "$serve" = 1 ]; then

@@ -10,7 +10,7 @@ mergeInto(LibraryManager.library, {
     ctx: null, music: null, musicGain: null, effectsGain: null,
     buffers: {}, effects: {}, failed: {},
     state: {unlocked: false, musicFile: '', musicLoop: false, musicPlaying: false, musicVolume: 1,
-            effectsVolume: 1, effectsPlayed: 0, effectsDropped: 0, decodeErrors: 0},
+            effectsVolume: 1, effectsPlayed: 0, effectsDropped: 0, decodeErrors: 0, away: false, running: false},
     init: function() {
       if (typeof window === 'undefined') return;
       window.quillorAudio = QuillorAudio.state;
@@ -27,7 +27,9 @@ mergeInto(LibraryManager.library, {
           A.effectsGain.gain.value = A.state.effectsVolume;
           A.effectsGain.connect(A.ctx.destination);
         }
+        if (A.state.away) return;
         A.ctx.resume().then(function() {
+          A.state.running = A.ctx.state === 'running';
           if (A.state.unlocked) return;
           A.state.unlocked = true;
           if (A.state.musicFile && A.state.musicWanted) A.startMusic();
@@ -40,11 +42,17 @@ mergeInto(LibraryManager.library, {
     buffer: function(path) {
       var A = QuillorAudio;
       if (!A.buffers[path]) {
-        A.buffers[path] = new Promise(function(resolve, reject) {
-          var bytes;
-          try { bytes = FS.readFile(path); } catch (e) { reject(new Error('cannot read')); return; }
-          var copy = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
-          A.ctx.decodeAudioData(copy, resolve, function(e) { reject(e || new Error('cannot decode')); });
+        // A sound of the part of the game's files still on its way (the engine, not finding it,
+        // hands on its bare name) is read from the game's folder once that part is in.
+        var here = FS.analyzePath(path).exists;
+        var arrived = here || !Module.quillorRest ? Promise.resolve() : Module.quillorRest;
+        A.buffers[path] = arrived.then(function() {
+          return new Promise(function(resolve, reject) {
+            var bytes, file = here || path.charAt(0) === '/' ? path : '/assets/' + path;
+            try { bytes = FS.readFile(file); } catch (e) { reject(new Error('cannot read')); return; }
+            var copy = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
+            A.ctx.decodeAudioData(copy, resolve, function(e) { reject(e || new Error('cannot decode')); });
+          });
         });
         A.buffers[path].catch(function(e) {
           if (A.failed[path]) return;
@@ -124,6 +132,16 @@ mergeInto(LibraryManager.library, {
     var A = QuillorAudio;
     A.state.effectsVolume = Math.min(1, Math.max(0, v));
     if (A.effectsGain) A.effectsGain.gain.value = A.state.effectsVolume;
+  },
+  // The page hidden (another tab, the phone's home screen): all sound stops where it is, and
+  // goes on from there when the page shows again.
+  quillor_audio_away__deps: ['$QuillorAudio'],
+  quillor_audio_away: function(away) {
+    var A = QuillorAudio;
+    A.state.away = !!away;
+    if (!A.ctx) return;
+    var done = function() { A.state.running = A.ctx.state === 'running'; };
+    (away ? A.ctx.suspend() : A.state.unlocked ? A.ctx.resume() : Promise.resolve()).then(done, done);
   },
   quillor_audio_end__deps: ['$QuillorAudio'],
   quillor_audio_end: function() {

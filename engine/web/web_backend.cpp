@@ -24,6 +24,7 @@ void quillor_audio_effect_play(unsigned id, const char* path, int loop, float ga
 void quillor_audio_effect_stop(unsigned id);
 void quillor_audio_effects_volume(float volume);
 void quillor_audio_end();
+void quillor_audio_away(int away);
 }
 
 namespace eng {
@@ -117,6 +118,7 @@ struct WebBackend::Impl {
     GLuint program = 0, buffer = 0, indexBuffer = 0, white = 0;
     GLint viewUniform = -1;
     int width = 0, height = 0;  // the canvas in pixels, this frame
+    double ratio = 1;           // device pixels per CSS pixel
 
     // Input: the mouse or the first finger as one touch.
     bool pointerDown = false;
@@ -202,6 +204,7 @@ EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void* data) {
 }
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    quillor_audio_away(e->hidden ? 1 : 0);
     if (!Engine::exists()) return EM_FALSE;
     if (e->hidden) Engine::current().enterBackground();
     else Engine::current().enterForeground();
@@ -263,6 +266,7 @@ WebBackend::WebBackend(WebOptions options) : impl_(std::make_unique<Impl>()) {
     emscripten_set_visibilitychange_callback(&m, EM_TRUE, onVisibility);
     g_impl = &m;
     m.fitCanvas();
+    if (options.followPage) m.options.frame = pageFrame();
     m.ok = true;
 }
 
@@ -279,6 +283,12 @@ WebBackend::~WebBackend() {
 bool WebBackend::ok() const { return impl_->ok; }
 const std::string& WebBackend::error() const { return impl_->error; }
 Size WebBackend::windowSize() const { return impl_->options.frame; }
+// From the canvas's pixels, so that the frame fills them exactly (no bar of a rounded pixel).
+Size WebBackend::pageFrame() const {
+    const Impl& m = *impl_;
+    return {static_cast<float>(m.width / m.ratio), static_cast<float>(m.height / m.ratio)};
+}
+void WebBackend::setFrame(Size frame) { impl_->options.frame = frame; }
 bool WebBackend::quitRequested() const { return impl_->quit; }
 void WebBackend::requestQuit() { impl_->quit = true; }
 void WebBackend::setOverlay(Node* overlay) { impl_->overlay = overlay; }
@@ -315,16 +325,18 @@ void WebBackend::audioEnd() { quillor_audio_end(); }
 bool WebBackend::openURL(const std::string& url) {
     logPrint(LogPriority::Info, "web", "open URL: %s", url.c_str());
     return EM_ASM_INT({
-        try { return window.open(UTF8ToString($0), "_blank", "noopener") ? 1 : 0; } catch (e) { return 0; }
+        var url = UTF8ToString($0);
+        if (typeof quillorOpenLink === "function") return quillorOpenLink(url);
+        try { return window.open(url, "_blank", "noopener") ? 1 : 0; } catch (e) { return 0; }
     }, url.c_str()) != 0;
 }
 
-// The canvas is as large as its place on the page, in device pixels: the frame is fitted
-// into whatever shape the window has, and follows it when it changes.
+// The canvas is as large as its place on the page, in device pixels, and follows the window
+// when it changes; the frame is fitted into it.
 void WebBackend::Impl::fitCanvas() {
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size(options.canvas, &cssW, &cssH);
-    double ratio = emscripten_get_device_pixel_ratio();
+    ratio = std::max(0.01, emscripten_get_device_pixel_ratio());
     int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
     int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
     int cw = 0, ch = 0;

@@ -1,8 +1,8 @@
 // The browser backend: WebGL drawing into the page's canvas (pictures through libpng, labels
 // through FreeType, as the desktop draws them), pointer and touch input (the mouse is the
 // finger; Escape, Backspace and the browser's back gesture are the back key), sound through
-// Web Audio (web_audio.js), and the design frame letterboxed in the canvas, which follows the
-// window's size. The browser owns the loop: the program calls eng::runRound once a frame.
+// Web Audio (web_audio.js), and the canvas, which follows the window's size: its shape is the
+// device frame the game adapts to (a fixed frame, as a replay names, is letterboxed instead). The browser owns the loop: the program calls eng::runRound once a frame.
 // Only the web program sees this header; it compiles with emscripten alone.
 #pragma once
 #include <functional>
@@ -20,6 +20,7 @@ class Node;
 
 struct WebOptions {
     Size frame{450, 800};      // the device frame the game is told about, in points
+    bool followPage = true;    // the frame is the canvas's size on the page (CSS pixels), not `frame`
     const char* canvas = "#canvas";
     bool audio = true;         // false: never make a sound (mute)
     unsigned keepFrames = 600; // textures not drawn for this many frames are given back
@@ -37,6 +38,10 @@ public:
     const char* name() const override { return "web"; }
 
     Size windowSize() const override;  // the frame
+    // The frame the canvas gives now (its CSS size, to the device pixel); with followPage, the
+    // program hands it to the game's screen adaptation when it changes, then sets it here.
+    Size pageFrame() const;
+    void setFrame(Size frame);
     void musicPlay(const std::string& path, bool loop) override;
     void musicStop() override;
     void musicSetVolume(float volume) override;
@@ -44,7 +49,8 @@ public:
     void effectStop(unsigned id) override;
     void effectsSetVolume(float volume) override;
     void audioEnd() override;
-    // Opens the address in a new tab (the page's own window.open).
+    // Hands the address to the page, which opens its web counterpart in a new tab (or says
+    // there is none).
     bool openURL(const std::string& url) override;
     void pollEvents(Engine& engine) override;
     void present(Engine& engine) override;

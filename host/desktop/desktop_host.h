@@ -52,6 +52,9 @@ public:
     eng::Rect closeButton() const;
     // Analytics events received, in order.
     const std::vector<std::string>& events() const { return events_; }
+    // The visible area changed (a window that took another shape): the banner and any ad on
+    // show are laid out on it again.
+    void visibleAreaChanged() { layout(); }
 
 private:
     void tick();

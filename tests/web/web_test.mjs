@@ -8,9 +8,13 @@
 //   store      the saved game (level, coins) survives a reload; a replay plays on a store of
 //              its own and never touches it; a replay from outside the page's folder is refused
 //   replay     a session recorded by the desktop game replays to the same end in the browser
+//   phone      a touch phone, turned, and a landscape window: the layout the simulator gives each,
+//              to the edges; a level keeps its shape; sound away with the page; the links
+//   offline    installable; kept by the service worker: a second visit sends almost nothing, one
+//              with the network off starts and wins level 1; a new build replaces the old
 //   bad-pack   a missing or damaged asset pack: named on the page; the game goes on if it can
 //   bad-store  a full, unavailable or damaged browser store: named; the game goes on; nothing lost
-// Usage: node tests/web/web_test.mjs GROUP [--site DIR] [--desktop PROGRAM] [--keep DIR]
+// Usage: node tests/web/web_test.mjs GROUP [--site DIR] [--desktop PROGRAM] [--sim PROGRAM] [--keep DIR]
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -18,6 +22,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 import { launch, open, root, startServer, waitEvent } from './browser.mjs';
+import { crc32, keptFiles, writeServiceWorker } from '../../tools/web/site.mjs';
 
 const require = createRequire(path.join(root, 'tools/web/package.json'));
 const { PNG } = require('pngjs');
@@ -27,6 +32,7 @@ const flag = (name, fallback) => (args.includes(name) ? args[args.indexOf(name) 
 const group = args[0];
 const site = flag('--site', path.join(root, 'build-web/site'));
 const desktopProgram = flag('--desktop', path.join(root, 'build/quillor'));
+const simProgram = flag('--sim', path.join(root, 'build/tools/quillor-sim'));
 const keep = flag('--keep', fs.mkdtempSync(path.join(os.tmpdir(), 'quillor-web-test-')));
 fs.mkdirSync(keep, { recursive: true });
 const winScript = path.join(root, 'tests/desktop/level_one_win.sim');
@@ -92,8 +98,59 @@ async function waitFrames(page, frames) {
     await page.waitForFunction((t) => window.quillor.state().time >= t, { timeout: 30000 }, start + frames / 60);
 }
 
+// The phone the game is made for (touch, 412 x 915 at 2.625 pixels a point), turned, and a
+// landscape window.
+const PHONE = { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
+const PHONE_TURNED = { ...PHONE, width: 915, height: 412, isLandscape: true };
+const LANDSCAPE = { width: 1280, height: 720, deviceScaleFactor: 1 };
+const ADAPTATION = ['screenSize', 'ViewResolutionSize', 'GameLayerPositionX', 'GameLayerPositionY', 'isPad', 'isiPhoneX', 'LongdeviceScaleYDiff'];
+const round = (v) => (Array.isArray(v) ? v.map(round) : typeof v === 'number' ? Math.round(v * 100) / 100 : v);
+// The globals quillor-sim's launch publishes for a window of `frame` points.
+function simGlobals(frame) {
+    const r = spawnSync(simProgram, ['--assets', path.join(root, 'assets')],
+                        { input: `screen ${frame[0].toFixed(4)} ${frame[1].toFixed(4)}\nlaunch\ndump\n`, encoding: 'utf8', timeout: 60000 });
+    assert.equal(r.status, 0, `quillor-sim: ${r.stderr}`);
+    return JSON.parse(r.stdout).globals;
+}
+// A finger's tap (touch events, as a phone sends) on a node.
+async function touchTap(page, what) {
+    const at = await locate(page, what);
+    assert.ok(at, `no ${what} on the page`);
+    await page.touchscreen.touchStart(at.x, at.y);
+    await new Promise((r) => setTimeout(r, 60));
+    await page.touchscreen.touchEnd();
+}
+
+// Waits until the game has taken a page of w x h CSS pixels as its device frame.
+async function waitFrame(page, w, h, timeout = 30000) {
+    await page.waitForFunction((w, h) => {
+        const d = window.quillor.state().globals.deviceResolutionSize;
+        return Math.abs(d[0] - w) < 1 && Math.abs(d[1] - h) < 1;
+    }, { timeout }, w, h);
+}
+// No black band along the top, the left or the right of a screenshot (the banner strip at the
+// bottom is the desktop host's own, black around its banner).
+function assertNoBars(file, what) {
+    const png = PNG.sync.read(fs.readFileSync(file));
+    const black = (x, y) => {
+        const i = (y * png.width + x) * 4;
+        return png.data[i] < 8 && png.data[i + 1] < 8 && png.data[i + 2] < 8;
+    };
+    const edges = { top: [], left: [], right: [] };
+    for (let k = 1; k < 10; k++) {
+        edges.top.push([Math.floor(png.width * k / 10), 1]);
+        edges.left.push([1, Math.floor(png.height * k / 20)]);
+        edges.right.push([png.width - 2, Math.floor(png.height * k / 20)]);
+    }
+    for (const [edge, points] of Object.entries(edges)) {
+        const bare = points.filter(([x, y]) => black(x, y));
+        assert.ok(bare.length === 0, `${what}: black at the ${edge} edge (${JSON.stringify(bare)}) in ${file}`);
+    }
+}
+
 // Plays level 1 by pointer events from the home screen: the play button, then the guided swipes.
 async function winLevelOne(page) {
+    await page.waitForFunction(() => window.quillorTimes && window.quillorTimes.firstFrame, { timeout: 60000 });
     await waitState(page, (s) => s.scene === 'Main_Screen' && s.time > 5.5, 'the home screen');
     await tap(page, 'node 1/101');
     await waitState(page, (s) => s.scene === 'Play_Area_Demo' && s.time > 0 && s.play, 'level 1');
@@ -125,20 +182,18 @@ const cases = {
         // Different screens must not match, or the comparison proves nothing.
         const d = compare(path.join(keep, 'home.png'), path.join(references, 'board.png'));
         assert.ok(d.far > 0.05, 'the home screen matched the board: the comparison tells nothing apart');
-        // A landscape window: the portrait frame in the middle, black bars left and right; resized
-        // live to a tall window: bars above and below.
+        // A landscape window, then resized live to a tall one: the game lays itself out for each
+        // shape and fills it, with no bars at the sides or above.
         const { page } = await open(browser, `${base}?seed=1&mute`);
-        for (const [w, h, bar, inside] of [[1000, 600, [40, 300], [500, 300]], [450, 1000, [225, 40], [225, 500]]]) {
+        for (const [w, h] of [[1000, 600], [450, 1000]]) {
             await page.setViewport({ width: w, height: h, deviceScaleFactor: 1 });
-            await waitFrames(page, 10);
+            await waitFrame(page, w, h);
+            await waitFrames(page, 30);
             const size = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
             assert.deepEqual(size, [w, h], 'the canvas follows the window');
             const file = path.join(keep, `window_${w}x${h}.png`);
             await page.screenshot({ path: file });
-            const png = PNG.sync.read(fs.readFileSync(file));
-            const px = ([x, y]) => Array.from(png.data.subarray((y * png.width + x) * 4, (y * png.width + x) * 4 + 3));
-            assert.deepEqual(px(bar), [0, 0, 0], `a bar at ${bar} in a ${w}x${h} window`);
-            assert.notDeepEqual(px(inside), [0, 0, 0], `the game at ${inside} in a ${w}x${h} window`);
+            assertNoBars(file, `a ${w}x${h} window`);
         }
         await page.close();
     },
@@ -252,17 +307,195 @@ const cases = {
         assert.match(bad.summary, /FAILED, 0 of 1 expects held.*line 4: expect scene == "Play_Area_Demo" failed: the value is "Main_Screen"/);
     },
 
+    async phone(base, browser, serveCopy) {
+        // The site's settings give the links web addresses of its own; a copy without any says so.
+        const linked = await serveCopy((dir) => {
+            fs.writeFileSync(path.join(dir, 'settings.json'), JSON.stringify({ links: { moreGames: 'more.html', storePage: 'rate.html?id=quillor' } }));
+            for (const f of ['more.html', 'rate.html']) fs.writeFileSync(path.join(dir, f), '<!doctype html><title>elsewhere</title>');
+        });
+        const page = await browser.newPage();
+        const consoleLines = [];
+        page.on('console', (m) => consoleLines.push({ type: m.type(), text: m.text() }));
+        await page.setViewport(PHONE);
+        await page.goto(`${linked}?seed=1`, { waitUntil: 'load' });
+        await page.waitForFunction(() => window.quillorTimes.firstFrame, { timeout: 60000 });
+        await waitState(page, (s) => s.scene === 'Main_Screen' && s.time > 6, 'the home screen');
+        // A long phone, turned, a landscape window and the phone again: each the layout the
+        // simulator gives that window, filled to its edges.
+        for (const [name, view] of [['phone', PHONE], ['phone_turned', PHONE_TURNED], ['landscape', LANDSCAPE], ['phone_again', PHONE]]) {
+            await page.setViewport(view);
+            const frame = await page.evaluate(() => [innerWidth, innerHeight].map((n) => Math.round(n * devicePixelRatio) / devicePixelRatio));
+            await waitFrame(page, frame[0], frame[1]);
+            await waitState(page, (s) => s.scene === 'Main_Screen', 'the home screen again');
+            await waitFrames(page, 60);
+            const s = await state(page);
+            const want = simGlobals(frame);
+            for (const k of ADAPTATION) assert.deepEqual(round(s.globals[k]), round(want[k]), `${name}: ${k} as the simulator lays out ${frame.join('x')}`);
+            const file = path.join(keep, `${name}.png`);
+            await page.screenshot({ path: file });
+            assertNoBars(file, name);
+            console.log(`${name} ${view.width}x${view.height}: view ${s.globals.ViewResolutionSize.map(Math.round).join('x')}, layer at ${Math.round(s.globals.GameLayerPositionX)},${Math.round(s.globals.GameLayerPositionY)}, no bars`);
+        }
+
+        // The links open their web addresses in new tabs; the game goes on.
+        for (const [tag, file] of [[103, 'more.html'], [104, 'rate.html?id=quillor']]) {
+            const opened = browser.waitForTarget((t) => t.url() === `${linked}${file}`, { timeout: 10000 });
+            // The mouse, here: a touch that opens a tab is never acknowledged by a headless browser.
+            await tap(page, `node 1/${tag}`);
+            const tab = await (await opened).page();
+            console.log(`button ${tag}: opened ${tab.url()}`);
+            await tab.close();
+            await page.bringToFront();
+        }
+        // Hidden (another tab in front): the background hook runs and the sound stops; shown
+        // again, both come back. The first touch is a real one, and it unlocks the sound.
+        await touchTap(page, 'node 1/106');  // sound off and on again: a touch that leaves the game as it was
+        await touchTap(page, 'node 1/106');
+        await page.waitForFunction(() => window.quillorAudio.running && window.quillorAudio.musicPlaying, { timeout: 10000 })
+            .catch(async (e) => { throw new Error(`no music after a touch: ${await page.evaluate(() => JSON.stringify(window.quillorAudio))}`); });
+        const before = (await state(page)).audio.music.volume;
+        const other = await browser.newPage();
+        await other.bringToFront();
+        await page.waitForFunction(() => document.visibilityState === 'hidden' && !window.quillorAudio.running, { timeout: 10000 });
+        const away = await state(page);
+        assert.ok(away.audio.music.volume < 0.01, `the music is turned down while away: ${away.audio.music.volume}`);
+        await page.bringToFront();
+        await page.waitForFunction(() => document.visibilityState === 'visible' && window.quillorAudio.running, { timeout: 10000 });
+        await waitFrames(page, 5);
+        const back = await state(page);
+        assert.equal(back.audio.music.volume, before, 'the music is back at its volume');
+        await other.close();
+        await page.bringToFront();
+        console.log('hidden: sound suspended and the music turned down; shown: both back');
+
+        // A level in play when the phone turns keeps its own shape (no move is lost); the next
+        // screen takes the new one.
+        await touchTap(page, 'node 1/101');
+        await waitState(page, (s) => s.scene === 'Play_Area_Demo' && s.play, 'level 1');
+        const level = (await state(page)).globals;
+        await page.setViewport(PHONE_TURNED);
+        await waitFrames(page, 30);
+        assert.deepEqual(round((await state(page)).globals.ViewResolutionSize), round(level.ViewResolutionSize), 'the level kept its shape');
+        assert.deepEqual(consoleErrors(consoleLines), []);
+        await page.close();
+
+        // Without addresses the buttons say so, and nothing waits on them.
+        const plain = await browser.newPage();
+        await plain.setViewport(PHONE);
+        await plain.goto(`${base}?seed=1&mute`, { waitUntil: 'load' });
+        await plain.waitForFunction(() => window.quillorTimes.firstFrame, { timeout: 60000 });
+        await waitState(plain, (s) => s.scene === 'Main_Screen' && s.time > 6, 'the home screen');
+        const tabs = () => browser.targets().filter((t) => t.type() === 'page').length;  // not the service worker
+        const targets = tabs();
+        await touchTap(plain, 'node 1/103');
+        await plain.waitForFunction(() => document.getElementById('notice').textContent !== '', { timeout: 10000 });
+        const said = await plain.evaluate(() => document.getElementById('notice').textContent);
+        assert.equal(said, 'This link is not available in the browser.');
+        await waitFrames(plain, 30);
+        assert.equal(tabs(), targets, 'no tab was opened');
+        await plain.waitForFunction(() => document.getElementById('notice').textContent === '', { timeout: 10000 });
+        console.log(`no address: "${said}", gone after a while; the game went on`);
+        await plain.close();
+    },
+
+    async offline(base, browser, serveCopy, servers) {
+        // What the site keeps is the game's files: each picture recompressed to the same pixels.
+        const list = JSON.parse(fs.readFileSync(path.join(site, 'quillor.pack.json'), 'utf8'));
+        const packs = Object.fromEntries(Object.keys(list.packs).map((p) => [p, fs.readFileSync(path.join(site, p))]));
+        let pictures = 0, saved = 0;
+        for (const f of list.files.filter((f) => f.name.endsWith('.png'))) {
+            const packed = packs[f.pack].subarray(f.offset, f.offset + f.size);
+            const original = fs.readFileSync(path.join(root, 'assets', f.name));
+            const [a, b] = [PNG.sync.read(Buffer.from(packed)), PNG.sync.read(original)];
+            assert.ok(a.width === b.width && a.height === b.height && a.data.equals(b.data), `${f.name}: the packed picture differs from the game's`);
+            pictures++;
+            saved += original.length - packed.length;
+        }
+        console.log(`${pictures} pictures packed with the same pixels, ${(saved / 1024).toFixed(0)} KB smaller`);
+        // The installability Chromium reports, the manifest and the worker on a fresh site.
+        let dir;
+        const copy = await serveCopy((d) => { dir = d; });
+        const server = servers[servers.length - 1];
+        const visit = async (what, { cache = true } = {}) => {
+            const page = await browser.newPage();
+            await page.setViewport(PHONE);
+            await page.setCacheEnabled(cache);
+            const consoleLines = [];
+            page.on('console', (m) => consoleLines.push({ type: m.type(), text: m.text() }));
+            const sent = server.sent;
+            await page.goto(`${copy}?seed=1&mute`, { waitUntil: 'load' });
+            await page.waitForFunction(() => window.quillorTimes.firstFrame, { timeout: 60000 });
+            await waitState(page, (s) => s.scene === 'Main_Screen' && s.time > 6, `the home screen (${what})`);
+            assert.equal(await page.evaluate(() => window.quillorOffline), 'ready', `${what}: kept for offline play`);
+            assert.deepEqual(consoleErrors(consoleLines), [], `${what}: console errors`);
+            return { page, bytes: server.sent - sent };
+        };
+        const first = await visit('first visit');
+        const cdp = await first.page.target().createCDPSession();
+        const installable = await cdp.send('Page.getInstallabilityErrors');
+        assert.deepEqual(installable.installabilityErrors, [], 'Chromium finds the page installable');
+        const manifest = await cdp.send('Page.getAppManifest');
+        assert.deepEqual(manifest.errors, [], 'the manifest reads without errors');
+        await first.page.close();
+        // Again with the HTTP cache bypassed: the worker serves the site.
+        const second = await visit('second visit', { cache: false });
+        console.log(`first visit ${(first.bytes / 1024).toFixed(0)} KB from the server, second ${(second.bytes / 1024).toFixed(1)} KB (HTTP cache off)`);
+        assert.ok(second.bytes < 50 * 1024, `the second visit sent ${second.bytes} bytes`);
+        // The network off: it starts, and level 1 is won.
+        await second.page.setOfflineMode(true);
+        await second.page.reload({ waitUntil: 'load' });
+        const won = await winLevelOne(second.page);
+        assert.equal(won.store.Count_Level.value, 2);
+        console.log('offline: started and won level 1');
+        await second.page.close();
+
+        // A new build: its worker takes over once the old build's page is gone, serves the new
+        // page and drops the old cache.
+        const page = path.join(dir, 'index.html');
+        fs.writeFileSync(page, fs.readFileSync(page, 'utf8').replace('<title>Quillor</title>', '<title>Quillor</title><!-- build two -->'));
+        const version = writeServiceWorker(dir, keptFiles(dir));
+        const during = await visit('the visit that finds the new build');
+        await during.page.waitForFunction(() => navigator.serviceWorker.getRegistration().then((r) => !!(r && (r.waiting || r.installing))), { timeout: 30000 })
+            .catch(() => {});  // it may have taken over at once
+        await during.page.close();
+        await new Promise((r) => setTimeout(r, 500));
+        const after = await visit('the next visit');
+        const seen = await after.page.evaluate(async () => ({
+            html: document.documentElement.outerHTML.includes('build two'), caches: await caches.keys() }));
+        assert.ok(seen.html, 'the new build\'s page is served');
+        assert.deepEqual(seen.caches, [`quillor-${version}`], 'only the new build is kept');
+        console.log(`new build ${version}: served, the old cache gone`);
+        await after.page.close();
+    },
+
     async 'bad-pack'(base, browser, serveCopy) {
-        // Missing: said on the page and in the console; the saved game is untouched.
-        const missing = await serveCopy((dir) => fs.rmSync(path.join(dir, 'quillor.pack')));
-        const a = await open(browser, `${missing}?mute`, { waitFirstFrame: false });
-        await a.page.evaluate(() => localStorage.setItem('quillor.store', 'kept'));
-        await a.page.waitForFunction(() => document.getElementById('notice').textContent.length > 0, { timeout: 30000 });
-        const said = await a.page.evaluate(() => document.getElementById('notice').textContent);
-        console.log(`missing pack: ${said}`);
-        assert.match(said, /the game's files cannot be loaded \(quillor\.pack: HTTP 404/);
-        assert.ok(consoleErrors(a.consoleLines).some((t) => /quillor\.pack: HTTP 404/.test(t)));
-        assert.equal(await a.page.evaluate(() => localStorage.getItem('quillor.store')), 'kept');
+        // Missing: said on the page and in the console. Without the splash's pack the game does
+        // not start and the stored text stays as it was; without the rest the splash waits, and
+        // a saved game's progress stays in the store.
+        const progress = 'quillor-store 1\nb\tisGameLaunchFirstTime\t1\ni\tCoin_Count\t250\ni\tCount_Level\t7\n';
+        const saved = `${progress}end\t3\t${crc32(Buffer.from(progress)).toString(16).padStart(8, '0')}\n`;
+        for (const [pack, before, kept] of [['quillor.start.pack', 'kept', (t) => t === 'kept'],
+                                            ['quillor.pack', saved, (t) => t.includes('i\tCoin_Count\t250\n') && t.includes('i\tCount_Level\t7\n')]]) {
+            const missing = await serveCopy((dir) => fs.rmSync(path.join(dir, pack)));
+            const page = await browser.newPage();
+            const lines = [];
+            page.on('console', (m) => lines.push({ type: m.type(), text: m.text() }));
+            await page.evaluateOnNewDocument((t) => localStorage.setItem('quillor.store', t), before);
+            await page.goto(`${missing}?mute`, { waitUntil: 'load' });
+            await page.waitForFunction(() => document.getElementById('notice').textContent.length > 0, { timeout: 30000 });
+            const said = await page.evaluate(() => document.getElementById('notice').textContent);
+            console.log(`missing ${pack}: ${said}`);
+            const name = pack.replace(/\./g, '\\.');
+            assert.match(said, new RegExp(`the game's files cannot be loaded \\(${name}: HTTP 404`));
+            assert.ok(consoleErrors(lines).some((t) => new RegExp(`${name}: HTTP 404`).test(t)));
+            if (pack === 'quillor.pack') {
+                await waitFrames(page, 30);
+                assert.equal((await state(page)).store.Coin_Count.value, 250, 'the splash runs on the saved game');
+            }
+            const stored = await page.evaluate(() => localStorage.getItem('quillor.store'));
+            assert.ok(kept(stored), `missing ${pack}: the store holds ${JSON.stringify(stored)}`);
+            await page.close();
+        }
         // Damaged: the files hit are named and left out; the game still reaches its home screen.
         const list = JSON.parse(fs.readFileSync(path.join(site, 'quillor.pack.json'), 'utf8'));
         const victim = list.files.find((f) => f.name === 'MS_Shop.png');
@@ -335,7 +568,7 @@ const cases = {
 };
 
 if (!cases[group]) {
-    console.error(`usage: node tests/web/web_test.mjs ${Object.keys(cases).join('|')} [--site DIR] [--desktop PROGRAM] [--keep DIR]`);
+    console.error(`usage: node tests/web/web_test.mjs ${Object.keys(cases).join('|')} [--site DIR] [--desktop PROGRAM] [--sim PROGRAM] [--keep DIR]`);
     process.exit(2);
 }
 if (!fs.existsSync(path.join(site, 'quillor.wasm'))) {
@@ -366,7 +599,7 @@ async function serveCopy(change) {
 const browser = await launch();
 let failed = false;
 try {
-    await cases[group](base, browser, serveCopy);
+    await cases[group](base, browser, serveCopy, servers);
     assert.deepEqual(builtFiles(), builtBefore, `the test wrote into the built site ${site}, which tools/web.sh --serve publishes`);
     console.log(`web ${group}: 1 passed, 0 failed`);
 } catch (e) {

@@ -24,7 +24,9 @@
 #include "engine/engine.h"
 #include "engine/web/web_backend.h"
 #include "engine/web/web_store.h"
+#include "app/SplaceScreen.h"
 #include "host/desktop/desktop_host.h"
+#include "screens/Main_Screen.h"
 #include "screens/banner_strip.h"
 #include "tools/desktop/session.h"
 #include "tools/sim/sim_play.h"
@@ -66,6 +68,15 @@ struct Web {
     uint64_t stopAt = 0;
     int benchFrames = 0;
     double nextFrameAt = 0;
+    // The page's size as the device frame: a new shape waits until it has held for a few frames
+    // (a window being dragged), and a level in play when it came keeps its shape to its end.
+    bool followPage = false;
+    eng::Size newFrame;
+    uint64_t newFrameSince = 0;
+    const eng::Scene* levelAtChange = nullptr;
+    // The page loads the game's files in two: until the second part is in, the splash does not
+    // hand over to the home screen (it would open without its pictures).
+    bool restPending = false, holding = false;
 };
 
 Web* g_web = nullptr;
@@ -109,6 +120,60 @@ void bench(Web& w) {
     w.benchFrames = 0;
 }
 
+bool sameSize(eng::Size a, eng::Size b) {
+    return std::fabs(a.width - b.width) < 0.01f && std::fabs(a.height - b.height) < 0.01f;
+}
+
+// The screen that runs, built again on the window's new shape; a level that has just begun is
+// built again too, a level in play is left to finish first.
+void followPage(Web& w) {
+    eng::Director& director = w.engine->director();
+    uint64_t frames = director.getFrameCount();
+    eng::Size page = w.backend->pageFrame(), frame = w.backend->windowSize();
+    if (sameSize(page, frame)) {
+        w.newFrameSince = 0;
+        return;
+    }
+    if (w.newFrameSince == 0 || !sameSize(page, w.newFrame)) {
+        eng::Scene* running = director.getRunningScene();
+        w.levelAtChange = running && sceneClass(*w.engine) == "Play_Area_Demo" ? running : nullptr;
+        w.newFrame = page;
+        w.newFrameSince = frames;
+    }
+    if (frames < w.newFrameSince + 6 || director.isInTransition()) return;
+    eng::Scene* running = director.getRunningScene();
+    if (running && running == w.levelAtChange) return;
+    Screen_Adaptation before = Compute_Screen_Adaptation(frame), after = Compute_Screen_Adaptation(page);
+    w.backend->setFrame(page);
+    Adapt_Screen_To_Window(page);
+    w.newFrameSince = 0;
+    // The same shape at another size draws as it is; another shape lays the screen out anew.
+    if (sameSize(before.view, after.view) && sameSize(before.screen, after.screen)) return;
+    w.desk->visibleAreaChanged();
+    std::string screen = sceneClass(*w.engine);
+    eng::Scene* again = screen == "SplaceScreen" ? SplaceScreen::createScene()
+                      : screen == "Main_Screen"  ? Main_Screen::createScene()
+                      : screen == "Play_Area_Demo" ? sim::createPlayScene() : nullptr;
+    if (again) director.replaceScene(again);
+    nlohmann::json j = {{"width", page.width}, {"height", page.height}, {"screen", screen}, {"rebuilt", again != nullptr}};
+    quillor_report("frame", j.dump().c_str());
+}
+
+// The splash hands over at 4.5 s; it is held just before that while the rest is on its way.
+constexpr double kSplashHoldAt = 4.3;
+
+void holdSplash(Web& w) {
+    eng::Director& director = w.engine->director();
+    w.restPending = quillor_option("restPending", 0) != 0;
+    bool hold = w.restPending && director.getTotalSeconds() >= kSplashHoldAt && sceneClass(*w.engine) == "SplaceScreen";
+    if (hold && !director.isPaused()) director.pause();
+    if (!hold && w.holding) {
+        director.resume();
+        quillor_report("splash-released", nlohmann::json({{"seconds", director.getTotalSeconds()}}).dump().c_str());
+    }
+    w.holding = hold;
+}
+
 void frame() {
     Web& w = *g_web;
     // Frames at the game's own pace whatever the display's rate; behind by more than a frame,
@@ -124,6 +189,8 @@ void frame() {
     eng::runRound(*w.engine);
     uint64_t frames = w.engine->director().getFrameCount();
     if (frames == 1) quillor_report("first-frame", "{}");
+    if (w.followPage) followPage(w);
+    if (w.restPending || w.holding) holdSplash(w);
     if (w.replaying && w.replay.done() && !w.replayReported) {
         w.replayReported = true;
         std::string summary;
@@ -190,8 +257,13 @@ int main() {
         }
         w.replaying = !replayFile.empty();
     }
+    // The page's own size is the device frame, unless a replay names the screen it was made on.
+    w.followPage = true;
     for (const sim::Command& c : w.replay.setup()) {
-        if (c.name == "screen") frameSize = {static_cast<float>(c.number(0)), static_cast<float>(c.number(1))};
+        if (c.name == "screen") {
+            frameSize = {static_cast<float>(c.number(0)), static_cast<float>(c.number(1))};
+            w.followPage = false;
+        }
         if (c.name == "seed" && seedOption < 0) seed = static_cast<uint64_t>(c.integer(0));
     }
 
@@ -208,6 +280,7 @@ int main() {
 
     eng::WebOptions wo;
     wo.frame = frameSize;
+    wo.followPage = w.followPage;
     wo.audio = !mute;
     w.backend = new eng::WebBackend(wo);
     if (!w.backend->ok()) {
@@ -231,6 +304,7 @@ int main() {
     w.backend->setOverlay(w.desk->overlay());
     w.backend->setTouchFilter([](eng::TouchPhase p, eng::Vec2 at) { return g_web->desk->handleTouch(p, at); });
     w.levelToStart = static_cast<int>(std::max(0.0, std::floor(level)));
+    w.restPending = quillor_option("restPending", 0) != 0;
     w.backend->setInputSource([](eng::Engine& e) {
         Web& web = *g_web;
         if (web.levelToStart > 0) {
