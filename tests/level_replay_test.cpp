@@ -188,6 +188,8 @@ std::string playLevel(const LevelCase& c, bool mirrored) {
                 still[i] = at == last[i] ? still[i] + 1 : 0;
                 last[i] = at;
                 if (machine == 0) continue;
+                // Only a robot walking the cutter's own side can meet the block there.
+                if (i < p->Roboat_Machine_Value.size() && p->Roboat_Machine_Value[i] != p->Machine_Side(machine)) continue;
                 // Along the cutter's side: the robot's collision box (scaled) and the block's
                 // dummy must not meet at the cutter, now or in the frames the swipe takes.
                 const eng::Vec2 mp = p->Machine_Sprite[machine - 1]->getPosition();

@@ -123,7 +123,7 @@ cairo_surface_t* draw(const std::vector<CurvePoint>& points) {
 
 // The example levels of levels/README.md, each drawn at the moment of its first counter-intuitive
 // swipe: the board, its cutters, and the swipe a careless player would never make.
-const int kExamples[] = {11, 23};
+const int kExamples[] = {11, 26};
 
 std::string examplePath(const std::string& dir, int level) {
     char name[32];

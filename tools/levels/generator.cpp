@@ -402,7 +402,7 @@ GenerateResult generateLevel(const LevelWish& wishIn, const SolveLimits& limits)
             current = std::move(next);
             now = j;
         }
-        if (now.extra < w.minExtra && !w.wantTrap) {
+        if (now.extra < w.minExtra && !w.wantTrap && !w.wantIdea && !w.breather) {
             ++result.rejected["extra swipes " + std::to_string(now.extra)];
             // Kept aside: the hardest board short of the wish, should nothing meet it.
             if (!closest || now.score() > closestJudged.score()) closest = current, closestJudged = now;
@@ -507,7 +507,7 @@ GenerateResult generateLevel(const LevelWish& wishIn, const SolveLimits& limits)
         kept.push_back({current, report, now.extra * 1.0 - share * 2.0 + trapBonus, quality});
     }
     result.tried = boards;
-    if (kept.empty() && closest && w.acceptEasier) {
+    if (kept.empty() && closest && w.acceptEasier && !w.wantIdea && !w.breather) {
         closest->moves = closestJudged.extra + static_cast<int>(closest->blocks.size()) + w.slack;
         LevelReport report = analyseLevel(*closest, quick);
         if (report.best.optimal) {
