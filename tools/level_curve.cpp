@@ -180,19 +180,28 @@ cairo_surface_t* drawIdea(const levels::LevelSource& lv) {
             cairo_fill(cr);
         }
     }
+    // Where a block stands on the picture: its top-left corner and its size.
+    struct Box {
+        double x, y, w, h;
+    };
+    auto boxOf = [&](int i) {
+        const levels::Board::Block& b = board.block(i);
+        const int col = b.axis == kVertical ? b.lane : at.pos[i] + b.length - 1;  // leftmost cell, from the right
+        const int row = b.axis == kVertical ? at.pos[i] : b.lane;
+        return Box{xOf(col), yOf(row), (b.axis == kHorizontal ? b.length : 1) * cell,
+                   (b.axis == kVertical ? b.length : 1) * cell};
+    };
     // Blocks where they stand.
     for (int i = 0; i < board.blockCount(); ++i) {
         if (at.pos[i] == levels::kGone) continue;
         const levels::Board::Block& b = board.block(i);
-        const int col = b.axis == kVertical ? b.lane : at.pos[i] + b.length - 1;  // leftmost cell, from the right
-        const int row = b.axis == kVertical ? at.pos[i] : b.lane;
-        const double w = (b.axis == kHorizontal ? b.length : 1) * cell, h = (b.axis == kVertical ? b.length : 1) * cell;
-        glossyBody(cr, xOf(col) + 5, yOf(row) + 5, w - 10, h - 10, 10, pieceColor(b.colour), 2.5);
-        colourSymbol(cr, b.colour, xOf(col) + w / 2, yOf(row) + h / 2, cell * 0.34);
-        if (b.chains) padlockIcon(cr, xOf(col) + w / 2, yOf(row) + h / 2 + cell * 0.02, cell * 0.42, tone::gold);
+        const Box k = boxOf(i);
+        glossyBody(cr, k.x + 5, k.y + 5, k.w - 10, k.h - 10, 10, pieceColor(b.colour), 2.5);
+        colourSymbol(cr, b.colour, k.x + k.w / 2, k.y + k.h / 2, cell * 0.34);
+        if (b.chains) padlockIcon(cr, k.x + k.w / 2, k.y + k.h / 2 + cell * 0.02, cell * 0.42, tone::gold);
         if (b.key) {
             setColor(cr, tone::gold);
-            cairo_arc(cr, xOf(col) + w - 15, yOf(row) + 15, 7, 0, 6.2832);
+            cairo_arc(cr, k.x + k.w - 15, k.y + 15, 7, 0, 6.2832);
             cairo_fill(cr);
         }
     }
@@ -200,11 +209,8 @@ cairo_surface_t* drawIdea(const levels::LevelSource& lv) {
     std::string caption = "Level " + std::to_string(lv.level) + ": natural swipes always win";
     if (step >= 0) {
         const levels::Move m = idea.plan[step];
-        const levels::Board::Block& b = board.block(m.block - 1);
-        const int col = b.axis == kVertical ? b.lane : at.pos[m.block - 1] + b.length - 1;
-        const int row = b.axis == kVertical ? at.pos[m.block - 1] : b.lane;
-        const double cx = xOf(col) + (b.axis == kHorizontal ? b.length : 1) * cell / 2;
-        const double cy = yOf(row) + (b.axis == kVertical ? b.length : 1) * cell / 2;
+        const Box k = boxOf(m.block - 1);
+        const double cx = k.x + k.w / 2, cy = k.y + k.h / 2;
         const double dx = m.direction == levels::kRight ? 1 : m.direction == levels::kLeft ? -1 : 0;
         const double dy = m.direction == levels::kDown ? 1 : m.direction == levels::kUp ? -1 : 0;
         const double len = cell * 0.95;

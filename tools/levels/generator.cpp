@@ -402,7 +402,7 @@ GenerateResult generateLevel(const LevelWish& wishIn, const SolveLimits& limits)
             current = std::move(next);
             now = j;
         }
-        if (now.extra < w.minExtra && !w.wantTrap && !w.wantIdea && !w.breather) {
+        if (now.extra < w.minExtra && !w.wantTrap && !w.asksForIdea()) {
             ++result.rejected["extra swipes " + std::to_string(now.extra)];
             // Kept aside: the hardest board short of the wish, should nothing meet it.
             if (!closest || now.score() > closestJudged.score()) closest = current, closestJudged = now;
@@ -426,7 +426,7 @@ GenerateResult generateLevel(const LevelWish& wishIn, const SolveLimits& limits)
         current.moves = best + w.slack;
         double trapBonus = 0;
         LevelQuality quality;
-        if (w.wantTrap || w.wantIdea || w.breather) {
+        if (w.wantTrap || w.asksForIdea()) {
             // Towards an idea and a trap, keeping the wished number of extra swipes.
             QualityOptions qo;
             qo.playouts = 24;
@@ -444,7 +444,7 @@ GenerateResult generateLevel(const LevelWish& wishIn, const SolveLimits& limits)
                 // An idea outweighs any trap: natural play that never wins, or for a breather,
                 // natural play that wins within the budget.
                 double idea = 0;
-                if (w.wantIdea || w.breather) {
+                if (w.asksForIdea()) {
                     const NaturalResult nat = naturalOnly(b);
                     if (w.wantIdea) idea = nat.wins ? 0 : 100;
                     else idea = nat.wins && nat.fewest <= lv.moves ? 100 : 0;
@@ -507,7 +507,7 @@ GenerateResult generateLevel(const LevelWish& wishIn, const SolveLimits& limits)
         kept.push_back({current, report, now.extra * 1.0 - share * 2.0 + trapBonus, quality});
     }
     result.tried = boards;
-    if (kept.empty() && closest && w.acceptEasier && !w.wantIdea && !w.breather) {
+    if (kept.empty() && closest && w.acceptEasier) {
         closest->moves = closestJudged.extra + static_cast<int>(closest->blocks.size()) + w.slack;
         LevelReport report = analyseLevel(*closest, quick);
         if (report.best.optimal) {

@@ -70,6 +70,8 @@ struct LevelWish {
     int minIdeas = 1, maxIdeas = 99;
     double lookAheadMin = 0, lookAheadMax = 1;  // the look-ahead player's win rate kept
     int maxFewest = 28;               // the longest fewest plan a phone player is asked for
+
+    bool asksForIdea() const { return wantIdea || breather; }  // judged by what it asks of a player
 };
 
 struct GenerateResult {

@@ -233,7 +233,6 @@ std::vector<LevelWish> levelPlan() {
                            4 + (n % 3 != 1) * (stage >= 1));
         w.title = title;
         w.titleFromBoard = true;
-        w.breather = wave == 7;
         mix(w, 45 - 5 * stage, 40, 15 + 5 * stage);
         w.twoColourMachines = n % 3 == 1 ? 2 + stage : n % 5 == 0 ? 1 : 0;
         w.chains = (n % 3 == 0 || n % 3 == 2) && wave != 7 ? 1 + (n + stage) % 3 : 0;

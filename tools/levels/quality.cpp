@@ -119,13 +119,11 @@ LevelQuality measureLevel(const LevelSource& lv, const QualityOptions& o) {
         }
     }
 
-    if (o.ideas) {
-        q.idea = ideaCount(board, q.budget, o.ideaLimits);
-        q.natural = naturalOnly(board);
-        for (int game = 0; game < o.playouts; ++game) {
-            Rng rng(playoutSeed(o.seed, lv.level, 2, game));
-            q.lookAheadWins += lookAheadGame(board, q.budget, rng);
-        }
+    q.idea = ideaCount(board, q.budget, o.ideaLimits);
+    q.natural = naturalOnly(board);
+    for (int game = 0; game < o.playouts; ++game) {
+        Rng rng(playoutSeed(o.seed, lv.level, 2, game));
+        q.lookAheadWins += lookAheadGame(board, q.budget, rng);
     }
 
     // Playouts; a lost game is searched back for the swipe that lost it (being lost only grows

@@ -25,7 +25,6 @@ struct QualityOptions {
     SolveLimits limits{80, 150'000, 1'000'000};
     SolveLimits bestLimits{};  // the fewest plan of the level itself
     IdeaLimits ideaLimits{};
-    bool ideas = true;         // also count the idea and play the look-ahead player
 };
 
 // What the fewest plan does.
