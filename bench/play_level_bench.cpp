@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tools/sim/simulator.h"
+#include "sim/simulator.h"
 
 namespace {
 

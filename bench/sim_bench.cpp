@@ -7,7 +7,7 @@
 #include "bridge/NativeMethods.h"
 #include "engine/main_queue.h"
 #include "host/host.h"
-#include "tools/sim/simulator.h"
+#include "sim/simulator.h"
 
 namespace {
 

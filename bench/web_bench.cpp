@@ -2,7 +2,7 @@
 // frame, what is downloaded (gzip, as served), the frame time of the heaviest board (the one
 // sdl_frame_bench draws on the desktop) and peak memory. tests/web/measure.mjs drives the
 // browser; this program sets the level, runs it once and reports its figures as counters.
-// Needs build-web/ (tools/web.sh); tools/bench.sh builds it first.
+// Needs build-web/ (scripts/web.sh); scripts/bench.sh builds it first.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

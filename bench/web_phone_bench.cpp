@@ -2,7 +2,7 @@
 // (the splash's first frame and the home screen playable on a cold visit, a warm visit's first
 // frame, everything a visit downloads) and Lighthouse's mobile audit (its scores, as points short
 // of 100, and its blocking time). tests/web/mobile.mjs drives the browser; this program reports
-// its figures as counters, each with its target. Needs build-web/ (tools/web.sh).
+// its figures as counters, each with its target. Needs build-web/ (scripts/web.sh).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -15,7 +15,7 @@
 #include "engine/store.h"
 #include "play/level_data.h"
 #include "tools/levels/level_source.h"
-#include "tools/sim/sim_script.h"
+#include "sim/sim_script.h"
 
 namespace fuzz {
 

@@ -1,4 +1,4 @@
-// libFuzzer entry for fuzz::simScript (fuzz/fuzz_targets.h); built by the "fuzz" preset, run by tools/fuzz.sh.
+// libFuzzer entry for fuzz::simScript (fuzz/fuzz_targets.h); built by the "fuzz" preset, run by scripts/fuzz.sh.
 #include "fuzz/fuzz_targets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -18,7 +18,7 @@
 
 #include "engine/device.h"
 #include "tests/child_process.h"
-#include "tools/sim/simulator.h"
+#include "sim/simulator.h"
 
 namespace {
 

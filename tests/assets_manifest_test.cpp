@@ -22,7 +22,7 @@
 #include "engine/node.h"
 #include "engine/particles.h"
 #include "tests/engine_fixture.h"
-#include "tools/asset_manifest.h"
+#include "tools/assets/asset_manifest.h"
 
 namespace {
 

@@ -163,7 +163,7 @@ struct Reference {
 };
 
 TEST_F(MediaTest, LabelWidthsFromARealFont) {
-    ASSERT_TRUE(fs::exists(kFont)) << "tools/setup.sh installs fonts-comfortaa";
+    ASSERT_TRUE(fs::exists(kFont)) << "scripts/setup.sh installs fonts-comfortaa";
     Reference ref(kFont);
     ASSERT_NE(ref.face, nullptr);
     struct Case { const char* utf8; std::u32string text; float size; };

@@ -320,7 +320,7 @@ TEST_F(MediaNodeTest, SpriteTakesItsSizeFromThePictureAndFollowsTextureChanges) 
 }
 
 TEST_F(MediaNodeTest, LabelSizeIsTheFontsWidestLineAndLineHeightsPlusOutline) {
-    ASSERT_TRUE(fs::exists(kSystemFont)) << "tools/setup.sh installs fonts-comfortaa";
+    ASSERT_TRUE(fs::exists(kSystemFont)) << "scripts/setup.sh installs fonts-comfortaa";
     fs::copy_file(kSystemFont, dir / "POETSENONE.ttf");
     const float w = textWidth("POETSENONE.ttf", 29, "Open At Level 10");
     const float lh = lineHeight("POETSENONE.ttf", 29);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "tools/sim/simulator.h"
+#include "sim/simulator.h"
 
 namespace {
 

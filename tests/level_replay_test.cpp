@@ -15,7 +15,7 @@
 #include "play/Play_Area_Demo.h"
 #include "tools/levels/board.h"
 #include "tools/levels/solver.h"
-#include "tools/sim/simulator.h"
+#include "sim/simulator.h"
 
 namespace {
 

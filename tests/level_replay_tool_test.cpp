@@ -12,8 +12,8 @@
 
 #include "tools/levels/level_source.h"
 #include "tools/replay/level_replay.h"
-#include "tools/sim/sim_script.h"
-#include "tools/sim/simulator.h"
+#include "sim/sim_script.h"
+#include "sim/simulator.h"
 
 namespace {
 

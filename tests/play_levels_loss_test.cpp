@@ -13,7 +13,7 @@
 #include "play/Play_Area_Demo.h"
 #include "play/level_data.h"
 #include "play/rules.h"
-#include "tools/sim/simulator.h"
+#include "sim/simulator.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The desktop game as a player starts it, on a private Xvfb: screenshots of the home screen, a
 // board and the level-complete popup against reference pictures, a recorded session replayed by
 // quillor-sim, the back key's exit and a closed window ending with status 0.
-// QUILLOR_UPDATE_REFERENCES=1 rewrites the references (tools/update_references.sh).
+// QUILLOR_UPDATE_REFERENCES=1 rewrites the references (scripts/update_references.sh).
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -164,7 +164,7 @@ TEST_F(DesktopTest, ScreensMatchTheirReferencePictures) {
         }
         Difference d = compare(shot, want);
         ASSERT_TRUE(d.sameSize) << "the screenshot " << shot << " and " << want << " differ in size (or one is missing)";
-        const char* hint = " (a change of look that is meant: tools/update_references.sh)";
+        const char* hint = " (a change of look that is meant: scripts/update_references.sh)";
         EXPECT_LT(d.meanAbs, 3.0) << shot << " against " << want << hint;
         EXPECT_LT(d.farFraction, 0.01) << shot << " against " << want << hint;
     }

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "tools/sim/simulator.h"
+#include "sim/simulator.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // and the comparisons.
 #include <gtest/gtest.h>
 
-#include "tools/sim/sim_script.h"
+#include "sim/sim_script.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "engine/device.h"
 #include "engine/engine.h"
 #include "tests/child_process.h"
-#include "tools/sim/simulator.h"
+#include "sim/simulator.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "bridge/NativeAdNetwork.h"
 #include "bridge/NativeBridge.h"
 #include "host/jni/jni_host.h"
-#include "tools/sim/simulator.h"
+#include "sim/simulator.h"
 
 namespace {
 

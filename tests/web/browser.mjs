@@ -7,9 +7,9 @@ import { createRequire } from 'node:module';
 
 const here = path.dirname(new URL(import.meta.url).pathname);
 export const root = path.resolve(here, '../..');
-const require = createRequire(path.join(root, 'tools/web/package.json'));
+const require = createRequire(path.join(root, 'platform/web/package.json'));
 const puppeteer = require('puppeteer-core');
-export { startServer } from '../../tools/web/serve.mjs';
+export { startServer } from '../../platform/web/serve.mjs';
 
 export const chromiumPath = process.env.QUILLOR_CHROMIUM || '/usr/bin/chromium';
 

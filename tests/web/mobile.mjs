@@ -59,7 +59,7 @@ try {
 
 if (!args.includes('--no-lighthouse')) {
     say('Lighthouse, mobile');
-    const require = createRequire(path.join(root, 'tools/web/package.json'));
+    const require = createRequire(path.join(root, 'platform/web/package.json'));
     const lighthouse = (await import(require.resolve('lighthouse'))).default;
     const audited = await launch();
     try {

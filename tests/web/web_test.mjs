@@ -22,9 +22,9 @@ import os from 'node:os';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 import { launch, open, root, startServer, waitEvent } from './browser.mjs';
-import { crc32, keptFiles, writeServiceWorker } from '../../tools/web/site.mjs';
+import { crc32, keptFiles, writeServiceWorker } from '../../platform/web/site.mjs';
 
-const require = createRequire(path.join(root, 'tools/web/package.json'));
+const require = createRequire(path.join(root, 'platform/web/package.json'));
 const { PNG } = require('pngjs');
 
 const args = process.argv.slice(2);
@@ -572,11 +572,11 @@ if (!cases[group]) {
     process.exit(2);
 }
 if (!fs.existsSync(path.join(site, 'quillor.wasm'))) {
-    console.error(`web_test: no web build in ${site} (tools/web.sh makes it)`);
+    console.error(`web_test: no web build in ${site} (scripts/web.sh makes it)`);
     process.exit(1);
 }
 // The tests serve a copy of the built site with their scripts beside it: the built site itself
-// is what `tools/web.sh --serve` publishes, and must hold only the game.
+// is what `scripts/web.sh --serve` publishes, and must hold only the game.
 const builtFiles = () => fs.readdirSync(site, { recursive: true }).sort().map((f) => `${f} ${fs.statSync(path.join(site, f)).mtimeMs}`);
 const builtBefore = builtFiles();
 const served = path.join(keep, 'site');
@@ -600,7 +600,7 @@ const browser = await launch();
 let failed = false;
 try {
     await cases[group](base, browser, serveCopy, servers);
-    assert.deepEqual(builtFiles(), builtBefore, `the test wrote into the built site ${site}, which tools/web.sh --serve publishes`);
+    assert.deepEqual(builtFiles(), builtBefore, `the test wrote into the built site ${site}, which scripts/web.sh --serve publishes`);
     console.log(`web ${group}: 1 passed, 0 failed`);
 } catch (e) {
     failed = true;

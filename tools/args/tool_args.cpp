@@ -5,26 +5,16 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace tool {
 
 namespace {
 
-// Digits with an optional sign and, when `fraction`, one optional decimal point.
-bool plainDecimal(const std::string& s, bool fraction) {
-    size_t i = s.size() && (s[0] == '-' || s[0] == '+') ? 1 : 0;
-    bool digits = false, point = false;
-    for (; i < s.size(); ++i) {
-        if (s[i] >= '0' && s[i] <= '9') digits = true;
-        else if (s[i] == '.' && fraction && !point) point = true;
-        else return false;
-    }
-    return digits;
-}
+// Any number, to tell a negative number (a positional word) from an option.
+constexpr double kHuge = std::numeric_limits<double>::infinity();
 
 std::string range(long long lo, long long hi) { return std::to_string(lo) + " to " + std::to_string(hi); }
 
@@ -35,22 +25,6 @@ std::string range(double lo, double hi) {
 }
 
 }  // namespace
-
-std::optional<long long> wholeNumber(const std::string& text, long long lo, long long hi) {
-    if (!plainDecimal(text, false)) return std::nullopt;
-    errno = 0;
-    long long v = std::strtoll(text.c_str(), nullptr, 10);
-    if (errno != 0 || v < lo || v > hi) return std::nullopt;
-    return v;
-}
-
-std::optional<double> decimalNumber(const std::string& text, double lo, double hi) {
-    if (!plainDecimal(text, true)) return std::nullopt;
-    errno = 0;
-    double v = std::strtod(text.c_str(), nullptr);
-    if (errno != 0 || !(v >= lo && v <= hi)) return std::nullopt;
-    return v;
-}
 
 Args::Args(std::string program, int argc, char** argv) : program_(std::move(program)) {
     for (int i = 1; i < argc; ++i) words_.emplace_back(argv[i]);
@@ -98,7 +72,7 @@ bool Args::decimal(const char* name, double lo, double hi, double& out) {
 bool Args::positional(std::string& out) {
     if (!more()) return false;
     const std::string& w = words_[at_];
-    if (w.empty() || (w[0] == '-' && w != "-" && !plainDecimal(w, true))) return false;
+    if (w.empty() || (w[0] == '-' && w != "-" && !decimalNumber(w, -kHuge, kHuge))) return false;
     out = w;
     ++at_;
     return true;

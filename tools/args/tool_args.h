@@ -1,18 +1,18 @@
 // The command-line reader every tool shares: options with and without values, whole and
 // decimal numbers in a stated range, positional words, and one way to say what was wrong
-// (program name, the argument, the reason; exit status 2). Numbers are plain decimal only:
-// no hexadecimal, no exponent, no inf or nan, so "0x10" or "1e9" is an error, not 16 or 1e9.
+// (program name, the argument, the reason; exit status 2). Numbers are read as engine/numbers.h
+// reads them: plain decimal only, so "0x10" or "1e9" is an error, not 16 or 1e9.
 #pragma once
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/numbers.h"
+
 namespace tool {
 
-// "[-+]digits" within [lo, hi].
-std::optional<long long> wholeNumber(const std::string& text, long long lo, long long hi);
-// "[-+]digits[.digits]" or "[-+].digits" within [lo, hi].
-std::optional<double> decimalNumber(const std::string& text, double lo, double hi);
+using eng::decimalNumber;
+using eng::wholeNumber;
 
 class Args {
 public:

@@ -27,9 +27,9 @@
 #include "play/Play_Area_Demo.h"
 #include "play/outcome_rules.h"
 #include "play/rules.h"
-#include "tools/sim/sim_play.h"
-#include "tools/sim/sim_script.h"
-#include "tools/sim/simulator.h"
+#include "sim/sim_play.h"
+#include "sim/sim_script.h"
+#include "sim/simulator.h"
 
 namespace replay {
 
