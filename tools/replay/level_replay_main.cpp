@@ -153,18 +153,22 @@ int runTiming(const levels::LevelSet& set, const std::set<int>& wanted, const st
     return failures.empty() ? 0 : 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// What the command line asks for.
+struct Request {
     std::string sourcesDir = std::string(QUILLOR_SOURCE_DIR) + "/levels";
     std::string scriptsDir;
     replay::Options options;
-    options.assetsDir = QUILLOR_ASSETS_DIR;
     std::set<int> wanted, named;
     bool plain = true, mirrored = false, quiet = false, robotsOnly = false, timing = false;
     int display = 0, shard = 1, shards = 1;
     replay::TimingOptions timingOptions;
-    timingOptions.jobs = 2;
+};
+
+// Reads the command line; a bad argument is named and ends the program (status 2).
+Request readRequest(int argc, char** argv) {
+    Request q;
+    q.options.assetsDir = QUILLOR_ASSETS_DIR;
+    q.timingOptions.jobs = 2;
     std::vector<std::string> notWithTiming;  // options that mean nothing to --timing
     auto count = [&](const std::string& option, const std::string& v, int low, int high) {
         char* end = nullptr;
@@ -180,6 +184,7 @@ int main(int argc, char** argv) {
             usageError(option + " wants seconds from 0 to " + std::to_string(static_cast<int>(high)) + ", not " + v);
         return x;
     };
+    replay::Options& options = q.options;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -188,23 +193,23 @@ int main(int argc, char** argv) {
         };
         if (a == "-h" || a == "--help") {
             std::fputs(kUsage, stdout);
-            return 0;
+            std::exit(0);
         } else if (a == "--levels") {
-            wanted = parseList(value(), named);
+            q.wanted = parseList(value(), q.named);
         } else if (a == "--mirrored") {
-            plain = false, mirrored = true;
+            q.plain = false, q.mirrored = true;
             notWithTiming.push_back(a);
         } else if (a == "--plain-and-mirrored") {
-            plain = true, mirrored = true;
+            q.plain = true, q.mirrored = true;
             notWithTiming.push_back(a);
         } else if (a == "--timing") {
-            timing = true;
+            q.timing = true;
         } else if (a == "--offsets") {
-            timingOptions.offsets = count(a, value(), 10, 1000);
+            q.timingOptions.offsets = count(a, value(), 10, 1000);
         } else if (a == "--seeds") {
-            timingOptions.randomSeeds = count(a, value(), 0, 100);
+            q.timingOptions.randomSeeds = count(a, value(), 0, 100);
         } else if (a == "--jobs") {
-            timingOptions.jobs = count(a, value(), 1, 64);
+            q.timingOptions.jobs = count(a, value(), 1, 64);
         } else if (a == "--bounce-wait") {
             options.bounceWait = secondsOf(a, value(), 10);
         } else if (a == "--start") {
@@ -213,8 +218,8 @@ int main(int argc, char** argv) {
         } else if (a == "--display") {
             notWithTiming.push_back(a);
             const std::string v = value();
-            display = std::atoi(v.c_str());
-            if (display < 1) usageError("--display wants a level number from 1, not " + v);
+            q.display = std::atoi(v.c_str());
+            if (q.display < 1) usageError("--display wants a level number from 1, not " + v);
         } else if (a == "--explore") {
             const std::string v = value();
             notWithTiming.push_back(a);
@@ -230,105 +235,129 @@ int main(int argc, char** argv) {
             if ((n != 1 && n != 2) || options.gapMin < 0.1 || options.gapMax < options.gapMin || options.gapMax > 10)
                 usageError("--gaps wants seconds S or a range A-B between 0.1 and 10, not " + v);
         } else if (a == "--robots-only") {
-            robotsOnly = true;
+            q.robotsOnly = true;
         } else if (a == "--shard") {
             notWithTiming.push_back(a);
             const std::string v = value();
-            if (std::sscanf(v.c_str(), "%d/%d", &shard, &shards) != 2 || shards < 1 || shard < 1 || shard > shards ||
+            if (std::sscanf(v.c_str(), "%d/%d", &q.shard, &q.shards) != 2 || q.shards < 1 || q.shard < 1 || q.shard > q.shards ||
                 v.find_first_not_of("0123456789/") != std::string::npos)
                 usageError("--shard wants K/N with 1 <= K <= N, not " + v);
         } else if (a == "--sources") {
-            sourcesDir = value();
+            q.sourcesDir = value();
         } else if (a == "--assets") {
             options.assetsDir = value();
         } else if (a == "--play-sources") {
             options.playSource = true;
         } else if (a == "--write-scripts") {
             notWithTiming.push_back(a);
-            scriptsDir = value();
+            q.scriptsDir = value();
         } else if (a == "--quiet") {
-            quiet = true;
+            q.quiet = true;
         } else {
             usageError("unknown option " + a);
         }
     }
-    if (display > 0 && mirrored) usageError("--display and --mirrored do not go together");
-    if (timing && !notWithTiming.empty())
+    if (q.display > 0 && q.mirrored) usageError("--display and --mirrored do not go together");
+    if (q.timing && !notWithTiming.empty())
         usageError(notWithTiming.front() + " does not go with --timing, which chooses its own rhythms, offsets and boards");
+    return q;
+}
 
-    levels::LevelSet set = levels::loadLevelDirectory(sourcesDir);
-    for (const levels::Diagnostic& d : set.errors) std::fprintf(stderr, "%s\n", d.text().c_str());
-    if (!set.errors.empty()) return 2;
-    if (set.levels.empty()) {
-        std::fprintf(stderr, "level-replay: no level sources in %s\n", sourcesDir.c_str());
-        return 2;
-    }
-    if (timing) return runTiming(set, wanted, named, sourcesDir, options, timingOptions, quiet);
-    struct Job {
-        const levels::LevelSource* source;
-        int display;
-    };
+// One replay: a level's source and the number it is shown as (past 137 for the mirrored board).
+struct Job {
+    const levels::LevelSource* source;
+    int display;
+};
+
+// The replays asked for, this shard's share of them. An empty list with a status when a level
+// named has no source.
+std::vector<Job> jobsOf(const levels::LevelSet& set, const Request& q, int& status) {
     std::vector<Job> jobs;
     std::set<int> found;
     for (const levels::LevelSource& l : set.levels) {
-        if (!wanted.empty() && !wanted.count(l.level)) continue;
+        if (!q.wanted.empty() && !q.wanted.count(l.level)) continue;
         found.insert(l.level);
-        if (robotsOnly && l.robots.empty()) continue;
-        if (plain) jobs.push_back({&l, display > 0 ? display : l.level});
-        if (mirrored && levels::levelIsMirrored(l.level)) jobs.push_back({&l, l.level + 88});
+        if (q.robotsOnly && l.robots.empty()) continue;
+        if (q.plain) jobs.push_back({&l, q.display > 0 ? q.display : l.level});
+        if (q.mirrored && levels::levelIsMirrored(l.level)) jobs.push_back({&l, l.level + 88});
     }
     std::vector<Job> mine;
     for (size_t k = 0; k < jobs.size(); ++k)
-        if (static_cast<int>(k % shards) == shard - 1) mine.push_back(jobs[k]);
-    jobs = mine;
-    for (int n : named)
+        if (static_cast<int>(k % q.shards) == q.shard - 1) mine.push_back(jobs[k]);
+    status = 0;
+    for (int n : q.named)
         if (!found.count(n)) {
-            std::fprintf(stderr, "level-replay: no source for level %d in %s\n", n, sourcesDir.c_str());
-            return 2;
+            std::fprintf(stderr, "level-replay: no source for level %d in %s\n", n, q.sourcesDir.c_str());
+            status = 2;
+            return {};
         }
-    if (!wanted.empty() && found.empty()) {
-        std::fprintf(stderr, "level-replay: no sources for the levels asked for in %s\n", sourcesDir.c_str());
-        return 2;
+    if (!q.wanted.empty() && found.empty()) {
+        std::fprintf(stderr, "level-replay: no sources for the levels asked for in %s\n", q.sourcesDir.c_str());
+        status = 2;
+        return {};
     }
-    if (!scriptsDir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(scriptsDir, ec);
-        if (ec) {
-            std::fprintf(stderr, "level-replay: cannot make %s: %s\n", scriptsDir.c_str(), ec.message().c_str());
-            return 2;
-        }
-    }
+    return mine;
+}
 
+// Plays every job in the game, one line each (failures always), and writes each replay's
+// script when asked. Returns the exit status.
+int runReplays(const std::vector<Job>& jobs, const Request& q) {
+    if (!q.scriptsDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(q.scriptsDir, ec);
+        if (ec) {
+            std::fprintf(stderr, "level-replay: cannot make %s: %s\n", q.scriptsDir.c_str(), ec.message().c_str());
+            return 2;
+        }
+    }
     const auto started = std::chrono::steady_clock::now();
     std::vector<std::string> failures;
     double gameSeconds = 0;
     for (size_t k = 0; k < jobs.size(); ++k) {
-        const replay::LevelReplay r = replay::replayLevel(*jobs[k].source, jobs[k].display, options);
+        const replay::LevelReplay r = replay::replayLevel(*jobs[k].source, jobs[k].display, q.options);
         gameSeconds += r.gameSeconds;
         const std::string line = replay::describe(r);
         if (!r.passed()) failures.push_back(line);
-        if (!quiet || !r.passed()) {
+        if (!q.quiet || !r.passed()) {
             std::printf("[%zu/%zu] %s\n", k + 1, jobs.size(), line.c_str());
             std::fflush(stdout);
         }
-        if (!scriptsDir.empty()) {
+        if (!q.scriptsDir.empty()) {
             char name[64];
             if (r.display == r.level) std::snprintf(name, sizeof name, "/level_%03d.sim", r.level);
             else std::snprintf(name, sizeof name, "/level_%03d_shown_%d.sim", r.level, r.display);
-            std::ofstream out(scriptsDir + name);
+            std::ofstream out(q.scriptsDir + name);
             out << r.script;
             if (!out) {
-                std::fprintf(stderr, "level-replay: cannot write %s%s\n", scriptsDir.c_str(), name);
+                std::fprintf(stderr, "level-replay: cannot write %s%s\n", q.scriptsDir.c_str(), name);
                 return 2;
             }
         }
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("%zu of %zu replays %s (%.0f s of game time in %.1f s)\n", jobs.size() - failures.size(), jobs.size(),
-                options.explore ? "agree with the model" : "won in the game", gameSeconds, wall);
+                q.options.explore ? "agree with the model" : "won in the game", gameSeconds, wall);
     if (!failures.empty()) {
-        std::printf(options.explore ? "disagreements:\n" : "not won:\n");
+        std::printf(q.options.explore ? "disagreements:\n" : "not won:\n");
         for (const std::string& f : failures) std::printf("  %s\n", f.c_str());
     }
     return failures.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Request q = readRequest(argc, argv);
+    levels::LevelSet set = levels::loadLevelDirectory(q.sourcesDir);
+    for (const levels::Diagnostic& d : set.errors) std::fprintf(stderr, "%s\n", d.text().c_str());
+    if (!set.errors.empty()) return 2;
+    if (set.levels.empty()) {
+        std::fprintf(stderr, "level-replay: no level sources in %s\n", q.sourcesDir.c_str());
+        return 2;
+    }
+    if (q.timing) return runTiming(set, q.wanted, q.named, q.sourcesDir, q.options, q.timingOptions, q.quiet);
+    int status = 0;
+    const std::vector<Job> jobs = jobsOf(set, q, status);
+    if (status != 0) return status;
+    return runReplays(jobs, q);
 }
