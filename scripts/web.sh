@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds the game for web browsers into build-web/site: our page (index.html), quillor.js and
-# quillor.wasm (emscripten), the game's files in two packs with their list, the manifest, the
+# quillor.wasm (emscripten), the game's files in three packs with their list, the manifest, the
 # icons and the service worker (platform/web/site.mjs).
 #   scripts/web.sh            build (the toolchain and Debian sources are set up first)
 #   scripts/web.sh --serve    build, then serve build-web/site on 127.0.0.1 and print the address

@@ -42,10 +42,10 @@ mergeInto(LibraryManager.library, {
     buffer: function(path) {
       var A = QuillorAudio;
       if (!A.buffers[path]) {
-        // A sound of the part of the game's files still on its way (the engine, not finding it,
-        // hands on its bare name) is read from the game's folder once that part is in.
+        // A sound still on its way (the engine, not finding it, hands on its bare name) is read
+        // from the game's folder once the page has written the sounds there.
         var here = FS.analyzePath(path).exists;
-        var arrived = here || !Module.quillorRest ? Promise.resolve() : Module.quillorRest;
+        var arrived = here || !Module.quillorSound ? Promise.resolve() : Module.quillorSound;
         A.buffers[path] = arrived.then(function() {
           return new Promise(function(resolve, reject) {
             var bytes, file = here || path.charAt(0) === '/' ? path : '/assets/' + path;

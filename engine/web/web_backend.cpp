@@ -1,13 +1,19 @@
 // The browser backend: the WebGL context, the canvas size, input events, and the quads of
 // the scene drawn in batches of up to four textures. Pictures and label texts are cached per
 // name and per label, and give their textures back when not drawn for a while, as on the desktop.
+// A frame that would draw exactly what the canvas already shows is not drawn: the browser then
+// composites nothing new, which on a phone saves the battery and where WebGL is drawn in software
+// (a phone without a usable GPU, a headless browser) turns a still splash's 60 ms frames into
+// nothing at all.
 #include "engine/web/web_backend.h"
 
 #include <GLES2/gl2.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -136,10 +142,39 @@ struct WebBackend::Impl {
         int units;
         bool additive;
         size_t first, count;  // in indices
+        bool operator==(const Batch& o) const {
+            return units == o.units && additive == o.additive && first == o.first && count == o.count &&
+                   std::equal(textures, textures + units, o.textures);
+        }
+    };
+    // Up to 65535 vertices (16-bit indices): a frame is one or more of them, kept whole until it
+    // is known whether the frame differs from the one the canvas shows.
+    struct Segment {
+        std::vector<Vertex> vertices;
+        std::vector<uint16_t> indices;
+        std::vector<Batch> batches;
+        bool operator==(const Segment& o) const {
+            return batches == o.batches && indices == o.indices && vertices.size() == o.vertices.size() &&
+                   (vertices.empty() || std::memcmp(vertices.data(), o.vertices.data(), vertices.size() * sizeof(Vertex)) == 0);
+        }
     };
     std::vector<Vertex> vertices;
     std::vector<uint16_t> indices;
     std::vector<Batch> pending;
+    std::vector<Segment> segments, shown;  // this frame's, and those the canvas shows
+    // What else decides the canvas's pixels: its size, the clip, and every texture's content
+    // (counted up on each upload or release, since a released name can come back for another
+    // picture).
+    struct Shown {
+        int width = 0, height = 0, clip[4] = {};
+        uint64_t textures = 0;
+        bool operator==(const Shown& o) const {
+            return width == o.width && height == o.height && std::equal(clip, clip + 4, o.clip) && textures == o.textures;
+        }
+    } shownState;
+    bool drawn = false;        // the canvas holds a frame of ours
+    bool drawEvery = false;    // no frame is left out (timing every frame's drawing)
+    uint64_t textureChanges = 0, drawnFrames = 0;
     size_t batches = 0, quads = 0, lastBatches = 0, lastQuads = 0;
     uint64_t frame = 0;
 
@@ -147,7 +182,8 @@ struct WebBackend::Impl {
     void touch(TouchPhase phase, double cssX, double cssY);
     GLuint pictureTexture(const std::string& name);
     GLuint labelTexture(const Label& label, float pixelsPerUnit);
-    void flush();
+    void cut();
+    void submit(const Segment& segment);
     void quad(GLuint texture, bool additive, const DrawQuad& q);
     void releaseUnused();
 };
@@ -297,6 +333,8 @@ void WebBackend::setEventObserver(std::function<void(const Event&)> o) { impl_->
 void WebBackend::setInputSource(std::function<void(Engine&)> s) { impl_->input.setInputSource(std::move(s)); }
 size_t WebBackend::lastBatchCount() const { return impl_->lastBatches; }
 size_t WebBackend::lastQuadCount() const { return impl_->lastQuads; }
+uint64_t WebBackend::drawnFrameCount() const { return impl_->drawnFrames; }
+void WebBackend::setDrawEveryFrame(bool every) { impl_->drawEvery = every; }
 
 Vec2 WebBackend::worldToPage(Engine& engine, Vec2 world) const {
     const Impl& m = *impl_;
@@ -373,6 +411,7 @@ GLuint WebBackend::Impl::pictureTexture(const std::string& name) {
         if (!path.empty()) {
             Picture p = readPicture(path, why);
             if (p.width > 0) t.id = upload(p.rgba.data(), p.width, p.height);
+            ++textureChanges;
         }
         if (!t.id) logPrint(LogPriority::Warn, "web", "%s: picture not drawn: %s", name.c_str(), why.c_str());
         it = textures.emplace(name, t).first;  // a failure is remembered too: one log line, not one per frame
@@ -387,6 +426,7 @@ GLuint WebBackend::Impl::labelTexture(const Label& label, float pixelsPerUnit) {
     TextStyle style = textStyleOf(label, pixelsPerUnit);
     if (e.id && e.style == style) return e.id;
     if (e.id) glDeleteTextures(1, &e.id);
+    ++textureChanges;
     e.id = 0;
     e.style = style;
     Picture p = renderText(style);
@@ -394,19 +434,29 @@ GLuint WebBackend::Impl::labelTexture(const Label& label, float pixelsPerUnit) {
     return e.id;
 }
 
+// The quads so far close a segment of the frame.
+void WebBackend::Impl::cut() {
+    if (indices.empty()) return;
+    segments.push_back({std::move(vertices), std::move(indices), std::move(pending)});
+    vertices.clear();
+    indices.clear();
+    pending.clear();
+}
+
 // Every WebGL call pays the browser's checks, so the buffers go up once and each batch costs
 // only its draw, plus a bind or blend change where it differs from the batch before.
-void WebBackend::Impl::flush() {
-    if (indices.empty()) return;
+void WebBackend::Impl::submit(const Segment& segment) {
+    const std::vector<Vertex>& vertices = segment.vertices;
+    const std::vector<uint16_t>& indices = segment.indices;
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STREAM_DRAW);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
     glVertexAttribPointer(3, 1, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, unit)));
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)), indices.data(), GL_STREAM_DRAW);
-    GLuint bound[kUnits] = {};  // pictures loaded since the last flush may have changed any binding
+    GLuint bound[kUnits] = {};  // pictures loaded since the last segment may have changed any binding
     int blend = -1;             // 0 normal, 1 additive
-    for (const Batch& b : pending) {
+    for (const Batch& b : segment.batches) {
         for (int u = 0; u < b.units; ++u) {
             if (b.textures[u] == bound[u]) continue;
             glActiveTexture(GL_TEXTURE0 + u);
@@ -419,12 +469,8 @@ void WebBackend::Impl::flush() {
         }
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.count), GL_UNSIGNED_SHORT,
                        reinterpret_cast<void*>(b.first * sizeof(uint16_t)));
-        ++batches;
     }
     glActiveTexture(GL_TEXTURE0);  // where picture uploads bind
-    pending.clear();
-    vertices.clear();
-    indices.clear();
 }
 
 // Quads wholly outside the canvas (parked sprites) are skipped.
@@ -435,7 +481,7 @@ void WebBackend::Impl::quad(GLuint texture, bool additive, const DrawQuad& q) {
     float x0 = std::min({p[0].x, p[1].x, p[2].x, p[3].x}), x1 = std::max({p[0].x, p[1].x, p[2].x, p[3].x});
     float y0 = std::min({p[0].y, p[1].y, p[2].y, p[3].y}), y1 = std::max({p[0].y, p[1].y, p[2].y, p[3].y});
     if (x1 < 0 || y1 < 0 || x0 > static_cast<float>(width) || y0 > static_cast<float>(height)) return;
-    if (vertices.size() + 4 > 65535) flush();  // 16-bit indices
+    if (vertices.size() + 4 > 65535) cut();  // 16-bit indices
     if (!texture) texture = white;
     int unit = -1;
     if (!pending.empty() && pending.back().additive == additive) {
@@ -464,10 +510,6 @@ void WebBackend::present(Engine& engine) {
     ++m.frame;
     m.batches = m.quads = 0;
     m.fitCanvas();
-    glViewport(0, 0, m.width, m.height);
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
 
     Director& director = engine.director();
     Size frameSize = m.options.frame;
@@ -475,16 +517,9 @@ void WebBackend::present(Engine& engine) {
     int clipW = static_cast<int>(std::lround(frameSize.width * fit.scale));
     int clipH = static_cast<int>(std::lround(frameSize.height * fit.scale));
     int clipX = static_cast<int>(std::lround(fit.offset.x)), clipY = static_cast<int>(std::lround(fit.offset.y));
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(clipX, m.height - clipY - clipH, clipW, clipH);  // GL counts rows from the bottom
 
-    glUseProgram(m.program);
-    glUniform2f(m.viewUniform, static_cast<float>(m.width), static_cast<float>(m.height));
-    glActiveTexture(GL_TEXTURE0);
-    glBindBuffer(GL_ARRAY_BUFFER, m.buffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indexBuffer);
-    for (GLuint a = 0; a < 4; ++a) glEnableVertexAttribArray(a);
-
+    // The frame's quads first (pictures and labels load on the way), drawn once it is known
+    // whether they differ from what the canvas shows.
     Affine toPixels = worldToPixels(director, frameSize, fit);
     float pixelsPerUnit = fit.scale * director.getFrameScale().x;
     auto draw = [&](const DrawQuad& q) {
@@ -497,9 +532,32 @@ void WebBackend::present(Engine& engine) {
     walkQuads(director.getDrawnScene(), toPixels, m.order, draw);
     walkFade(director, toPixels, draw);
     if (m.overlay) walkQuads(m.overlay, toPixels, m.order, draw);
-    m.flush();
+    m.cut();
+    for (const Impl::Segment& s : m.segments) m.batches += s.batches.size();
     m.lastBatches = m.batches;
     m.lastQuads = m.quads;
+
+    Impl::Shown state{m.width, m.height, {clipX, clipY, clipW, clipH}, m.textureChanges};
+    if (m.drawEvery || !m.drawn || !(state == m.shownState) || m.segments != m.shown) {
+        glViewport(0, 0, m.width, m.height);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(clipX, m.height - clipY - clipH, clipW, clipH);  // GL counts rows from the bottom
+        glUseProgram(m.program);
+        glUniform2f(m.viewUniform, static_cast<float>(m.width), static_cast<float>(m.height));
+        glActiveTexture(GL_TEXTURE0);
+        glBindBuffer(GL_ARRAY_BUFFER, m.buffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indexBuffer);
+        for (GLuint a = 0; a < 4; ++a) glEnableVertexAttribArray(a);
+        for (const Impl::Segment& s : m.segments) m.submit(s);
+        m.drawn = true;
+        m.shownState = state;
+        std::swap(m.segments, m.shown);
+        ++m.drawnFrames;
+    }
+    m.segments.clear();
     if (m.frame % 60 == 0) m.releaseUnused();
 }
 
@@ -507,6 +565,7 @@ void WebBackend::Impl::releaseUnused() {
     for (auto it = textures.begin(); it != textures.end();) {
         if (it->second.id && frame - it->second.lastUsed > options.keepFrames) {
             glDeleteTextures(1, &it->second.id);
+            ++textureChanges;
             it = textures.erase(it);
         } else {
             ++it;
@@ -515,6 +574,7 @@ void WebBackend::Impl::releaseUnused() {
     for (auto it = labels.begin(); it != labels.end();) {
         if (frame - it->second.lastUsed > options.keepFrames) {
             if (it->second.id) glDeleteTextures(1, &it->second.id);
+            ++textureChanges;
             it = labels.erase(it);
         } else {
             ++it;

@@ -72,6 +72,10 @@ public:
     // Draw stats of the last frame: geometry submissions and quads.
     size_t lastBatchCount() const;
     size_t lastQuadCount() const;
+    // Frames drawn to the canvas (a frame the same as the one shown is left out) and a switch
+    // that draws every frame, for timing a frame's drawing.
+    uint64_t drawnFrameCount() const;
+    void setDrawEveryFrame(bool every);
 
     struct Impl;
 

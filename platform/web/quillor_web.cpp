@@ -98,6 +98,8 @@ void end(Web& w) {
 // the GPU process has drawn them all (the sustained cost of a frame, as a running game pays
 // it); then N frames each waited for alone (adding a round trip to the GPU process a frame).
 void bench(Web& w) {
+    // Every frame drawn, still or not: the figure is a frame's drawing.
+    w.backend->setDrawEveryFrame(true);
     uint8_t pixel[4];
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
     double t0 = emscripten_get_now(), worstCpu = 0;
@@ -116,6 +118,7 @@ void bench(Web& w) {
     double waited = (emscripten_get_now() - t1) / w.benchFrames;
     nlohmann::json j = {{"frames", w.benchFrames}, {"mean_ms", sustained}, {"waited_ms", waited}, {"worst_cpu_ms", worstCpu},
                         {"quads", w.backend->lastQuadCount()}, {"batches", w.backend->lastBatchCount()}};
+    w.backend->setDrawEveryFrame(false);
     quillor_report("bench", j.dump().c_str());
     w.benchFrames = 0;
 }
@@ -234,6 +237,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quillor_locate(const char* what) {
     if (!node) return "";
     eng::Vec2 at = g_web->backend->worldToPage(*g_web->engine, sim::nodeCentre(node));
     text = std::to_string(at.x) + "," + std::to_string(at.y);
+    return text.c_str();
+}
+
+// Frames the canvas was drawn in (frames that would draw what it shows are left out), and frames run.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* quillor_frames() {
+    static std::string text;
+    if (!g_web || !g_web->engine) return "null";
+    text = nlohmann::json({{"drawn", g_web->backend->drawnFrameCount()}, {"run", g_web->engine->director().getFrameCount()}}).dump();
     return text.c_str();
 }
 

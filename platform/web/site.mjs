@@ -1,6 +1,7 @@
 // Puts the web site together in SITE_DIR, beside the quillor.js and quillor.wasm emscripten
-// made there: the game's files packed in two (quillor.start.pack, what the splash shows, and
-// quillor.pack, the rest, which loads while the splash runs) with their list quillor.pack.json
+// made there: the game's files packed in three (quillor.start.pack, what the splash shows;
+// quillor.pack, the pictures and data, which load while the splash runs; quillor.sound.pack, the
+// music and sounds, which come last and never keep a screen waiting) with their list quillor.pack.json
 // (each file's pack, place, size and CRC-32, so the page can tell a damaged pack and keep the
 // files that are whole); the page, its settings, its manifest and icons; and the service worker
 // sw.js, which names the build by the content of every file it keeps.
@@ -14,7 +15,12 @@ import path from 'node:path';
 const here = path.dirname(new URL(import.meta.url).pathname);
 // What the first frame needs: the splash's picture (the splash draws nothing else).
 export const START_FILES = ['LaunchScreenBackground.png'];
-export const PACKS = { start: 'quillor.start.pack', rest: 'quillor.pack' };
+export const PACKS = { start: 'quillor.start.pack', rest: 'quillor.pack', sound: 'quillor.sound.pack' };
+// The pack a game file goes in.
+export function packOf(name) {
+    if (START_FILES.includes(name)) return 'start';
+    return /\.(mp3|ogg|wav)$/i.test(name) ? 'sound' : 'rest';
+}
 // Leaner copies made for the web, packed under the game's own name.
 const WEB_VARIANTS = { 'Web_main_bg.mp3': 'main_bg.mp3' };
 // Files of the page itself; the icons come from the game's assets (Web_*), drawn by quillor-assets.
@@ -69,7 +75,7 @@ export function buildSite(assets, site, cache = path.join(site, '..', 'png-cache
     for (const [which, packName] of Object.entries(PACKS)) {
         const parts = [];
         let offset = 0;
-        for (const name of game.filter((n) => START_FILES.includes(n) === (which === 'start'))) {
+        for (const name of game.filter((n) => packOf(n) === which)) {
             const bytes = bytesOf(name);
             files.push({ name, pack: packName, offset, size: bytes.length, crc32: crc32(bytes) });
             parts.push(bytes);
@@ -111,7 +117,7 @@ if (process.argv[1] && path.resolve(process.argv[1]) === new URL(import.meta.url
     }
     try {
         const r = buildSite(assets, site);
-        console.log(`site: ${r.files} files in ${Object.entries(r.packs).map(([p, n]) => `${p} (${n} bytes)`).join(' and ')}, ` +
+        console.log(`site: ${r.files} files in ${Object.entries(r.packs).map(([p, n]) => `${p} (${n} bytes)`).join(', ')}, ` +
                     `${r.icons} icons, build ${r.version}`);
     } catch (e) {
         console.error(`site.mjs: ${e.message}`);

@@ -182,6 +182,33 @@ const cases = {
         // Different screens must not match, or the comparison proves nothing.
         const d = compare(path.join(keep, 'home.png'), path.join(references, 'board.png'));
         assert.ok(d.far > 0.05, 'the home screen matched the board: the comparison tells nothing apart');
+        // A frame that would draw what the canvas shows is left out: the still splash is drawn
+        // about once while its frames run on, and its canvas holds exactly what drawing anew
+        // gives; the home screen's moving parts (a few of its frames in a second) are drawn.
+        {
+            const { page } = await open(browser, `${base}?seed=1&mute&offline`);
+            const frames = () => page.evaluate(() => window.quillor.frames());
+            const canvasPixels = () => page.evaluate(() => document.getElementById('canvas').toDataURL('image/png'));
+            // Two frames each drawn to the end (the bench draws every frame, still or not).
+            const drawnAgain = async () => {
+                await page.evaluate(() => window.quillor.bench(2));
+                await waitEvent(page, 'bench');
+                return canvasPixels();
+            };
+            for (const [screen, still] of [['SplaceScreen', true], ['Main_Screen', false]]) {
+                await waitState(page, (s) => s.scene === screen && (still || s.time > 6), `the ${screen} to draw`);
+                const before = await frames();
+                await waitFrames(page, 60);
+                const after = await frames();
+                const run = after.run - before.run, drawn = after.drawn - before.drawn;
+                console.log(`${screen}: ${drawn} of ${run} frames drawn`);
+                assert.ok(run >= 60, `${screen}: only ${run} frames ran`);
+                if (still) assert.ok(drawn <= 2, `${screen}: a still screen was drawn ${drawn} times in ${run} frames`);
+                else assert.ok(drawn >= 5, `${screen}: only ${drawn} of ${run} frames of a moving screen were drawn`);
+                if (still) assert.equal(await canvasPixels(), await drawnAgain(), `${screen}: the canvas differs from the frame drawn anew`);
+            }
+            await page.close();
+        }
         // A landscape window, then resized live to a tall one: the game lays itself out for each
         // shape and fills it, with no bars at the sides or above.
         const { page } = await open(browser, `${base}?seed=1&mute`);
@@ -471,11 +498,14 @@ const cases = {
     async 'bad-pack'(base, browser, serveCopy) {
         // Missing: said on the page and in the console. Without the splash's pack the game does
         // not start and the stored text stays as it was; without the rest the splash waits, and
-        // a saved game's progress stays in the store.
+        // a saved game's progress stays in the store; without the sounds the game goes on to
+        // its home screen, silent.
         const progress = 'quillor-store 1\nb\tisGameLaunchFirstTime\t1\ni\tCoin_Count\t250\ni\tCount_Level\t7\n';
         const saved = `${progress}end\t3\t${crc32(Buffer.from(progress)).toString(16).padStart(8, '0')}\n`;
+        const progressKept = (t) => t.includes('i\tCoin_Count\t250\n') && t.includes('i\tCount_Level\t7\n');
         for (const [pack, before, kept] of [['quillor.start.pack', 'kept', (t) => t === 'kept'],
-                                            ['quillor.pack', saved, (t) => t.includes('i\tCoin_Count\t250\n') && t.includes('i\tCount_Level\t7\n')]]) {
+                                            ['quillor.pack', saved, progressKept],
+                                            ['quillor.sound.pack', saved, progressKept]]) {
             const missing = await serveCopy((dir) => fs.rmSync(path.join(dir, pack)));
             const page = await browser.newPage();
             const lines = [];
@@ -491,6 +521,10 @@ const cases = {
             if (pack === 'quillor.pack') {
                 await waitFrames(page, 30);
                 assert.equal((await state(page)).store.Coin_Count.value, 250, 'the splash runs on the saved game');
+            }
+            if (pack === 'quillor.sound.pack') {
+                const s = await waitState(page, (st) => st.scene === 'Main_Screen' && st.touch_enabled, 'the home screen without sound');
+                assert.equal(s.store.Coin_Count.value, 250, 'the home screen shows the saved game');
             }
             const stored = await page.evaluate(() => localStorage.getItem('quillor.store'));
             assert.ok(kept(stored), `missing ${pack}: the store holds ${JSON.stringify(stored)}`);
