@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "app/AppDelegate.h"
+#include "app/store_keys.h"
 #include "play/level_data.h"
 #include "tests/play_board_fixture.h"
 
@@ -83,8 +84,8 @@ void BM_SwipeOnTheLargestShippedLevel(benchmark::State& state) {
         const int size = r.data->Total_Box + r.data->Total_Machine + r.data->Total_Roboat;
         if (size > best) level = n, best = size;
     }
-    eng::store().setIntegerForKey("Count_Level", level);
-    eng::store().setIntegerForKey("Display_Level", level == 6 || level == 10 ? level + 226 : level);
+    eng::store().setIntegerForKey(store_key::Count_Level, level);
+    eng::store().setIntegerForKey(store_key::Display_Level, level == 6 || level == 10 ? level + 226 : level);
     eng::director().runWithScene(Play_Area_Demo::createScene());
     for (int i = 0; i < 90; ++i) eng::director().stepFrame();
     Play_Area_Demo* p = nullptr;

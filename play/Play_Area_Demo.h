@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/node_tags.h"
 #include "effects/GameHelper.h"
 #include "engine/engine.h"
+#include "play/board_limits.h"
+#include "play/opacity_marks.h"
 #include "play/popup_layout.h"
 
 namespace rules {
@@ -16,18 +19,8 @@ struct ScanBoard;
 struct ScanProbe;
 }  // namespace rules
 
-// Tags of the top panel and its settings button under the play layer, so tools and tests can
-// reach them ("1/301/302" from the scene).
-inline constexpr int kTagUpperPanel = 301;
-inline constexpr int kTagUpperSetting = 302;
-inline constexpr int kTagUpperPanelBackdrop = 303;  // the panel's band run on to the screen's edges
-inline constexpr int kTagUpperPanelAbove = 304;     // its top colour up to the screen's top edge
-
 class Play_Area_Demo : public eng::Layer {
 public:
-    // Hard limits of one level: squares, blocks, machines and robots each.
-    static constexpr int kMaxObjects = 100;
-    static constexpr int kMaxChains = 10;  // chain slots per chained block
     static constexpr int kCoinFlight = 12;
 
     // --- creation, set-up, input switches (play_setup.cpp) -------------------------------------
@@ -154,7 +147,7 @@ public:
     bool Setting_Touch(eng::Vec2 layerPoint);
     void Free_Coin_Video_Paid();
     void Open_Store_Page();
-    void Open_Shop();  // the shop panel over the scene, tagged outcome::kTagShop
+    void Open_Shop();  // the shop panel over the scene, tagged kTagShopPanel
     void Go_Home(float delay);  // the home screen after `delay`, through a 0.2 s fade
     // Shared popup pieces (popup_parts.cpp).
     static eng::Vec2 Design_Point(float x, float y);  // (x·sx, y·sy)

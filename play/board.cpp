@@ -5,17 +5,17 @@
 #include <string>
 
 #include "app/globals.h"
+#include "app/node_tags.h"
+#include "app/store_keys.h"
 #include "engine/engine.h"
 #include "play/FPLevels1.h"
 #include "play/Play_Area_Demo.h"
 #include "play/board_layout.h"
+#include "play/opacity_marks.h"
 #include "play/rules.h"
 
 namespace {
 
-constexpr int kBombDimmerTag = 6465;
-constexpr int kEaterDimmerTag = 6565;
-constexpr int kSecondOverlayTag = 9798;
 constexpr unsigned kMachineAnimationRepeats = 9999;
 
 // Entry i of a list, or `fallback` (with a log line naming the list) when the list is too short.
@@ -79,7 +79,7 @@ int Play_Area_Demo::Machine_Side(int m) const { return rules::machineSide(m, Mac
 std::string Play_Area_Demo::Get_Machine_Name(int colour1, int colour2) { return machineName(colour1, colour2); }
 
 void Play_Area_Demo::Create_Play_Area() {
-    const int displayLevel = eng::store().getIntegerForKey("Display_Level");
+    const int displayLevel = eng::store().getIntegerForKey(store_key::Display_Level);
 
     // 1. The booster tutorials exist before the machines, whose z-orders depend on them.
     if (displayLevel == 6)
@@ -168,8 +168,8 @@ void Play_Area_Demo::Create_Machines() {
         for (int f = 1; f <= 6; ++f) Machine_Animation[j]->addFrame(machineFrameName(side, f));
     }
 
-    const bool bombTutorial = Board_Layer->getChildByTag(kBombDimmerTag) != nullptr;
-    const bool eaterTutorial = Board_Layer->getChildByTag(kEaterDimmerTag) != nullptr;
+    const bool bombTutorial = Board_Layer->getChildByTag(kTagBombDimmer) != nullptr;
+    const bool eaterTutorial = Board_Layer->getChildByTag(kTagEaterDimmer) != nullptr;
     for (int j = 0; j < Total_Machine && j < kMaxObjects; ++j) {
         const int side = Machine_Side(j + 1);
         if (side == 0) {
@@ -247,7 +247,7 @@ void Play_Area_Demo::Create_Machines() {
         Machine_Sprite[j]->addChild(half, 0);
 
         eng::Sprite* overlay = eng::Sprite::create(machineSecondOverlayName(side, colour2));
-        overlay->setTag(kSecondOverlayTag);
+        overlay->setTag(kTagSecondOverlay);
         const OverlayPlacement place = overlayPlacement(side, Is_Flipped);
         const eng::Size halfSize = half->getContentSize();
         overlay->setPosition(halfSize.width * place.fraction.x, halfSize.height * place.fraction.y);
@@ -268,7 +268,7 @@ void Play_Area_Demo::Create_Machines() {
 void Play_Area_Demo::Lock_Chained_Block() {
     const int head = entry(Box_Chain_Grid, 0, "Box_Chain_Grid");
     if (head >= 1 && head <= Total_Box && head <= kMaxObjects && Box_Sprite[head - 1])
-        Box_Sprite[head - 1]->setOpacity(254);
+        Box_Sprite[head - 1]->setOpacity(opacity::kChainedBlock);
     else
         eng::log("board: level %d has no chained block to lock", Which_Level);
     Create_Key_Chain();

@@ -5,16 +5,16 @@
 #include <algorithm>
 
 #include "app/globals.h"
+#include "app/node_tags.h"
+#include "app/store_keys.h"
 #include "bridge/NativeBridge.h"
 #include "play/Play_Area_Demo.h"
 #include "screens/banner_strip.h"
 #include "play/outcome_rules.h"
 #include "play/rules.h"
+#include "play/opacity_marks.h"
 
 namespace {
-// Opacity 254 marks a locked booster button, and on the first info bubble an armed booster.
-constexpr int kMarkedOpacity = 254;
-constexpr int kTagBombDimmer = 6465, kTagEaterDimmer = 6565, kTagBombFocus = 7777, kTagEaterFocus = 7778;
 
 bool contains(eng::Node* node, eng::Vec2 p) { return node && node->getBoundingBox().containsPoint(p); }
 
@@ -56,7 +56,7 @@ void Play_Area_Demo::Booster_Touch(eng::Vec2 world) {
         Setting_Panel();
         return;
     }
-    const bool idle = Booster_Info_Popup[0] && Booster_Info_Popup[0]->getOpacity() != kMarkedOpacity;
+    const bool idle = Booster_Info_Popup[0] && Booster_Info_Popup[0]->getOpacity() != opacity::kArmedBooster;
     for (int k = 0; k < 2; ++k) {
         if (idle && contains(Booster_Button[k], p) && !Booster_Button[k]->isRunningActions()) {
             Booster_Button_Rule(k);
@@ -79,8 +79,8 @@ void Play_Area_Demo::Booster_Touch(eng::Vec2 world) {
 void Play_Area_Demo::Booster_Button_Rule(int k) {
     eng::Sprite* button = Booster_Button[k];
     Press_Button(button);
-    const bool locked = button->getOpacity() == kMarkedOpacity;
-    switch (outcome::boosterPress(locked, NativeBridge::GetUserDefaultInt("Coin_Count"), Booster_Price[k])) {
+    const bool locked = button->getOpacity() == opacity::kLockedBooster;
+    switch (outcome::boosterPress(locked, NativeBridge::GetUserDefaultInt(store_key::Coin_Count), Booster_Price[k])) {
     case outcome::BoosterPress::Locked: {
         const float sy = screenRatioY();
         eng::Label* label = Make_Label(outcome::boosterLockedText(k), 29);
@@ -101,17 +101,17 @@ void Play_Area_Demo::Booster_Button_Rule(int k) {
 }
 
 void Play_Area_Demo::Arm_Booster(int k) {
-    std::optional<int> left = outcome::spendCoins(NativeBridge::GetUserDefaultInt("Coin_Count"), Booster_Price[k]);
+    std::optional<int> left = outcome::spendCoins(NativeBridge::GetUserDefaultInt(store_key::Coin_Count), Booster_Price[k]);
     if (!left) return;
     if (k == 0) {
         eng::audio().playEffect("Hint_Use_Sound.mp3");
-        NativeBridge::SetUserDefaultInt("Coin_Count", *left);
+        NativeBridge::SetUserDefaultInt(store_key::Coin_Count, *left);
         Show_Coin_Balance(Coin_Label, false);
         Jelly_Bomb_Mode = true;
         Display_Popup_In(1);
         if (Bomb_Tutorial_Dimmer) Bomb_Tutorial_Dimmer->setVisible(true);
     } else {
-        NativeBridge::SetUserDefaultInt("Coin_Count", *left);
+        NativeBridge::SetUserDefaultInt(store_key::Coin_Count, *left);
         Show_Coin_Balance(Coin_Label, false);
         eng::audio().playEffect("hint1.mp3");
         Box_Eater_Mode = true;
@@ -134,12 +134,12 @@ void Play_Area_Demo::Tutorial_Purchase(int k) {
         Eater_Tutorial_Ring = nullptr;
     }
     if (Game_Helper) Game_Helper->hide_hint();
-    if (NativeBridge::GetUserDefaultInt("Coin_Count") >= Booster_Price[k]) Arm_Booster(k);
+    if (NativeBridge::GetUserDefaultInt(store_key::Coin_Count) >= Booster_Price[k]) Arm_Booster(k);
 }
 
 void Play_Area_Demo::Display_Popup_In(int k) {
     if (!Booster_Info_Popup[0] || !Booster_Info_Popup[1] || k < 1 || k > 2) return;
-    Booster_Info_Popup[0]->setOpacity(kMarkedOpacity);
+    Booster_Info_Popup[0]->setOpacity(opacity::kArmedBooster);
     for (eng::Sprite* bubble : Booster_Info_Popup) {
         bubble->stopAllActions();
         bubble->setScale(0);
@@ -149,7 +149,7 @@ void Play_Area_Demo::Display_Popup_In(int k) {
 
 void Play_Area_Demo::Display_Popup_Out() {
     if (!Booster_Info_Popup[0] || !Booster_Info_Popup[1]) return;
-    Booster_Info_Popup[0]->setOpacity(255);
+    Booster_Info_Popup[0]->setOpacity(opacity::kIdleBooster);
     for (eng::Sprite* bubble : Booster_Info_Popup) {
         bubble->stopAllActions();
         bubble->runAction(eng::easeBackInOut(eng::scaleTo(0.25f, 0)));
@@ -193,7 +193,7 @@ void Play_Area_Demo::Create_Bomb_Hint(int n) {
                     chain->runAction(eng::sequence({eng::delay(extra + 2.0f), eng::scaleTo(0.15f, 1.5f), eng::hide()}));
             }
             if (chained < kMaxObjects && rules::keyFreesBlock(Keys_Collected, Chain_Count[chained], lockedBlock->getOpacity()))
-                lockedBlock->setOpacity(255);
+                lockedBlock->setOpacity(opacity::kFreeBlock);
         }
     }
     set_touch_off(extra + 2.5f);
@@ -366,7 +366,7 @@ void Play_Area_Demo::Create_Hint() {
     if (Hint_State == 0) {
         Point_Hand(3, 4);
     } else if (Hint_State == 1) {
-        Hint_Hand->setOpacity(254);
+        Hint_Hand->setOpacity(opacity::kHandSecondStep);
         Point_Hand(1, 3);
     } else {
         Hint_Hand->setPosition(Square_Point[3]);
@@ -375,14 +375,14 @@ void Play_Area_Demo::Create_Hint() {
 }
 
 void Play_Area_Demo::Hint_Pos_Method() {
-    if (NativeBridge::GetUserDefaultInt("Display_Level") != 1) return;
+    if (NativeBridge::GetUserDefaultInt(store_key::Display_Level) != 1) return;
     if (!Hint_Hand) {
         if (Hint_State < 2) ++Hint_State;  // Create_Hint shows the step when it runs
         return;
     }
-    if (Hint_Hand->getOpacity() == 255) {
+    if (Hint_Hand->getOpacity() == opacity::kHandFirstStep) {
         Hint_State = 1;
-        Hint_Hand->setOpacity(254);
+        Hint_Hand->setOpacity(opacity::kHandSecondStep);
         Point_Hand(1, 3);
     } else {
         Hint_State = 2;

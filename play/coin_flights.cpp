@@ -5,6 +5,8 @@
 #include <span>
 
 #include "app/globals.h"
+#include "app/node_tags.h"
+#include "app/store_keys.h"
 #include "bridge/NativeBridge.h"
 #include "play/Play_Area_Demo.h"
 #include "play/outcome_rules.h"
@@ -40,9 +42,9 @@ void Play_Area_Demo::Diamond_Effets() {
     // The coins land on the counter of the topmost popup that shows one, else on the top panel's.
     // The counters sit in other layers; their place is taken in this scene's own space.
     eng::Node* counter = Upper_Coin_Icon;
-    if (Is_Popup_Open(outcome::kTagFreeCoins) && Free_Coin_Coin_Icon)
+    if (Is_Popup_Open(kTagFreeCoins) && Free_Coin_Coin_Icon)
         counter = Free_Coin_Coin_Icon;
-    else if (Is_Popup_Open(outcome::kTagLevelComplete) && Complete_Coin_Icon)
+    else if (Is_Popup_Open(kTagLevelComplete) && Complete_Coin_Icon)
         counter = Complete_Coin_Icon;
     eng::Vec2 target = start;
     if (counter) target = convertToNodeSpace(counter->getWorldPosition()) + eng::Vec2{-40 * vx, 0};
@@ -54,11 +56,11 @@ void Play_Area_Demo::Diamond_Effets() {
 }
 
 void Play_Area_Demo::Refresh_Coin_Labels() {
-    if (Is_Popup_Open(outcome::kTagFreeCoins)) {
+    if (Is_Popup_Open(kTagFreeCoins)) {
         Show_Coin_Balance(Free_Coin_Coin_Label, false);
         Show_Coin_Balance(Coin_Label, true);
-        if (Is_Popup_Open(outcome::kTagOutOfMoves)) Show_Coin_Balance(Out_Of_Move_Coin_Label, false);
-    } else if (Is_Popup_Open(outcome::kTagLevelComplete)) {
+        if (Is_Popup_Open(kTagOutOfMoves)) Show_Coin_Balance(Out_Of_Move_Coin_Label, false);
+    } else if (Is_Popup_Open(kTagLevelComplete)) {
         Show_Coin_Balance(Complete_Coin_Label, true);
         Show_Coin_Balance(Coin_Label, true);
     } else {
@@ -68,7 +70,7 @@ void Play_Area_Demo::Refresh_Coin_Labels() {
 
 void Play_Area_Demo::Show_Coin_Balance(eng::Label* label, bool narrowWhenWide) {
     if (!label) return;
-    label->setString(eng::format("%d", NativeBridge::GetUserDefaultInt("Coin_Count")));
+    label->setString(eng::format("%d", NativeBridge::GetUserDefaultInt(store_key::Coin_Count)));
     if (narrowWhenWide && outcome::labelTooWide(label->getContentSize().width))
         label->setScale(outcome::kNarrowLabelScale);
 }
@@ -83,7 +85,7 @@ void Play_Area_Demo::posCheck(int k) {
 }
 
 void Play_Area_Demo::Diamond_Effets_2() {
-    if (!Is_Popup_Open(outcome::kTagOutOfMoves) || !Out_Of_Move_Layer) return;
+    if (!Is_Popup_Open(kTagOutOfMoves) || !Out_Of_Move_Layer) return;
     const float sx = screenRatioX(), sy = screenRatioY();
     for (int tag = 0; tag < kCoinFlight; ++tag)
         while (eng::Node* old = Out_Of_Move_Layer->getChildByTag(tag)) old->removeFromParent();
@@ -107,7 +109,7 @@ void Play_Area_Demo::Diamond_Effets_2() {
                              eng::delay(1.0f), eng::callFunc([] { eng::audio().playEffect("buy_dressup_coin.mp3"); }),
                              eng::delay(0.3f), eng::callFunc([this] {
                                  Show_Coin_Balance(Coin_Label, false);
-                                 if (Is_Popup_Open(outcome::kTagOutOfMoves)) Show_Coin_Balance(Out_Of_Move_Coin_Label, false);
+                                 if (Is_Popup_Open(kTagOutOfMoves)) Show_Coin_Balance(Out_Of_Move_Coin_Label, false);
                              }),
                              eng::delay(0.3f)}));
 }

@@ -4,15 +4,17 @@
 #include <algorithm>
 
 #include "app/globals.h"
+#include "app/store_keys.h"
 #include "bridge/NativeBridge.h"
 #include "play/Play_Area_Demo.h"
+#include "play/opacity_marks.h"
 #include "play/outcome_rules.h"
 #include "play/rules.h"
 
 void Play_Area_Demo::update(float dt) {
     if (Check_Shop_Open) {
         if (Coin_Label) {
-            Coin_Label->setString(eng::format("%d", NativeBridge::GetUserDefaultInt("Coin_Count")));
+            Coin_Label->setString(eng::format("%d", NativeBridge::GetUserDefaultInt(store_key::Coin_Count)));
             if (outcome::labelTooWide(Coin_Label->getContentSize().width)) Coin_Label->setScale(outcome::kNarrowLabelScale);
         }
         Check_Shop_Open = false;
@@ -31,10 +33,10 @@ void Play_Area_Demo::Raw_Sweep_Step() {
         eng::Sprite* dummy = Box_Dummy[b - 1];
         if (!sprite || !dummy) continue;
         if (!probe.intersectsRect(sprite->getBoundingBox())) continue;
-        if (dummy->getOpacity() != 255) continue;  // eaten already
+        if (dummy->getOpacity() != opacity::kUneatenDummy) continue;  // eaten already
 
         dummy->setPosition(Parking_Point());
-        dummy->setOpacity(254);
+        dummy->setOpacity(opacity::kEatenDummy);
         sprite->stopAllActions();
         sprite->runAction(eng::sequence({eng::fadeOut(0.25f), eng::place(Parking_Point())}));
         eng::Vec2 burst;
@@ -74,7 +76,7 @@ void Play_Area_Demo::Check_Level_Complated() {
     int consumed = 0;
     const int count = std::clamp(Total_Box, 0, kMaxObjects);
     for (int i = 0; i < count; ++i)
-        if (Box_Sprite[i] && Box_Sprite[i]->getOpacity() == 0) ++consumed;
+        if (Box_Sprite[i] && Box_Sprite[i]->getOpacity() == opacity::kConsumedBlock) ++consumed;
     switch (rules::levelEnd(consumed, Total_Box, Total_Moves, Level_Complete_Opened)) {
     case rules::LevelEnd::Continue: return;
     case rules::LevelEnd::Complete:

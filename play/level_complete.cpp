@@ -3,6 +3,8 @@
 // continue button that builds the next level's play scene.
 // Depends on the play scene, outcome_rules, NativeBridge, NativeAdNetwork and the effects helper.
 #include "app/globals.h"
+#include "app/node_tags.h"
+#include "app/store_keys.h"
 #include "bridge/NativeAdNetwork.h"
 #include "bridge/NativeBridge.h"
 #include "play/Play_Area_Demo.h"
@@ -11,23 +13,23 @@
 void Play_Area_Demo::Level_Complated_Popup() {
     // One end popup per scene: a later level-end test (after a Box Eater on a board left live by
     // a failed bonus video) must not count the level and pay its reward a second time.
-    if (Level_Complete_Shown || Is_Popup_Open(outcome::kTagLevelComplete)) return;
+    if (Level_Complete_Shown || Is_Popup_Open(kTagLevelComplete)) return;
     Level_Complete_Shown = true;
 
-    const int level = NativeBridge::GetUserDefaultInt("Display_Level");
-    const int oldCoins = NativeBridge::GetUserDefaultInt("Coin_Count");
+    const int level = NativeBridge::GetUserDefaultInt(store_key::Display_Level);
+    const int oldCoins = NativeBridge::GetUserDefaultInt(store_key::Coin_Count);
     Level_Reward_Coins = outcome::levelRewardCoins(level, eng::randomU32());
     // The three counters are written back to back before anything is built, so an interrupted
     // run never leaves the shown level behind the played one.
-    NativeBridge::AddUserDefaultInt("Count_Level", 1);
-    NativeBridge::AddUserDefaultInt("Coin_Count", Level_Reward_Coins);
-    NativeBridge::AddUserDefaultInt("Display_Level", 1);
+    NativeBridge::AddUserDefaultInt(store_key::Count_Level, 1);
+    NativeBridge::AddUserDefaultInt(store_key::Coin_Count, Level_Reward_Coins);
+    NativeBridge::AddUserDefaultInt(store_key::Display_Level, 1);
 
-    Complete_Layer = Open_Popup_Layer(outcome::kTagLevelComplete, outcome::kZLevelComplete);
+    Complete_Layer = Open_Popup_Layer(kTagLevelComplete, outcome::kZLevelComplete);
     eng::Layer* layer = Complete_Layer;
     Add_Dimmer(layer);
     namespace L = popup_layout::complete;
-    Add_Popup_Sprite(layer, L::kBox, outcome::kPanel);
+    Add_Popup_Sprite(layer, L::kBox, kTagPopupPanel);
     eng::Sprite* rays = Add_Popup_Sprite(layer, L::kRays);
     eng::Sprite* banner = Add_Popup_Sprite(layer, L::kBanner);
     eng::Sprite* reward = Add_Popup_Sprite(layer, L::kReward);
@@ -37,15 +39,15 @@ void Play_Area_Demo::Level_Complated_Popup() {
                             levelPanel->getContentSize().height * L::kLevelText.y);
     levelPanel->addChild(levelLabel);
 
-    Complete_Coin_Panel = Add_Popup_Sprite(layer, L::kCoinPanel, outcome::kCoinPanel);
+    Complete_Coin_Panel = Add_Popup_Sprite(layer, L::kCoinPanel, kCoinPanel);
     Complete_Reward_Label = Make_Label(eng::format("+%d", Level_Reward_Coins), L::kRewardText);
     Complete_Reward_Label->setAnchorPoint({0, 0.5f});
     Complete_Reward_Label->setPosition(Complete_Coin_Panel->getContentSize().width * L::kRewardText.x,
                                        Complete_Coin_Panel->getContentSize().height * L::kRewardText.y);
-    Complete_Coin_Panel->addChild(Complete_Reward_Label, 0, outcome::kRewardLabel);
+    Complete_Coin_Panel->addChild(Complete_Reward_Label, 0, kRewardLabel);
 
-    Complete_Coin_Button = Add_Popup_Sprite(layer, L::kCoinButton, outcome::kButtonVideo);
-    Complete_Continue_Button = Add_Popup_Sprite(layer, L::kContinueButton, outcome::kButtonContinue);
+    Complete_Coin_Button = Add_Popup_Sprite(layer, L::kCoinButton, kButtonVideo);
+    Complete_Continue_Button = Add_Popup_Sprite(layer, L::kContinueButton, kButtonContinue);
     Complete_Coin_Icon = Add_Coin_Counter(layer, Design_Point(L::kCoinCounter.x, L::kCoinCounter.y), oldCoins,
                                           L::kCoinText, true, &Complete_Coin_Label);
 
@@ -64,7 +66,7 @@ void Play_Area_Demo::Level_Complated_Popup() {
     celebration->setScale(screenRatioX(), screenRatioY());
     layer->addChild(celebration);
 
-    const outcome::AfterLevel next = outcome::afterLevelComplete(level, NativeBridge::GetUserDefaultBool("FirstTimeRateUs"));
+    const outcome::AfterLevel next = outcome::afterLevelComplete(level, NativeBridge::GetUserDefaultBool(store_key::FirstTimeRateUs));
     if (next != outcome::AfterLevel::Nothing && Background_Sprite) {
         // Runs on the background so that touches wait for it (the dispatch ignores them meanwhile).
         Background_Sprite->stopAllActions();
@@ -83,7 +85,7 @@ void Play_Area_Demo::Level_Complated_Popup() {
 bool Play_Area_Demo::Complete_Touch(eng::Vec2 p) {
     if (Button_Hit(Complete_Continue_Button, p)) {
         Press_Button(Complete_Continue_Button);
-        Which_Level = NativeBridge::GetUserDefaultInt("Count_Level");
+        Which_Level = NativeBridge::GetUserDefaultInt(store_key::Count_Level);
         const bool coinsFlew = Video_Reward_Taken;
         if (!coinsFlew) Diamond_Effets();
         const float wait = coinsFlew ? 0.25f : 1.75f;
@@ -96,7 +98,7 @@ bool Play_Area_Demo::Complete_Touch(eng::Vec2 p) {
     }
     if (Button_Hit(Complete_Coin_Button, p)) {
         Press_Button(Complete_Coin_Button);
-        Ask_Reward_Video(outcome::kTagLevelComplete);
+        Ask_Reward_Video(kTagLevelComplete);
         return true;
     }
     return false;
@@ -105,7 +107,7 @@ bool Play_Area_Demo::Complete_Touch(eng::Vec2 p) {
 void Play_Area_Demo::Complete_Video_Paid() {
     eng::audio().playEffect("Popup_Close.mp3");
     Video_Reward_Taken = true;
-    NativeBridge::AddUserDefaultInt("Coin_Count", outcome::kVideoBonusCoins);
+    NativeBridge::AddUserDefaultInt(store_key::Coin_Count, outcome::kVideoBonusCoins);
     Diamond_Effets();
     if (Complete_Reward_Label && Complete_Coin_Panel) {
         Complete_Reward_Label->setString(eng::format("+ %d", Level_Reward_Coins + outcome::kVideoBonusCoins));

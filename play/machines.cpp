@@ -3,7 +3,9 @@
 // that flies to the chained block and breaks one of its chains.
 #include <algorithm>
 
+#include "app/node_tags.h"
 #include "play/Play_Area_Demo.h"
+#include "play/opacity_marks.h"
 #include "play/rules.h"
 
 bool Play_Area_Demo::Is_Tag_Same(int block, int machine) {
@@ -33,7 +35,7 @@ void Play_Area_Demo::Consume_Box(int n, int m, int direction, float pitch) {
         eng::moveTo(plan.approach, plan.front),
         eng::callFunc([] { eng::audio().playEffect("Crushing_Sound.mp3"); }),
         eng::spawn({eng::moveTo(plan.cut, plan.beyond), eng::progressFromTo(plan.cut, 100, 0)}),
-        eng::callFunc([sprite] { sprite->setOpacity(0); }),
+        eng::callFunc([sprite] { sprite->setOpacity(opacity::kConsumedBlock); }),
         eng::place(parked),
     }));
 
@@ -71,7 +73,7 @@ void Play_Area_Demo::Break_Chain(int L, int k, float wait) {
 void Play_Area_Demo::Unlock_If_Freed(int L, int k) {
     if (L < 1 || L >= kMaxObjects || L > Total_Box) return;
     eng::ProgressBar* locked = Box_Sprite[L - 1];
-    if (locked && rules::keyFreesBlock(k, Chain_Count[L], locked->getOpacity())) locked->setOpacity(255);
+    if (locked && rules::keyFreesBlock(k, Chain_Count[L], locked->getOpacity())) locked->setOpacity(opacity::kFreeBlock);
 }
 
 void Play_Area_Demo::Machine_Texture_Change(int machine) {
@@ -96,7 +98,7 @@ void Play_Area_Demo::Machine_Texture_Change(int machine) {
         }
     }
     if (isDouble && Machine_Anim_Sprite[j]) {
-        if (auto* half = dynamic_cast<eng::Sprite*>(Machine_Anim_Sprite[j]->getChildByTag(9798))) {
+        if (auto* half = dynamic_cast<eng::Sprite*>(Machine_Anim_Sprite[j]->getChildByTag(kTagSecondOverlay))) {
             if (side >= 1 && side <= 4) half->setTexture(eng::format("PA_MH_L_%d_Base_%d_Ani_%d.png", c2, side, 4));
             half->stopAllActions();
             half->runAction(eng::sequence({eng::delay(0.5f), eng::animate(halfFrames)}));

@@ -5,11 +5,14 @@
 #include <string>
 
 #include "app/globals.h"
+#include "app/node_tags.h"
 #include "app/screen_support.h"
+#include "app/store_keys.h"
 #include "bridge/NativeBridge.h"
 #include "engine/engine.h"
 #include "play/Play_Area_Demo.h"
 #include "play/level_data.h"
+#include "play/opacity_marks.h"
 #include "play/outcome_rules.h"
 #include "play/rules.h"
 #include "screens/Main_Screen.h"
@@ -94,10 +97,10 @@ bool Play_Area_Demo::init() {
         return true;
     }
 
-    const int displayLevel = NativeBridge::GetUserDefaultInt("Display_Level");
+    const int displayLevel = NativeBridge::GetUserDefaultInt(store_key::Display_Level);
     // The tutorials of levels 6 and 10 are paid from a gift, given on every entry.
-    if (displayLevel == 6) NativeBridge::AddUserDefaultInt("Coin_Count", 100);
-    if (displayLevel == 10) NativeBridge::AddUserDefaultInt("Coin_Count", 200);
+    if (displayLevel == 6) NativeBridge::AddUserDefaultInt(store_key::Coin_Count, 100);
+    if (displayLevel == 10) NativeBridge::AddUserDefaultInt(store_key::Coin_Count, 200);
 
     Create_Top_Panel(displayLevel);
 
@@ -161,7 +164,7 @@ void Play_Area_Demo::Create_Top_Panel(int displayLevel) {
     Upper_Move_Panel->setPosition(422, 59);
     Upper_Panel->addChild(Upper_Move_Panel);
 
-    Coin_Label = hudLabel(eng::format("%d", NativeBridge::GetUserDefaultInt("Coin_Count")), 29);
+    Coin_Label = hudLabel(eng::format("%d", NativeBridge::GetUserDefaultInt(store_key::Coin_Count)), 29);
     placeIn(Upper_Coin_Icon, Coin_Label, 0.65f, 0.55f);
     if (outcome::labelTooWide(Coin_Label->getContentSize().width)) Coin_Label->setScale(outcome::kNarrowLabelScale);
     Level_Label = hudLabel(eng::format("%d", displayLevel), 30);
@@ -181,7 +184,7 @@ void Play_Area_Demo::Create_Booster_Buttons(int displayLevel) {
     static const float kInfoSize[2] = {30, 25};
     for (int k = 0; k < 2; ++k) {
         Booster_Button[k] = eng::Sprite::create(eng::format("PA_Hint_Lock_%d.png", k + 1));
-        Booster_Button[k]->setOpacity(254);
+        Booster_Button[k]->setOpacity(opacity::kLockedBooster);
         Board_Layer->addChild(Booster_Button[k]);
 
         Booster_Lock_Label[k] = eng::Label::createWithTTF(kLockText[k], kFont, 20);
@@ -214,7 +217,7 @@ void Play_Area_Demo::Create_Booster_Buttons(int displayLevel) {
         if (!outcome::boosterUnlocked(k, displayLevel)) continue;
         Booster_Lock_Label[k]->setVisible(false);
         Booster_Button[k]->setTexture(eng::format("PA_Hint_%d.png", k + 1));
-        Booster_Button[k]->setOpacity(255);
+        Booster_Button[k]->setOpacity(opacity::kOpenBooster);
         Booster_Price_Label[k]->setVisible(true);
     }
 }

@@ -3,6 +3,8 @@
 // Depends on the play scene, outcome_rules, NativeBridge, NativeAdNetwork, the effects helper,
 // and the home and shop screens it leads to.
 #include "app/globals.h"
+#include "app/node_tags.h"
+#include "app/store_keys.h"
 #include "bridge/NativeAdNetwork.h"
 #include "bridge/NativeBridge.h"
 #include "play/Play_Area_Demo.h"
@@ -20,21 +22,21 @@ const char* vibratePicture(bool on) { return (on ? S::kVibrateOn : S::kVibrateOf
 // --- free coins --------------------------------------------------------------------------------
 
 void Play_Area_Demo::Create_Free_Coin() {
-    eng::Layer* opened = Open_Popup_Layer(outcome::kTagFreeCoins, outcome::kZFreeCoins);
+    eng::Layer* opened = Open_Popup_Layer(kTagFreeCoins, outcome::kZFreeCoins);
     if (!opened) return;  // open already: its fields stay as they are
     Free_Coin_Layer = opened;
     eng::Layer* layer = Free_Coin_Layer;
     Free_Coin_Reward = outcome::kFreeCoinReward;
     Free_Coin_Dimmer = Add_Dimmer(layer);
     namespace L = popup_layout::free_coins;
-    Free_Coin_Panel = Add_Popup_Sprite(layer, L::kPanel, outcome::kPanel);
+    Free_Coin_Panel = Add_Popup_Sprite(layer, L::kPanel, kTagPopupPanel);
     Free_Coin_Amount_Label = Make_Label(eng::format("%d", Free_Coin_Reward), L::kAmountText);
     Free_Coin_Amount_Label->setPosition(Design_Point(L::kAmountText.x, L::kAmountText.y));
     layer->addChild(Free_Coin_Amount_Label);
-    Free_Coin_Video_Button = Add_Popup_Sprite(layer, L::kVideoButton, outcome::kButtonVideo);
-    Free_Coin_Close_Button = Add_Popup_Sprite(layer, L::kClose, outcome::kButtonClose);
+    Free_Coin_Video_Button = Add_Popup_Sprite(layer, L::kVideoButton, kButtonVideo);
+    Free_Coin_Close_Button = Add_Popup_Sprite(layer, L::kClose, kButtonClose);
     Free_Coin_Coin_Icon = Add_Coin_Counter(layer, Design_Point(L::kCoinCounter.x, L::kCoinCounter.y),
-                                           NativeBridge::GetUserDefaultInt("Coin_Count"), L::kCoinText, false,
+                                           NativeBridge::GetUserDefaultInt(store_key::Coin_Count), L::kCoinText, false,
                                            &Free_Coin_Coin_Label);
 
     // Over out of moves, one close button shows: the one that closes the popup on top.
@@ -52,12 +54,12 @@ void Play_Area_Demo::Create_Free_Coin() {
 bool Play_Area_Demo::Free_Coin_Touch(eng::Vec2 p) {
     if (Button_Hit(Free_Coin_Video_Button, p)) {
         Press_Button(Free_Coin_Video_Button);
-        Ask_Reward_Video(outcome::kTagFreeCoins);
+        Ask_Reward_Video(kTagFreeCoins);
         return true;
     }
     if (Button_Hit(Free_Coin_Close_Button, p)) {
         GameHelper::Tap_sound();
-        Close_Popup(outcome::kTagFreeCoins, outcome::kCloseSmall.shrink, outcome::kCloseSmall.fade);
+        Close_Popup(kTagFreeCoins, outcome::kCloseSmall.shrink, outcome::kCloseSmall.fade);
         return true;
     }
     return false;
@@ -65,8 +67,8 @@ bool Play_Area_Demo::Free_Coin_Touch(eng::Vec2 p) {
 
 void Play_Area_Demo::Free_Coin_Video_Paid() {
     eng::audio().playEffect("Popup_Close.mp3");
-    Shrink_Popup(outcome::kTagFreeCoins, 0.25f, 2.1f);
-    NativeBridge::AddUserDefaultInt("Coin_Count", Free_Coin_Reward);
+    Shrink_Popup(kTagFreeCoins, 0.25f, 2.1f);
+    NativeBridge::AddUserDefaultInt(store_key::Coin_Count, Free_Coin_Reward);
     Diamond_Effets();
     set_touch_off(2.6f);
 }
@@ -74,12 +76,12 @@ void Play_Area_Demo::Free_Coin_Video_Paid() {
 // --- video error ----------------------------------------------------------------------------------
 
 void Play_Area_Demo::Create_Video_Error() {
-    eng::Layer* opened = Open_Popup_Layer(outcome::kTagVideoError, outcome::kZVideoError);
+    eng::Layer* opened = Open_Popup_Layer(kTagVideoError, outcome::kZVideoError);
     if (!opened) return;  // open already: its fields stay as they are
     Video_Error_Layer = opened;
     Video_Error_Dimmer = Add_Dimmer(Video_Error_Layer);
-    Video_Error_Panel = Add_Popup_Sprite(Video_Error_Layer, popup_layout::video_error::kPanel, outcome::kPanel);
-    Video_Error_Okay_Button = Add_Popup_Sprite(Video_Error_Layer, popup_layout::video_error::kOkay, outcome::kButtonOkay);
+    Video_Error_Panel = Add_Popup_Sprite(Video_Error_Layer, popup_layout::video_error::kPanel, kTagPopupPanel);
+    Video_Error_Okay_Button = Add_Popup_Sprite(Video_Error_Layer, popup_layout::video_error::kOkay, kButtonOkay);
     Fade_Scale_In(Video_Error_Panel);
     Pop_In(Video_Error_Okay_Button, 0.25f);
     set_touch_off(0.35f);
@@ -89,20 +91,20 @@ void Play_Area_Demo::Create_Video_Error() {
 bool Play_Area_Demo::Video_Error_Touch(eng::Vec2 p) {
     if (!Button_Hit(Video_Error_Okay_Button, p)) return false;
     GameHelper::Tap_sound();
-    Close_Popup(outcome::kTagVideoError, outcome::kCloseSmall.shrink, outcome::kCloseSmall.fade);
+    Close_Popup(kTagVideoError, outcome::kCloseSmall.shrink, outcome::kCloseSmall.fade);
     return true;
 }
 
 // --- rate us ---------------------------------------------------------------------------------------
 
 void Play_Area_Demo::Create_Rate_Us() {
-    eng::Layer* opened = Open_Popup_Layer(outcome::kTagRateUs, outcome::kZRateUs);
+    eng::Layer* opened = Open_Popup_Layer(kTagRateUs, outcome::kZRateUs);
     if (!opened) return;  // open already: its fields stay as they are
     Rate_Us_Layer = opened;
     Rate_Us_Dimmer = Add_Dimmer(Rate_Us_Layer);
-    Rate_Us_Panel = Add_Popup_Sprite(Rate_Us_Layer, popup_layout::rate_us::kPanel, outcome::kPanel);
-    Rate_Us_Close_Button = Add_Popup_Sprite(Rate_Us_Layer, popup_layout::rate_us::kClose, outcome::kButtonClose);
-    Rate_Us_Rate_Button = Add_Popup_Sprite(Rate_Us_Layer, popup_layout::rate_us::kRate, outcome::kButtonRate);
+    Rate_Us_Panel = Add_Popup_Sprite(Rate_Us_Layer, popup_layout::rate_us::kPanel, kTagPopupPanel);
+    Rate_Us_Close_Button = Add_Popup_Sprite(Rate_Us_Layer, popup_layout::rate_us::kClose, kButtonClose);
+    Rate_Us_Rate_Button = Add_Popup_Sprite(Rate_Us_Layer, popup_layout::rate_us::kRate, kButtonRate);
     Pop_In(Rate_Us_Panel, 0.2f);
     Pop_In(Rate_Us_Close_Button, 0.25f);
     Pop_In(Rate_Us_Rate_Button, 0.3f);
@@ -119,14 +121,14 @@ bool Play_Area_Demo::Rate_Us_Touch(eng::Vec2 p) {
     if (Button_Hit(Rate_Us_Rate_Button, p)) {
         Press_Button(Rate_Us_Rate_Button);
         // Stored first: the answer counts even when the store page cannot be opened.
-        NativeBridge::SetUserDefaultBool("FirstTimeRateUs", true);
+        NativeBridge::SetUserDefaultBool(store_key::FirstTimeRateUs, true);
         eng::audio().playEffect("Popup_Close.mp3");
         Open_Store_Page();
         return true;
     }
     if (Button_Hit(Rate_Us_Close_Button, p)) {
         Press_Button(Rate_Us_Close_Button);
-        Close_Popup(outcome::kTagRateUs, outcome::kCloseRateUs.shrink, outcome::kCloseRateUs.fade);
+        Close_Popup(kTagRateUs, outcome::kCloseRateUs.shrink, outcome::kCloseRateUs.fade);
         return true;
     }
     return false;
@@ -135,20 +137,20 @@ bool Play_Area_Demo::Rate_Us_Touch(eng::Vec2 p) {
 // --- settings ----------------------------------------------------------------------------------------
 
 void Play_Area_Demo::Setting_Panel() {
-    eng::Layer* opened = Open_Popup_Layer(outcome::kTagSettings, outcome::kZSettings);
+    eng::Layer* opened = Open_Popup_Layer(kTagSettings, outcome::kZSettings);
     if (!opened) return;  // open already: its fields stay as they are
     Setting_Layer = opened;
     eng::Layer* layer = Setting_Layer;
     Setting_Dimmer = Add_Dimmer(layer);
     namespace L = popup_layout::settings;
-    Setting_Panel_Sprite = Add_Popup_Sprite(layer, L::kPanel, outcome::kPanel);
-    Setting_Close_Button = Add_Popup_Sprite(layer, L::kClose, outcome::kButtonClose);
-    Setting_Music_Button = Add_Popup_Sprite(layer, MUSIC ? L::kMusicOn : L::kMusicOff, outcome::kButtonMusic);
-    Setting_Sfx_Button = Add_Popup_Sprite(layer, SFX ? L::kSfxOn : L::kSfxOff, outcome::kButtonSfx);
-    Setting_Vibrate_Button = Add_Popup_Sprite(layer, VIBRATE ? L::kVibrateOn : L::kVibrateOff, outcome::kButtonVibrate);
-    Setting_Store_Button = Add_Popup_Sprite(layer, L::kStore, outcome::kButtonStore);
-    Setting_Rate_Button = Add_Popup_Sprite(layer, L::kRate, outcome::kButtonRate);
-    Setting_Home_Button = Add_Popup_Sprite(layer, L::kHome, outcome::kButtonHome);
+    Setting_Panel_Sprite = Add_Popup_Sprite(layer, L::kPanel, kTagPopupPanel);
+    Setting_Close_Button = Add_Popup_Sprite(layer, L::kClose, kButtonClose);
+    Setting_Music_Button = Add_Popup_Sprite(layer, MUSIC ? L::kMusicOn : L::kMusicOff, kButtonMusic);
+    Setting_Sfx_Button = Add_Popup_Sprite(layer, SFX ? L::kSfxOn : L::kSfxOff, kButtonSfx);
+    Setting_Vibrate_Button = Add_Popup_Sprite(layer, VIBRATE ? L::kVibrateOn : L::kVibrateOff, kButtonVibrate);
+    Setting_Store_Button = Add_Popup_Sprite(layer, L::kStore, kButtonStore);
+    Setting_Rate_Button = Add_Popup_Sprite(layer, L::kRate, kButtonRate);
+    Setting_Home_Button = Add_Popup_Sprite(layer, L::kHome, kButtonHome);
     Pop_In(Setting_Panel_Sprite, 0.2f);
     Pop_In(Setting_Close_Button, 0.25f);
     Pop_In(Setting_Music_Button, 0.4f);
@@ -164,7 +166,7 @@ void Play_Area_Demo::Setting_Panel() {
 bool Play_Area_Demo::Setting_Touch(eng::Vec2 p) {
     if (Button_Hit(Setting_Close_Button, p)) {
         GameHelper::Tap_sound();
-        Close_Popup(outcome::kTagSettings, outcome::kCloseSmall.shrink, outcome::kCloseSmall.fade);
+        Close_Popup(kTagSettings, outcome::kCloseSmall.shrink, outcome::kCloseSmall.fade);
         return true;
     }
     if (Button_Hit(Setting_Music_Button, p)) {
@@ -172,7 +174,7 @@ bool Play_Area_Demo::Setting_Touch(eng::Vec2 p) {
         MUSIC = !MUSIC;
         Setting_Music_Button->setTexture(musicPicture(MUSIC));
         eng::audio().setBackgroundMusicVolume(MUSIC ? kMusicVolumeOn : 0.0f);
-        NativeBridge::SetUserDefaultBool("isMUSIC", MUSIC);
+        NativeBridge::SetUserDefaultBool(store_key::isMUSIC, MUSIC);
         return true;
     }
     if (Button_Hit(Setting_Sfx_Button, p)) {
@@ -181,19 +183,19 @@ bool Play_Area_Demo::Setting_Touch(eng::Vec2 p) {
         SFX = !SFX;
         Setting_Sfx_Button->setTexture(sfxPicture(SFX));
         eng::audio().setEffectsVolume(SFX ? kEffectsVolumeOn : kEffectsVolumeOff);
-        NativeBridge::SetUserDefaultBool("isSFX", SFX);
+        NativeBridge::SetUserDefaultBool(store_key::isSFX, SFX);
         return true;
     }
     if (Button_Hit(Setting_Vibrate_Button, p)) {
         GameHelper::Tap_sound();
         VIBRATE = !VIBRATE;
         Setting_Vibrate_Button->setTexture(vibratePicture(VIBRATE));
-        NativeBridge::SetUserDefaultBool("isVIBRATE", VIBRATE);
+        NativeBridge::SetUserDefaultBool(store_key::isVIBRATE, VIBRATE);
         return true;
     }
     if (Button_Hit(Setting_Store_Button, p)) {
         GameHelper::Scale_in_out_once(Setting_Store_Button);
-        if (!Is_Popup_Open(outcome::kTagShop)) Open_Shop();
+        if (!Is_Popup_Open(kTagShopPanel)) Open_Shop();
         return true;
     }
     if (Button_Hit(Setting_Rate_Button, p)) {
@@ -211,7 +213,7 @@ bool Play_Area_Demo::Setting_Touch(eng::Vec2 p) {
 }
 
 void Play_Area_Demo::Open_Shop() {
-    if (Shop_Screen* shop = Shop_Screen::create()) addChild(shop, outcome::kZShop, outcome::kTagShop);
+    if (Shop_Screen* shop = Shop_Screen::create()) addChild(shop, outcome::kZShop, kTagShopPanel);
 }
 
 void Play_Area_Demo::Go_Home(float delay) {
@@ -228,18 +230,18 @@ void Play_Area_Demo::onTouchesBegan(const std::vector<eng::Touch>& touches) {
     const eng::Vec2 world = touches.front().getLocation();
     // The level-complete flow and the set-up use the background's actions as a timer.
     if (Background_Sprite && Background_Sprite->isRunningActions()) return;
-    if (Is_Popup_Open(outcome::kTagShop)) return;  // the shop handles its own touches
+    if (Is_Popup_Open(kTagShopPanel)) return;  // the shop handles its own touches
 
     const int top = outcome::firstOpen(outcome::kTouchOrder, [this](int tag) { return Is_Popup_Open(tag); });
     if (top != 0) {
         const eng::Vec2 p = getChildByTag(top)->convertToNodeSpace(world);
         switch (top) {
-        case outcome::kTagVideoError: Video_Error_Touch(p); break;
-        case outcome::kTagFreeCoins: Free_Coin_Touch(p); break;
-        case outcome::kTagOutOfMoves: Out_Of_Move_Touch(p); break;
-        case outcome::kTagRateUs: Rate_Us_Touch(p); break;
-        case outcome::kTagLevelComplete: Complete_Touch(p); break;
-        case outcome::kTagSettings: Setting_Touch(p); break;
+        case kTagVideoError: Video_Error_Touch(p); break;
+        case kTagFreeCoins: Free_Coin_Touch(p); break;
+        case kTagOutOfMoves: Out_Of_Move_Touch(p); break;
+        case kTagRateUs: Rate_Us_Touch(p); break;
+        case kTagLevelComplete: Complete_Touch(p); break;
+        case kTagSettings: Setting_Touch(p); break;
         default: break;
         }
         return;  // nothing below an open popup is reached
@@ -265,9 +267,9 @@ void Play_Area_Demo::Get_Rewards_Ads() {
     Reward_Asker_Request = 0;
     if (step == outcome::VideoPoll::Pay) {
         switch (asker) {
-        case outcome::kTagLevelComplete: Complete_Video_Paid(); break;
-        case outcome::kTagFreeCoins: Free_Coin_Video_Paid(); break;
-        case outcome::kTagOutOfMoves: Out_Of_Move_Video_Paid(); break;
+        case kTagLevelComplete: Complete_Video_Paid(); break;
+        case kTagFreeCoins: Free_Coin_Video_Paid(); break;
+        case kTagOutOfMoves: Out_Of_Move_Video_Paid(); break;
         default: break;
         }
         return;
@@ -288,7 +290,7 @@ void Play_Area_Demo::onKeyReleased(eng::KeyCode key) {
     switch (step.action) {
     case outcome::BackKey::CloseShop:
         Check_Shop_Open = true;
-        if (eng::Node* shop = getChildByTag(outcome::kTagShop)) shop->removeFromParent();
+        if (eng::Node* shop = getChildByTag(kTagShopPanel)) shop->removeFromParent();
         break;
     case outcome::BackKey::ClosePopup:
         Close_Popup(step.tag, step.close.shrink, step.close.fade);

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "app/globals.h"
+#include "app/node_tags.h"
+#include "app/store_keys.h"
 #include "bridge/NativeBridge.h"
 #include "play/Play_Area_Demo.h"
 #include "play/outcome_rules.h"
@@ -11,13 +13,13 @@
 
 namespace {
 
-bool onGuidedLevel() { return NativeBridge::GetUserDefaultInt("Display_Level") == 1; }
+bool onGuidedLevel() { return NativeBridge::GetUserDefaultInt(store_key::Display_Level) == 1; }
 
 // The shop panel lies over the play scene as a child of the scene or of this layer.
 bool shopOpen(const eng::Node* layer) {
-    if (layer->getChildByTag(outcome::kTagShop)) return true;
+    if (layer->getChildByTag(kTagShopPanel)) return true;
     const eng::Node* scene = layer->getParent();
-    return scene && scene->getChildByTag(outcome::kTagShop);
+    return scene && scene->getChildByTag(kTagShopPanel);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Boosters, their tutorials and the level-1 hand on a real headless play scene: locked buttons,
 // buying and arming, the Jelly Bomb and the Box Eater with their timings, and the guided steps.
+#include "app/node_tags.h"
+#include "play/opacity_marks.h"
 #include "tests/outcome_fixture.h"
 
 using namespace outcome;
@@ -33,7 +35,7 @@ struct BoosterTest : OutcomeTest {
 TEST_F(BoosterTest, LockedButtonsShowTheirLevelAndCostNothing) {
     for (int k : {0, 1}) {
         Play_Area_Demo* p = startLevel(2, 5, 500);
-        EXPECT_EQ(p->Booster_Button[k]->getOpacity(), 254);
+        EXPECT_EQ(p->Booster_Button[k]->getOpacity(), opacity::kLockedBooster);
         untilTouchable();
         tapNode(p->Booster_Button[k]);
         ASSERT_NE(lockedLabel(p, k), nullptr) << k;
@@ -55,7 +57,7 @@ TEST_F(BoosterTest, TooFewCoinsOpensFreeCoinsEnoughArms) {
         EXPECT_EQ(open(kTagFreeCoins), !r.armed) << r.balance;
         EXPECT_EQ(coins(), r.armed ? 0 : r.balance) << r.balance;
         EXPECT_EQ(r.k == 0 ? p->Jelly_Bomb_Mode : p->Box_Eater_Mode, r.armed) << r.balance;
-        EXPECT_EQ(p->Booster_Info_Popup[0]->getOpacity(), r.armed ? 254 : 255);
+        EXPECT_EQ(p->Booster_Info_Popup[0]->getOpacity(), r.armed ? opacity::kArmedBooster : opacity::kIdleBooster);
         if (r.armed) {
             EXPECT_EQ(p->Coin_Label->getString(), "0");
         }
@@ -76,10 +78,10 @@ TEST_F(BoosterTest, ArmedBombIgnoresTheButtonsAndExplodesTheTappedBlock) {
     tapBlock(p, 1);
     EXPECT_FALSE(p->Jelly_Bomb_Mode);
     EXPECT_EQ(p->Selected_Box, 0);
-    EXPECT_EQ(p->Booster_Info_Popup[0]->getOpacity(), 255);
+    EXPECT_EQ(p->Booster_Info_Popup[0]->getOpacity(), opacity::kIdleBooster);
     EXPECT_GT(p->Box_Dummy[0]->getPositionX(), 8999);  // later slides pass through at once
     advance(1.7 + 0.25 + 0.1);
-    EXPECT_EQ(p->Box_Sprite[0]->getOpacity(), 0);
+    EXPECT_EQ(p->Box_Sprite[0]->getOpacity(), opacity::kConsumedBlock);
     EXPECT_EQ(effectCount("Bomb_Sound.mp3"), 1);
     EXPECT_EQ(p->Total_Moves, moves);  // the bomb costs no move
 }
@@ -112,7 +114,7 @@ TEST_F(BoosterTest, BombingAKeyBlockDeliversTheKeyAndBreaksOneChain) {
     p->Box_Key_Grid = {1};
     p->Box_Chain_Grid = {2};
     p->Chain_Count[2] = 1;
-    p->Box_Sprite[1]->setOpacity(254);
+    p->Box_Sprite[1]->setOpacity(opacity::kChainedBlock);
     eng::Sprite* chain = eng::Sprite::create("PA_Chain.png");
     p->Box_Sprite[1]->addChild(chain);
     p->Chain_Sprite[2][0] = chain;
@@ -121,7 +123,7 @@ TEST_F(BoosterTest, BombingAKeyBlockDeliversTheKeyAndBreaksOneChain) {
     advance(0.5);
     tapBlock(p, 1);
     EXPECT_EQ(p->Keys_Collected, 1);
-    EXPECT_EQ(p->Box_Sprite[1]->getOpacity(), 255);  // the chained block can be picked now
+    EXPECT_EQ(p->Box_Sprite[1]->getOpacity(), opacity::kFreeBlock);  // the chained block can be picked now
     advance(0.35 + 2.0 + 0.2);
     EXPECT_FALSE(chain->isVisible());
 }
@@ -131,7 +133,7 @@ TEST_F(BoosterTest, LevelSixTutorialLetsOnlyTheBombButtonAnswer) {
     EXPECT_EQ(coins(), 100);  // the entry gift pays the first bomb
     ASSERT_NE(p->Bomb_Tutorial_Focus, nullptr);
     ASSERT_NE(p->Bomb_Tutorial_Dimmer, nullptr);
-    EXPECT_EQ(p->Board_Layer->getChildByTag(7777), p->Bomb_Tutorial_Focus);
+    EXPECT_EQ(p->Board_Layer->getChildByTag(kTagBombFocus), p->Bomb_Tutorial_Focus);
     untilTouchable();
     tapBlock(p, 1);
     tapNode(p->Upper_Setting_Button);
@@ -141,7 +143,7 @@ TEST_F(BoosterTest, LevelSixTutorialLetsOnlyTheBombButtonAnswer) {
     // The focus is gone and forgotten: asking whether it exists is safe.
     EXPECT_EQ(p->Bomb_Tutorial_Focus, nullptr);
     EXPECT_EQ(p->Bomb_Tutorial_Ring, nullptr);
-    EXPECT_EQ(p->Board_Layer->getChildByTag(7777), nullptr);
+    EXPECT_EQ(p->Board_Layer->getChildByTag(kTagBombFocus), nullptr);
     EXPECT_TRUE(p->Jelly_Bomb_Mode);
     EXPECT_TRUE(p->Bomb_Tutorial_Dimmer->isVisible());
     EXPECT_EQ(coins(), 0);
@@ -150,7 +152,7 @@ TEST_F(BoosterTest, LevelSixTutorialLetsOnlyTheBombButtonAnswer) {
     EXPECT_FALSE(open(kTagSettings));
     tapBlock(p, 1);
     EXPECT_EQ(p->Bomb_Tutorial_Dimmer, nullptr);
-    EXPECT_EQ(p->Board_Layer->getChildByTag(6465), nullptr);
+    EXPECT_EQ(p->Board_Layer->getChildByTag(kTagBombDimmer), nullptr);
     advance(3);
     // Touches after the tutorial reach the settings button again.
     tapNode(p->Upper_Setting_Button);
@@ -218,7 +220,7 @@ TEST_F(BoosterTest, LevelOneHandShowsTheGuidedSteps) {
     EXPECT_FALSE(p->Hint_Hand->isVisible());
     advance(0.9);
     EXPECT_EQ(p->Hint_State, 1);
-    EXPECT_EQ(p->Hint_Hand->getOpacity(), 254);
+    EXPECT_EQ(p->Hint_Hand->getOpacity(), opacity::kHandSecondStep);
     EXPECT_TRUE(p->Hint_Hand->isVisible());
     EXPECT_TRUE(p->Hint_Hand->getPosition().nearlyEquals(Square_Point[1], 10));
     untilTouchable();
@@ -236,7 +238,7 @@ TEST_F(BoosterTest, LevelOneSwipeBeforeTheHandExists) {
     ASSERT_NE(p->Hint_Hand, nullptr);
     // The hand appears at the step the player has reached, not at the first one.
     EXPECT_EQ(p->Hint_State, 1);
-    EXPECT_EQ(p->Hint_Hand->getOpacity(), 254);
+    EXPECT_EQ(p->Hint_Hand->getOpacity(), opacity::kHandSecondStep);
     EXPECT_TRUE(p->Hint_Hand->isVisible());
 }
 
@@ -244,7 +246,7 @@ TEST_F(BoosterTest, LevelTenTutorialEndsWithTheFirstCutterAndForgetsItsNodes) {
     Play_Area_Demo* p = startLevel(1, 10, 0);
     EXPECT_EQ(coins(), 200);  // the entry gift pays the first Box Eater
     ASSERT_NE(p->Eater_Tutorial_Focus, nullptr);
-    EXPECT_EQ(p->Board_Layer->getChildByTag(7778), p->Eater_Tutorial_Focus);
+    EXPECT_EQ(p->Board_Layer->getChildByTag(kTagEaterFocus), p->Eater_Tutorial_Focus);
     untilTouchable();
     tapNode(p->Booster_Button[0]);  // the other booster does not answer during the tutorial
     EXPECT_FALSE(p->Jelly_Bomb_Mode);
@@ -261,6 +263,6 @@ TEST_F(BoosterTest, LevelTenTutorialEndsWithTheFirstCutterAndForgetsItsNodes) {
     tapNode(p->Machine_Sprite[machineOnSide(p, 1) - 1]);
     EXPECT_FALSE(p->isScheduled("Machine_Scale_Effetcs"));
     EXPECT_EQ(p->Eater_Tutorial_Dimmer, nullptr);
-    EXPECT_EQ(p->Board_Layer->getChildByTag(6565), nullptr);
+    EXPECT_EQ(p->Board_Layer->getChildByTag(kTagEaterDimmer), nullptr);
     EXPECT_EQ(coins(), 0);
 }

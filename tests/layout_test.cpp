@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "app/SplaceScreen.h"
+#include "app/node_tags.h"
+#include "app/store_keys.h"
 #include "play/Play_Area_Demo.h"
 #include "play/outcome_rules.h"
 #include "play/popup_layout.h"
@@ -83,9 +85,9 @@ const Shape kShapes[] = {{"desktop 450x800", {450, 800}},   {"design 640x1136", 
 struct ScreenGame : GameTest {
     eng::Size visible() { return engine.director().getVisibleSize(); }
     Play_Area_Demo* openLevel(int count, int display = 0, int coins = -1) {
-        engine.store().setIntegerForKey("Count_Level", count);
-        engine.store().setIntegerForKey("Display_Level", display ? display : count);
-        if (coins >= 0) engine.store().setIntegerForKey("Coin_Count", coins);
+        engine.store().setIntegerForKey(store_key::Count_Level, count);
+        engine.store().setIntegerForKey(store_key::Display_Level, display ? display : count);
+        if (coins >= 0) engine.store().setIntegerForKey(store_key::Coin_Count, coins);
         engine.director().replaceScene(Play_Area_Demo::createScene());
         frames(2);
         return dynamic_cast<Play_Area_Demo*>(mainLayer());
@@ -121,7 +123,7 @@ TEST_P(LayoutTest, BannerStripAndTopPanelFillWhatThePlayerSees) {
     Play_Area_Demo* p = openLevel(3);
     ASSERT_TRUE(p);
     Shop_Screen* shop = Shop_Screen::create();
-    p->addChild(shop, outcome::kZShop, outcome::kTagShop);
+    p->addChild(shop, outcome::kZShop, kTagShopPanel);
     frames(1);
     for (eng::Node* layer : {static_cast<eng::Node*>(p), static_cast<eng::Node*>(shop)}) {
         eng::Node* strip = layer->getChildByTag(kBannerStripTag);
@@ -202,10 +204,10 @@ TEST_P(OutOfMovesLayout, OfferIsInsideThePanelReadableAndTheCounterCoversTheHud)
     p->Total_Moves = 0;
     p->Create_Out_Of_Move_Popup();
     advance(1.5);
-    eng::Node* layer = p->getChildByTag(outcome::kTagOutOfMoves);
+    eng::Node* layer = p->getChildByTag(kTagOutOfMoves);
     ASSERT_TRUE(layer);
-    auto* panel = dynamic_cast<eng::Sprite*>(layer->getChildByTag(outcome::kPanel));
-    eng::Node* message = layer->getChildByTag(outcome::kMessageLabel);
+    auto* panel = dynamic_cast<eng::Sprite*>(layer->getChildByTag(kTagPopupPanel));
+    eng::Node* message = layer->getChildByTag(kMessageLabel);
     ASSERT_TRUE(panel && message);
 
     // Inside the panel's light inner field (the panel less its frame) and inside the screen.
@@ -221,7 +223,7 @@ TEST_P(OutOfMovesLayout, OfferIsInsideThePanelReadableAndTheCounterCoversTheHud)
     EXPECT_GE(worstContrastUnder(panel, pic, text, popup_layout::out_of_moves::kMessageText.fill), 4.5);
     // Nothing but the panel lies under the offer.
     for (eng::Node* other : layer->getChildren()) {
-        if (other == panel || other == message || other->getTag() == outcome::kDimmer) continue;
+        if (other == panel || other == message || other->getTag() == kTagPopupDimmer) continue;
         EXPECT_FALSE(worldBox(other).intersectsRect(text)) << "tag " << other->getTag() << " overlaps the offer";
     }
 
@@ -234,11 +236,11 @@ TEST_P(OutOfMovesLayout, OfferIsInsideThePanelReadableAndTheCounterCoversTheHud)
     p->Create_Free_Coin();
     advance(1);
     int closeButtons = 0;
-    for (int tag : {outcome::kTagOutOfMoves, outcome::kTagFreeCoins})
-        if (eng::Node* b = p->getChildByTag(tag)->getChildByTag(outcome::kButtonClose); b && b->isVisible()) ++closeButtons;
+    for (int tag : {kTagOutOfMoves, kTagFreeCoins})
+        if (eng::Node* b = p->getChildByTag(tag)->getChildByTag(kButtonClose); b && b->isVisible()) ++closeButtons;
     EXPECT_EQ(closeButtons, 1);
     // Closing free coins gives the out-of-moves popup its close button back.
-    p->Close_Popup(outcome::kTagFreeCoins, 0.35f, 0.25f);
+    p->Close_Popup(kTagFreeCoins, 0.35f, 0.25f);
     advance(1);
     ASSERT_TRUE(p->Out_Of_Move_Close_Button);
     EXPECT_TRUE(p->Out_Of_Move_Close_Button->isVisible());
@@ -315,7 +317,7 @@ TEST_F(LandscapeLayout, LevelTenBoxEaterAndSettingsWorkByTouchOn2048x1536) {
     EXPECT_TRUE(onScreen(p->Setting_Close_Button)) << "the settings close button lies off-screen";
     g.tapNode(p->Setting_Close_Button);
     g.advance(1);
-    EXPECT_FALSE(p->getChildByTag(outcome::kTagSettings)) << "settings did not close";
+    EXPECT_FALSE(p->getChildByTag(kTagSettings)) << "settings did not close";
 }
 
 // ---- every coloured piece keeps its colour symbol visible ---------------------------------------

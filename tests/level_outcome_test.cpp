@@ -1,5 +1,7 @@
 // The level-complete and out-of-moves popups on a real headless play scene: stored counters,
 // rewards, what follows a level, the bonus and move videos, the buttons and their timings.
+#include "app/node_tags.h"
+#include "app/store_keys.h"
 #include "tests/outcome_fixture.h"
 
 #include <functional>
@@ -10,7 +12,7 @@ using namespace outcome;
 struct LevelCompleteTest : OutcomeTest {
     // Opens the level-complete popup of displayed level `display` with `balance` coins.
     Play_Area_Demo* complete(int display, int balance = 0, bool rateUsAnswered = false) {
-        store().setBoolForKey("FirstTimeRateUs", rateUsAnswered);
+        store().setBoolForKey(store_key::FirstTimeRateUs, rateUsAnswered);
         Play_Area_Demo* p = startLevel(1, display, balance);
         p->Level_Complated_Popup();
         return p;
@@ -28,8 +30,8 @@ TEST_F(LevelCompleteTest, RewardBandAndStoredAdvance) {
         EXPECT_GE(p->Level_Reward_Coins, r.low);
         EXPECT_LE(p->Level_Reward_Coins, r.high);
         EXPECT_EQ(coins(), 20 + p->Level_Reward_Coins);
-        EXPECT_EQ(store().getIntegerForKey("Count_Level"), 2);
-        EXPECT_EQ(store().getIntegerForKey("Display_Level"), r.display + 1);
+        EXPECT_EQ(store().getIntegerForKey(store_key::Count_Level), 2);
+        EXPECT_EQ(store().getIntegerForKey(store_key::Display_Level), r.display + 1);
         EXPECT_EQ(p->Complete_Reward_Label->getString(), eng::format("+%d", p->Level_Reward_Coins));
         // The popup's own counter keeps the old balance until the coins have flown.
         EXPECT_EQ(p->Complete_Coin_Label->getString(), "20");
@@ -166,8 +168,8 @@ TEST_F(LevelCompleteTest, FailedBonusVideoClosesThePopupAndTheLevelEndsOnce) {
     advance(1);
     EXPECT_FALSE(open(kTagLevelComplete));
     EXPECT_FALSE(open(kTagOutOfMoves));
-    EXPECT_EQ(store().getIntegerForKey("Count_Level"), 2);
-    EXPECT_EQ(store().getIntegerForKey("Display_Level"), 41);
+    EXPECT_EQ(store().getIntegerForKey(store_key::Count_Level), 2);
+    EXPECT_EQ(store().getIntegerForKey(store_key::Display_Level), 41);
     EXPECT_EQ(coins(), paid);
 }
 
@@ -224,12 +226,12 @@ TEST_F(LevelCompleteTest, TheThreeCountersAreWrittenBeforeThePopupIsBuilt) {
     auto watched = std::make_unique<WatchedStore>();
     WatchedStore* w = watched.get();
     engine.setStore(std::move(watched));
-    store().setBoolForKey("isGameLaunchFirstTime", true);
+    store().setBoolForKey(store_key::isGameLaunchFirstTime, true);
     Play_Area_Demo* p = startLevel(2, 12, 5);
     std::vector<std::string> writes;
     w->onFlush = [&] {
-        writes.push_back(eng::format("%d/%d/%d popup=%d", store().getIntegerForKey("Count_Level"), coins(),
-                                     store().getIntegerForKey("Display_Level"), open(kTagLevelComplete) ? 1 : 0));
+        writes.push_back(eng::format("%d/%d/%d popup=%d", store().getIntegerForKey(store_key::Count_Level), coins(),
+                                     store().getIntegerForKey(store_key::Display_Level), open(kTagLevelComplete) ? 1 : 0));
     };
     p->Level_Complated_Popup();
     w->onFlush = nullptr;
@@ -295,8 +297,8 @@ TEST_F(OutOfMovesTest, CloseRestartsTheSameLevel) {
     advance(1);
     ASSERT_NE(play(), nullptr);
     EXPECT_NE(play(), first);
-    EXPECT_EQ(store().getIntegerForKey("Count_Level"), 2);
-    EXPECT_EQ(store().getIntegerForKey("Display_Level"), 12);
+    EXPECT_EQ(store().getIntegerForKey(store_key::Count_Level), 2);
+    EXPECT_EQ(store().getIntegerForKey(store_key::Display_Level), 12);
     EXPECT_EQ(coins(), 77);
     EXPECT_GT(play()->Total_Moves, 0);
 }

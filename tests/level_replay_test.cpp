@@ -11,6 +11,7 @@
 #include <functional>
 #include <sstream>
 
+#include "app/node_tags.h"
 #include "engine/engine.h"
 #include "play/Play_Area_Demo.h"
 #include "tools/levels/board.h"
@@ -213,8 +214,8 @@ std::string playLevel(const LevelCase& c, bool mirrored) {
     expectBoardAgrees(p, lv, board, model, mirrored, lv.file + " at the end");
     const int left = lv.moves - static_cast<int>(c.plan.size());
     EXPECT_EQ(p ? p->Total_Moves : -1, left) << lv.file << (mirrored ? " mirrored" : "");
-    r.waitFor([&] { return r.popupOpen(6471); }, 3);
-    EXPECT_TRUE(r.popupOpen(6471)) << lv.file << (mirrored ? " mirrored" : "") << ": no level-complete popup";
+    r.waitFor([&] { return r.popupOpen(kTagLevelComplete); }, 3);
+    EXPECT_TRUE(r.popupOpen(kTagLevelComplete)) << lv.file << (mirrored ? " mirrored" : "") << ": no level-complete popup";
     std::string script = r.script();
     script += "expect play.Total_Moves == " + std::to_string(left) + "\n";
     script += "expect popups.length >= 1\n";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/globals.h"
+#include "app/store_keys.h"
 #include "engine/engine.h"
 #include "engine/headless/headless_backend.h"
 #include "play/Play_Area_Demo.h"
@@ -44,8 +45,8 @@ public:
         resetGlobals();
         screenSize = {640, 1136};
         engine.files().addSearchPath(QUILLOR_ASSETS_DIR);
-        eng::store().setIntegerForKey("Display_Level", 20);
-        eng::store().setIntegerForKey("Coin_Count", 50);
+        eng::store().setIntegerForKey(store_key::Display_Level, 20);
+        eng::store().setIntegerForKey(store_key::Coin_Count, 50);
         eng::Scene* scene = eng::Scene::create();
         engine.director().runWithScene(scene);
         play = BareScene::make();

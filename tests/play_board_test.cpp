@@ -2,6 +2,9 @@
 // HUD, coin gifts, booster locks, touch lock, unusable levels, block tags, machine names and
 // z-orders, mirroring, the machine pulse, robots, keys / chains / padlocks and the key flight.
 // Small levels written by the test pin exact layouts.
+#include "app/node_tags.h"
+#include "app/store_keys.h"
+#include "play/opacity_marks.h"
 #include "tests/play_scene_fixture.h"
 
 // --- set-up and HUD ------------------------------------------------------------------------------
@@ -24,7 +27,7 @@ TEST_F(PlaySceneTest, HudShowsCoinsLevelAndMoves) {
     advance(1.5);
     EXPECT_TRUE(play->Key_Listener->isEnabled()) << "the back key is live 1.5 s after set-up";
     EXPECT_TRUE(play->isUpdateScheduled());
-    eng::Node* strip = play->getChildByTag(9876);
+    eng::Node* strip = play->getChildByTag(kBannerStripTag);
     ASSERT_NE(strip, nullptr);
     EXPECT_FLOAT_EQ(strip->getGlobalZOrder(), 1);
     EXPECT_FLOAT_EQ(strip->getContentSize().height, 85);
@@ -33,17 +36,17 @@ TEST_F(PlaySceneTest, HudShowsCoinsLevelAndMoves) {
 TEST_F(PlaySceneTest, EachSetUpAdvancesTheBackgroundCounterAndThreeWrapsToOne) {
     for (int expected : {1, 2, 1, 2, 1}) {
         ASSERT_TRUE(open(2, 2)->Level_Usable());
-        EXPECT_EQ(eng::store().getIntegerForKey("Count_Bg"), expected);
+        EXPECT_EQ(eng::store().getIntegerForKey(store_key::Count_Bg), expected);
     }
 }
 
 TEST_F(PlaySceneTest, WideCoinBalanceIsScaledDown) {
-    eng::store().setIntegerForKey("Coin_Count", 1234567);
+    eng::store().setIntegerForKey(store_key::Coin_Count, 1234567);
     Play_Area_Demo* play = open(2, 2);
     ASSERT_TRUE(play && play->Level_Usable());
     ASSERT_GT(play->Coin_Label->getContentSize().width, 75);
     EXPECT_FLOAT_EQ(play->Coin_Label->getScale(), 0.85f);
-    eng::store().setIntegerForKey("Coin_Count", 5);
+    eng::store().setIntegerForKey(store_key::Coin_Count, 5);
     play = open(2, 2);
     ASSERT_TRUE(play->Level_Usable());
     EXPECT_FLOAT_EQ(play->Coin_Label->getScale(), 1.0f);
@@ -54,11 +57,11 @@ TEST_F(PlaySceneTest, CoinGiftOnEveryEntryToLevelsSixAndTen) {
         int displayLevel, gift;
     };
     for (Case c : {Case{5, 0}, Case{6, 100}, Case{7, 0}, Case{10, 200}, Case{11, 0}}) {
-        eng::store().setIntegerForKey("Coin_Count", 50);
+        eng::store().setIntegerForKey(store_key::Coin_Count, 50);
         ASSERT_TRUE(open(2, c.displayLevel)->Level_Usable()) << "level " << c.displayLevel;
-        EXPECT_EQ(eng::store().getIntegerForKey("Coin_Count"), 50 + c.gift) << "level " << c.displayLevel;
+        EXPECT_EQ(eng::store().getIntegerForKey(store_key::Coin_Count), 50 + c.gift) << "level " << c.displayLevel;
         open(2, c.displayLevel);  // a retry gives it again
-        EXPECT_EQ(eng::store().getIntegerForKey("Coin_Count"), 50 + 2 * c.gift) << "retry of " << c.displayLevel;
+        EXPECT_EQ(eng::store().getIntegerForKey(store_key::Coin_Count), 50 + 2 * c.gift) << "retry of " << c.displayLevel;
     }
 }
 
@@ -74,7 +77,7 @@ TEST_F(PlaySceneTest, BoosterButtonsUnlockAtLevelsSixAndTen) {
         const bool open[2] = {c.bombOpen, c.eaterOpen};
         for (int k = 0; k < 2; ++k) {
             SCOPED_TRACE(eng::format("level %d booster %d", c.level, k));
-            EXPECT_EQ(play->Booster_Button[k]->getOpacity(), open[k] ? 255 : 254);
+            EXPECT_EQ(play->Booster_Button[k]->getOpacity(), open[k] ? opacity::kOpenBooster : opacity::kLockedBooster);
             EXPECT_EQ(play->Booster_Button[k]->getTextureFile(),
                       eng::format(open[k] ? "PA_Hint_%d.png" : "PA_Hint_Lock_%d.png", k + 1));
             EXPECT_NE(play->Booster_Lock_Label[k]->isVisible(), open[k]);
@@ -167,7 +170,7 @@ TEST_F(PlaySceneTest, BlockTagsCountPerColourInBlockOrder) {
         EXPECT_EQ(play->Box_Sprite[i]->getPosition(), Box_Point[i + 1]);
         EXPECT_EQ(play->Box_Dummy[i]->getPosition(), Box_Point[i + 1]);
         EXPECT_FALSE(play->Box_Dummy[i]->isVisible());
-        EXPECT_EQ(play->Box_Sprite[i]->getOpacity(), 255);
+        EXPECT_EQ(play->Box_Sprite[i]->getOpacity(), opacity::kFreeBlock);
         EXPECT_FLOAT_EQ(play->Box_Sprite[i]->getPercentage(), 100);
     }
     // Orientation codes 1 and 2 reveal along the height and along the width.
@@ -201,10 +204,10 @@ TEST_F(PlaySceneTest, TwoColourMachinesAreNamedAndCarryTheSecondHalf) {
     EXPECT_EQ(half->getTextureFile(), "PA_MH_L_6_Base_1.png");
     const eng::Size base = play->Machine_Sprite[0]->getContentSize();
     EXPECT_EQ(half->getPosition(), (eng::Vec2{base.width * 0.5f, base.height * 0.5f}));
-    auto* overlay = dynamic_cast<eng::Sprite*>(play->Machine_Anim_Sprite[0]->getChildByTag(9798));
+    auto* overlay = dynamic_cast<eng::Sprite*>(play->Machine_Anim_Sprite[0]->getChildByTag(kTagSecondOverlay));
     ASSERT_NE(overlay, nullptr);
     EXPECT_EQ(overlay->getTextureFile(), "PA_MH_L_6_Base_1_Ani_1.png");
-    EXPECT_EQ(play->Machine_Anim_Sprite[1]->getChildByTag(9798), nullptr);
+    EXPECT_EQ(play->Machine_Anim_Sprite[1]->getChildByTag(kTagSecondOverlay), nullptr);
     EXPECT_EQ(play->Machine_Top_Sprite[0]->getTextureFile(), "PA_MH_R_4_Base_1_Ani_1.png");
     EXPECT_EQ(play->Machine_Top_Sprite[1]->getTextureFile(), "PA_MF_1_Base_1_Ani_1.png");
 }
@@ -382,14 +385,14 @@ TEST_F(PlaySceneTest, ChainsAndPadlocksForOneToFourChainsInBothOrientations) {
     Play_Area_Demo* play = open(9, 9);
     ASSERT_TRUE(play->Level_Usable());
 
-    EXPECT_EQ(play->Box_Sprite[0]->getOpacity(), 254) << "the head chained block is locked";
-    for (int n = 2; n <= 17; ++n) EXPECT_EQ(play->Box_Sprite[n - 1]->getOpacity(), 255) << "block " << n;
+    EXPECT_EQ(play->Box_Sprite[0]->getOpacity(), opacity::kChainedBlock) << "the head chained block is locked";
+    for (int n = 2; n <= 17; ++n) EXPECT_EQ(play->Box_Sprite[n - 1]->getOpacity(), opacity::kFreeBlock) << "block " << n;
 
     for (int n = 1; n <= 9; ++n) {
         const int count = l.chainCounts[n - 1], upDown = l.boxUpDown[n - 1];
         const eng::Size block = play->Box_Sprite[n - 1]->getContentSize();
         ASSERT_GT(block.width, 0) << "block " << n << " measures its real picture";
-        for (int j = 0; j < Play_Area_Demo::kMaxChains; ++j) {
+        for (int j = 0; j < kMaxChains; ++j) {
             SCOPED_TRACE(eng::format("block %d chain %d", n, j));
             eng::Sprite* chain = play->Chain_Sprite[n][j];
             if (j >= count) {
@@ -436,7 +439,7 @@ TEST_F(PlaySceneTest, KeysAndChainsNeedTheLockFlag) {
     Play_Area_Demo* play = open(9, 9);
     ASSERT_TRUE(play->Level_Usable());
     EXPECT_TRUE(play->Box_Key_Grid.empty());
-    EXPECT_EQ(play->Box_Sprite[0]->getOpacity(), 255);
+    EXPECT_EQ(play->Box_Sprite[0]->getOpacity(), opacity::kFreeBlock);
     EXPECT_EQ(play->Chain_Sprite[1][0], nullptr);
     EXPECT_EQ(play->Key_Icon_Sprite[4], nullptr);
 }

@@ -10,8 +10,10 @@
 #include <functional>
 #include <sstream>
 
+#include "app/node_tags.h"
 #include "play/Play_Area_Demo.h"
 #include "play/level_data.h"
+#include "play/opacity_marks.h"
 #include "play/rules.h"
 #include "tools/sim/simulator.h"
 
@@ -109,7 +111,7 @@ Kind predict(Play_Area_Demo* p, int n, int d, const std::vector<int>& gone = {})
 }
 
 bool swipable(Play_Area_Demo* p, int n, const std::vector<int>& gone) {
-    return p->Box_Sprite[n - 1]->getOpacity() == 255 && !p->Box_Sprite[n - 1]->isRunningActions() &&
+    return p->Box_Sprite[n - 1]->getOpacity() == opacity::kFreeBlock && !p->Box_Sprite[n - 1]->isRunningActions() &&
            std::find(gone.begin(), gone.end(), n) == gone.end();
 }
 
@@ -171,8 +173,8 @@ bool playToLoss(int level, int display, std::string* script, bool* unlosable, st
             *why = "the play scene went away";
             return false;
         }
-        if (run.popup(6478)) break;
-        if (run.popup(6471)) {
+        if (run.popup(kTagOutOfMoves)) break;
+        if (run.popup(kTagLevelComplete)) {
             // The last blocks went by cuts this player could not avoid (or a robot moved off a
             // cutter between the look and the swipe): not a fault of the game.
             *unlosable = true;
@@ -183,7 +185,7 @@ bool playToLoss(int level, int display, std::string* script, bool* unlosable, st
             return false;
         }
         int live = 0;
-        for (int n = 1; n <= p->Total_Box; ++n) live += p->Box_Sprite[n - 1]->getOpacity() != 0;
+        for (int n = 1; n <= p->Total_Box; ++n) live += p->Box_Sprite[n - 1]->getOpacity() != opacity::kConsumedBlock;
         // A swipe that spends a move without cutting, else the cut that leads soonest to one,
         // else any cut that does not clear the board.
         std::vector<int> gone;
@@ -211,7 +213,7 @@ bool playToLoss(int level, int display, std::string* script, bool* unlosable, st
             return false;
         }
     }
-    if (!run.popup(6478)) {
+    if (!run.popup(kTagOutOfMoves)) {
         *why = "the out-of-moves popup never opened";
         return false;
     }

@@ -4,8 +4,10 @@
 // block — and the collision dummies must clear their own block at the first step.
 #include <gtest/gtest.h>
 
+#include "app/node_tags.h"
 #include "engine/random.h"
 #include "play/level_data.h"
+#include "play/opacity_marks.h"
 #include "play/rules.h"
 #include "tests/outcome_fixture.h"
 
@@ -63,7 +65,7 @@ struct LevelsProperty : OutcomeTest {
     }
     std::vector<int> levels;
 
-    bool live(int n) { return play()->Box_Sprite[n - 1]->getOpacity() != 0; }
+    bool live(int n) { return play()->Box_Sprite[n - 1]->getOpacity() != opacity::kConsumedBlock; }
     int liveCount() {
         int count = 0;
         for (int n = 1; n <= play()->Total_Box; ++n) count += live(n);
@@ -211,10 +213,10 @@ TEST_F(LevelsProperty, RandomSwipesKeepEveryBoardWhole) {
             settle();
             const Rect area = boardArea();
             int before = liveCount();
-            for (int move = 0; move < 25 && play() == p && !open(6471); ++move) {
+            for (int move = 0; move < 25 && play() == p && !open(kTagLevelComplete); ++move) {
                 std::vector<int> free;
                 for (int n = 1; n <= p->Total_Box; ++n)
-                    if (p->Box_Sprite[n - 1]->getOpacity() == 255) free.push_back(n);
+                    if (p->Box_Sprite[n - 1]->getOpacity() == opacity::kFreeBlock) free.push_back(n);
                 if (free.empty()) break;
                 const int n = free[pick.next() % free.size()];
                 const bool vertical = p->Box_Up_Down[n - 1] == rules::kVertical;

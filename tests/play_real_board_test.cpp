@@ -3,6 +3,9 @@
 // label with the real font.
 #include <gtest/gtest.h>
 
+#include "app/node_tags.h"
+#include "app/store_keys.h"
+#include "play/opacity_marks.h"
 #include "play/rules.h"
 #include "tests/outcome_fixture.h"
 
@@ -26,7 +29,7 @@ struct RealBoard : OutcomeTest {
         while (engine.director().getTotalSeconds() - swipedAt < t - 1e-6) frames(1);
     }
     double swipedAt = 0;
-    bool consumed(int n) { return play()->Box_Sprite[n - 1]->getOpacity() == 0; }
+    bool consumed(int n) { return play()->Box_Sprite[n - 1]->getOpacity() == opacity::kConsumedBlock; }
 };
 
 // Level 1: block 3 lies across, block 1 and 2 stand upright; each one's own cutter is in line.
@@ -59,7 +62,7 @@ TEST_F(RealBoard, GuidedFirstLevelLetsOnlyTheShownBlockBePicked) {
     swipe(2, rules::kUp);
     advance(1.5);
     EXPECT_TRUE(consumed(2));
-    EXPECT_TRUE(open(6471));
+    EXPECT_TRUE(open(kTagLevelComplete));
 }
 
 TEST_F(RealBoard, ASwipeBeforeTheHandAppearsKeepsTheGuidanceInStep) {
@@ -87,12 +90,12 @@ TEST_F(RealBoard, LastCutWithNoMovesLeftCompletesTheLevel) {
     EXPECT_EQ(p->Total_Moves, 0);
     // Block 2 lies against its cutter: cut at once (0.25 s), level test 0.15 s later, popup 0.26 s on.
     sinceSwipe(0.4 + 0.26 - 1.0 / 60);
-    EXPECT_FALSE(open(6471));
+    EXPECT_FALSE(open(kTagLevelComplete));
     sinceSwipe(0.4 + 0.26 + 1.0 / 60);
-    EXPECT_TRUE(open(6471));
-    EXPECT_FALSE(open(6478)) << "a cleared board is never out of moves";
+    EXPECT_TRUE(open(kTagLevelComplete));
+    EXPECT_FALSE(open(kTagOutOfMoves)) << "a cleared board is never out of moves";
     advance(2.0);
-    EXPECT_FALSE(open(6478));
+    EXPECT_FALSE(open(kTagOutOfMoves));
 }
 
 // Level 2: block 2 stands upright under its cutter with an empty cell between.
@@ -103,16 +106,16 @@ TEST_F(RealBoard, OutOfMovesOpensAQuarterSecondAfterTheLevelTest) {
     swipe(5, rules::kDown);  // against the cutter below it: refunded
     advance(1.0);
     EXPECT_EQ(p->Total_Moves, 1);
-    EXPECT_FALSE(open(6478)) << "a refund never opens it";
+    EXPECT_FALSE(open(kTagOutOfMoves)) << "a refund never opens it";
     swipe(2, rules::kUp);
     ASSERT_EQ(p->Total_Moves, 0);
     // Approach 0.25 s, cut 0.25 s, level test 0.15 s later, popup 0.26 s after the test.
     sinceSwipe(0.65 + 0.26 - 1.0 / 60);
-    EXPECT_FALSE(open(6478));
+    EXPECT_FALSE(open(kTagOutOfMoves));
     sinceSwipe(0.65 + 0.26 + 1.0 / 60);
     EXPECT_TRUE(consumed(2));
-    EXPECT_TRUE(open(6478));
-    EXPECT_FALSE(open(6471));
+    EXPECT_TRUE(open(kTagOutOfMoves));
+    EXPECT_FALSE(open(kTagLevelComplete));
 }
 
 TEST_F(RealBoard, SettingsWaitForAPendingLevelEnd) {
@@ -124,10 +127,10 @@ TEST_F(RealBoard, SettingsWaitForAPendingLevelEnd) {
     ASSERT_TRUE(p->Touch_Listener->isEnabled());
     ASSERT_TRUE(p->Level_End_Pending());
     tapNode(p->Upper_Setting_Button);
-    EXPECT_FALSE(open(6476)) << "settings would open under the out-of-moves popup";
+    EXPECT_FALSE(open(kTagSettings)) << "settings would open under the out-of-moves popup";
     advance(1.0);
-    EXPECT_TRUE(open(6478));
-    EXPECT_FALSE(open(6476));
+    EXPECT_TRUE(open(kTagOutOfMoves));
+    EXPECT_FALSE(open(kTagSettings));
 }
 
 TEST_F(RealBoard, SettingsOpenOnceNoLevelEndIsPending) {
@@ -136,7 +139,7 @@ TEST_F(RealBoard, SettingsOpenOnceNoLevelEndIsPending) {
     advance(1.0);
     ASSERT_FALSE(p->Level_End_Pending());
     tapNode(p->Upper_Setting_Button);
-    EXPECT_TRUE(open(6476));
+    EXPECT_TRUE(open(kTagSettings));
 }
 
 TEST_F(RealBoard, CoinLabelRefreshAfterTheShopAndItsScale) {
@@ -146,7 +149,7 @@ TEST_F(RealBoard, CoinLabelRefreshAfterTheShopAndItsScale) {
     // A wide balance shrinks the label; a narrow one later keeps the smaller scale.
     const Step steps[] = {{40, "40", 1.0f}, {1234567, "1234567", 0.85f}, {7, "7", 0.85f}};
     for (const auto& s : steps) {
-        store().setIntegerForKey("Coin_Count", s.balance);
+        store().setIntegerForKey(store_key::Coin_Count, s.balance);
         label->setString("stale");
         Check_Shop_Open = true;
         frames(1);

@@ -3,6 +3,8 @@
 // frame by frame (board in tests/play_board_fixture.h).
 #include <gtest/gtest.h>
 
+#include "app/store_keys.h"
+#include "play/opacity_marks.h"
 #include "tests/play_board_fixture.h"
 
 namespace {
@@ -155,7 +157,7 @@ TEST(SlideScene, SwipeFiresAtTenUnitsAlongTheBlocksAxis) {
 TEST(SlideScene, PickSkipsChainedAndBusyBlocksAndLowerNumbersWin) {
     Board t;
     const int chained = t.block(1, 1, rules::kHorizontal, 0, 0);
-    t.play->Box_Sprite[chained - 1]->setOpacity(254);
+    t.play->Box_Sprite[chained - 1]->setOpacity(opacity::kChainedBlock);
     const int low = t.block(2, 1, rules::kHorizontal, 3, 0);
     const int high = t.block(3, 1, rules::kHorizontal, 3, 0);  // the same place as `low`
     t.touch(eng::TouchPhase::Began, t.spriteAt(chained));
@@ -184,7 +186,7 @@ TEST(SlideScene, ATouchOnNothingDropsAStaleSelection) {
 TEST(SlideScene, AChainedBlockStopsOthers) {
     Board t;
     const int chained = t.block(1, 1, rules::kHorizontal, 5, 0);
-    t.play->Box_Sprite[chained - 1]->setOpacity(254);
+    t.play->Box_Sprite[chained - 1]->setOpacity(opacity::kChainedBlock);
     const int b = t.block(1, 1, rules::kHorizontal, 0, 0);
     t.swipe(b, rules::kRight);
     t.until(0.3);
@@ -208,7 +210,7 @@ TEST(SlideScene, ColourMatchAtOneAndTwoColourMachines) {
         t.machine(c.machineColour, 5, 0, c.second);
         t.swipe(1, rules::kRight);
         t.until(0.7);
-        EXPECT_EQ(t.play->Box_Sprite[0]->getOpacity(), c.cut ? 0 : 255) << c.name;
+        EXPECT_EQ(t.play->Box_Sprite[0]->getOpacity(), c.cut ? opacity::kConsumedBlock : opacity::kFreeBlock) << c.name;
         EXPECT_EQ(t.play->Total_Moves, 9) << c.name << ": a cut never refunds";
         if (!c.cut) {
             EXPECT_NEAR(t.spriteAt(1).x, Board::cell(4, 0).x, 0.01) << c.name;
@@ -246,10 +248,10 @@ TEST(SlideScene, CutTimingByDistanceAndLength) {
         EXPECT_NEAR(t.spriteAt(b).x, mp.x - f * kPitch + 2 * f * kPitch * done, 0.01) << c.name << ": into the machine";
         EXPECT_NEAR(t.play->Box_Sprite[b - 1]->getPercentage(), 100 * (1 - done), 0.01) << c.name;
         t.until(c.approach + c.cut - 1.0 / 60);
-        EXPECT_EQ(t.play->Box_Sprite[b - 1]->getOpacity(), 255) << c.name;
+        EXPECT_EQ(t.play->Box_Sprite[b - 1]->getOpacity(), opacity::kFreeBlock) << c.name;
         EXPECT_NEAR(t.spriteAt(b).x, mp.x + f * kPitch * (1 - 2.0f / (60 * c.cut)), 0.01) << c.name;
         t.until(c.approach + c.cut);
-        EXPECT_EQ(t.play->Box_Sprite[b - 1]->getOpacity(), 0) << c.name;
+        EXPECT_EQ(t.play->Box_Sprite[b - 1]->getOpacity(), opacity::kConsumedBlock) << c.name;
         EXPECT_GE(t.spriteAt(b).x, 9000) << c.name << ": parked";
         EXPECT_GE(t.dummyAt(b).x, 9000) << c.name;
         t.until(c.approach + c.cut + 0.15 - 1.0 / 60);
@@ -281,7 +283,7 @@ TEST(SlideScene, KeysBreakChainsInOrderAndTheLastFreesTheBlock) {
     Board t;
     t.play->Is_Lock_View = true;
     const int chained = t.block(3, 1, rules::kHorizontal, 0, 4);
-    t.play->Box_Sprite[chained - 1]->setOpacity(254);
+    t.play->Box_Sprite[chained - 1]->setOpacity(opacity::kChainedBlock);
     int keys[3];
     for (int i = 0; i < 3; ++i) keys[i] = t.block(1, 1, rules::kHorizontal, 0, static_cast<float>(i));
     for (int i = 0; i < 3; ++i) t.machine(1, 6, static_cast<float>(i));
@@ -301,7 +303,7 @@ TEST(SlideScene, KeysBreakChainsInOrderAndTheLastFreesTheBlock) {
         t.until(0.25 + 0.6 + 0.15 + 1.0 / 60);
         for (int j = 0; j < 3; ++j)
             EXPECT_EQ(t.play->Chain_Sprite[chained][j]->isVisible(), j > i) << "after key " << i + 1 << ", chain " << j + 1;
-        EXPECT_EQ(t.play->Box_Sprite[chained - 1]->getOpacity(), i == 2 ? 255 : 254) << "after key " << i + 1;
+        EXPECT_EQ(t.play->Box_Sprite[chained - 1]->getOpacity(), i == 2 ? opacity::kFreeBlock : opacity::kChainedBlock) << "after key " << i + 1;
         t.play->unschedule("Create_Out_Of_Move_Popup");
         t.play->set_touch_on();
     }
@@ -332,7 +334,7 @@ struct LockedBoard {
     LockedBoard() {
         t.play->Is_Lock_View = true;
         chained = t.block(3, 1, rules::kHorizontal, 0, 4);
-        t.play->Box_Sprite[chained - 1]->setOpacity(254);
+        t.play->Box_Sprite[chained - 1]->setOpacity(opacity::kChainedBlock);
         keys[0] = t.block(1, 1, rules::kHorizontal, 0, 0);
         keys[1] = t.block(1, 1, rules::kHorizontal, 0, 1);
         t.machine(1, 6, 1);
@@ -357,11 +359,11 @@ TEST(SlideScene, KeysAreSharedBetweenTheBoxEaterAndTheMachines) {
     const Vec2 keyAt = t.spriteAt(b.keys[0]);
     sweepAt(t, keyAt, {b.keys[0], b.keys[1]});
     EXPECT_EQ(t.play->Keys_Collected, 1) << "the eaten carrier delivers its key";
-    EXPECT_EQ(t.play->Box_Dummy[b.keys[0] - 1]->getOpacity(), 254) << "marked eaten";
+    EXPECT_EQ(t.play->Box_Dummy[b.keys[0] - 1]->getOpacity(), opacity::kEatenDummy) << "marked eaten";
     EXPECT_GE(t.dummyAt(b.keys[0]).x, 9000);
-    EXPECT_EQ(t.play->Box_Sprite[b.keys[1] - 1]->getOpacity(), 255) << "the probe is not over the other one";
+    EXPECT_EQ(t.play->Box_Sprite[b.keys[1] - 1]->getOpacity(), opacity::kFreeBlock) << "the probe is not over the other one";
     t.advance(0.35);
-    EXPECT_EQ(t.play->Box_Sprite[b.keys[0] - 1]->getOpacity(), 0) << "faded out";
+    EXPECT_EQ(t.play->Box_Sprite[b.keys[0] - 1]->getOpacity(), opacity::kConsumedBlock) << "faded out";
     EXPECT_GE(t.spriteAt(b.keys[0]).x, 9000);
     EXPECT_FALSE(b.chainShown(1));
     EXPECT_TRUE(b.chainShown(2));
@@ -375,7 +377,7 @@ TEST(SlideScene, KeysAreSharedBetweenTheBoxEaterAndTheMachines) {
     EXPECT_EQ(t.play->Keys_Collected, 2);
     EXPECT_FALSE(b.chainShown(2));
     EXPECT_TRUE(b.chainShown(3));
-    EXPECT_EQ(t.play->Box_Sprite[b.chained - 1]->getOpacity(), 254) << "one chain still holds it";
+    EXPECT_EQ(t.play->Box_Sprite[b.chained - 1]->getOpacity(), opacity::kChainedBlock) << "one chain still holds it";
 }
 
 TEST(SlideScene, TheBoxEaterOverTheChainedBlockBreaksEveryChainAtOnce) {
@@ -386,7 +388,7 @@ TEST(SlideScene, TheBoxEaterOverTheChainedBlockBreaksEveryChainAtOnce) {
     t.advance(0.35);
     for (int j = 1; j <= 3; ++j) EXPECT_FALSE(b.chainShown(j)) << "chain " << j;
     for (int k : b.keys) EXPECT_FALSE(t.play->Key_Icon_Sprite[k - 1]->isVisible()) << "key icon of block " << k;
-    EXPECT_EQ(t.play->Box_Sprite[b.chained - 1]->getOpacity(), 0) << "eaten although it was chained";
+    EXPECT_EQ(t.play->Box_Sprite[b.chained - 1]->getOpacity(), opacity::kConsumedBlock) << "eaten although it was chained";
 }
 
 // --- level end -------------------------------------------------------------------------------------
@@ -448,7 +450,7 @@ TEST(SlideScene, CoinLabelRefreshesOnceAfterTheShopCloses) {
     t.frames(1);
     EXPECT_EQ(t.play->Coin_Label->getString(), "50");
     EXPECT_FALSE(Check_Shop_Open);
-    eng::store().setIntegerForKey("Coin_Count", 70);
+    eng::store().setIntegerForKey(store_key::Coin_Count, 70);
     t.frames(1);
     EXPECT_EQ(t.play->Coin_Label->getString(), "50") << "only after a shop closes";
 }
@@ -534,7 +536,7 @@ TEST(SlideScene, RobotBumps) {
         t.until(0.3);
         expectNear(t.spriteAt(b), start, std::string(c.name) + ": back where it was");
         EXPECT_TRUE(t.touchOn()) << c.name << ": 0.3 s in all";
-        EXPECT_EQ(t.play->Box_Sprite[b - 1]->getOpacity(), 255) << c.name;
+        EXPECT_EQ(t.play->Box_Sprite[b - 1]->getOpacity(), opacity::kFreeBlock) << c.name;
         EXPECT_FALSE(t.pending("Check_Level_Complated")) << c.name;
     }
 }

@@ -1,6 +1,8 @@
 // The in-level popups on a real headless play scene: touch dispatch to the topmost popup, free
 // coins, video error, rate us, settings toggles and buttons, the rewarded-video poll, the back
 // key, and the coin flights' labels.
+#include "app/node_tags.h"
+#include "app/store_keys.h"
 #include "tests/outcome_fixture.h"
 
 #include <thread>
@@ -104,11 +106,11 @@ TEST_F(PopupTest, OpeningAnOpenPopupAgainKeepsItsFields) {
 TEST_F(PopupTest, RateButtonStoresTheAnswerEvenWhenThePageCannotOpen) {
     for (bool opens : {true, false}) {
         backend->setURLsOpen(opens);
-        store().setBoolForKey("FirstTimeRateUs", false);
+        store().setBoolForKey(store_key::FirstTimeRateUs, false);
         Play_Area_Demo* p = startLevel(2, 12, 0);
         p->Create_Rate_Us();
         tapPopupButton(kTagRateUs, kButtonRate);
-        EXPECT_TRUE(store().getBoolForKey("FirstTimeRateUs")) << opens;
+        EXPECT_TRUE(store().getBoolForKey(store_key::FirstTimeRateUs)) << opens;
         EXPECT_EQ(engine.device().openedURLs().back(), appStorePageURL());
         EXPECT_TRUE(open(kTagRateUs));  // the prompt stays until closed
         tapPopupButton(kTagRateUs, kButtonClose);
@@ -124,14 +126,14 @@ TEST_F(PopupTest, SoundEffectsToggleSoundsOnlyWhenTurnedOn) {
     EXPECT_FALSE(SFX);
     EXPECT_EQ(effectCount("button_common.mp3"), taps);
     EXPECT_FLOAT_EQ(engine.audio().getEffectsVolume(), 0.001f);
-    EXPECT_FALSE(store().getBoolForKey("isSFX"));
+    EXPECT_FALSE(store().getBoolForKey(store_key::isSFX));
     EXPECT_EQ(static_cast<eng::Sprite*>(popupButton(kTagSettings, kButtonSfx))->getTextureFile().find("Sfx_Off") != std::string::npos, true);
     advance(0.3);
     tapPopupButton(kTagSettings, kButtonSfx);  // off -> on: the tap sounds
     EXPECT_TRUE(SFX);
     EXPECT_EQ(effectCount("button_common.mp3"), taps + 1);
     EXPECT_FLOAT_EQ(engine.audio().getEffectsVolume(), 1.0f);
-    EXPECT_TRUE(store().getBoolForKey("isSFX"));
+    EXPECT_TRUE(store().getBoolForKey(store_key::isSFX));
 }
 
 TEST_F(PopupTest, MusicAndVibrationTogglesWriteAtOnce) {
@@ -139,17 +141,17 @@ TEST_F(PopupTest, MusicAndVibrationTogglesWriteAtOnce) {
     const int flushes = store().flushCount();
     tapPopupButton(kTagSettings, kButtonMusic);
     EXPECT_FALSE(MUSIC);
-    EXPECT_FALSE(store().getBoolForKey("isMUSIC"));
+    EXPECT_FALSE(store().getBoolForKey(store_key::isMUSIC));
     EXPECT_GT(store().flushCount(), flushes);
     EXPECT_FLOAT_EQ(engine.audio().getBackgroundMusicVolume(), 0.0f);
     advance(0.3);
     tapPopupButton(kTagSettings, kButtonMusic);
-    EXPECT_TRUE(store().getBoolForKey("isMUSIC"));
+    EXPECT_TRUE(store().getBoolForKey(store_key::isMUSIC));
     EXPECT_FLOAT_EQ(engine.audio().getBackgroundMusicVolume(), 0.12f);
     advance(0.3);
     tapPopupButton(kTagSettings, kButtonVibrate);
     EXPECT_FALSE(VIBRATE);
-    EXPECT_FALSE(store().getBoolForKey("isVIBRATE"));
+    EXPECT_FALSE(store().getBoolForKey(store_key::isVIBRATE));
 }
 
 TEST_F(PopupTest, SettingsRateButtonOpensTheStorePage) {
@@ -265,7 +267,7 @@ TEST_F(PopupTest, CoinLabelsShowTheNewBalanceAfterOnePointSixSeconds) {
     struct Row { int balance; float scale; };
     for (Row r : {Row{40, 1.0f}, Row{123456780, 0.85f}}) {
         Play_Area_Demo* p = startLevel(2, 12, r.balance);
-        store().setIntegerForKey("Coin_Count", r.balance + 20);
+        store().setIntegerForKey(store_key::Coin_Count, r.balance + 20);
         const std::string before = p->Coin_Label->getString();
         p->Diamond_Effets();
         advance(1.6 - 2.0 / 60);
@@ -313,7 +315,7 @@ TEST_F(PopupTest, CoinsFlyToTheCounterOfTheTopmostPopup) {
         advance(1);
         p->Diamond_Effets();
         advance(2);
-        eng::Node* counter = popupButton(r.popup, kCoinIcon);
+        eng::Node* counter = popupButton(r.popup, kTagCoinCounter);
         ASSERT_NE(counter, nullptr);
         EXPECT_TRUE(p->Coin_Fly_Sprite[0]->getWorldPosition().nearlyEquals(counter->getWorldPosition() + eng::Vec2{-40, 0}, 0.5f))
             << r.popup;
@@ -323,15 +325,15 @@ TEST_F(PopupTest, CoinsFlyToTheCounterOfTheTopmostPopup) {
 TEST_F(PopupTest, StoreButtonLaysTheShopOverSettingsAndTheBackKeyClosesIt) {
     Play_Area_Demo* p = withSettings(30);
     tapPopupButton(kTagSettings, kButtonStore);
-    ASSERT_TRUE(open(kTagShop));
-    EXPECT_EQ(p->getChildByTag(kTagShop)->getLocalZOrder(), 20);
+    ASSERT_TRUE(open(kTagShopPanel));
+    EXPECT_EQ(p->getChildByTag(kTagShopPanel)->getLocalZOrder(), 20);
     // While the shop is open the play scene leaves every touch to it.
     advance(0.5);
     tapNode(popupButton(kTagSettings, kButtonMusic));
     EXPECT_TRUE(MUSIC);
     advance(1.6);
     back();
-    EXPECT_FALSE(open(kTagShop));
+    EXPECT_FALSE(open(kTagShopPanel));
     EXPECT_TRUE(open(kTagSettings));
     frames(2);
     EXPECT_FALSE(Check_Shop_Open);  // the frame update has redrawn the coin label

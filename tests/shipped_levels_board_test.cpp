@@ -3,12 +3,13 @@
 // last level wrapping to 50.
 #include <algorithm>
 
+#include "app/store_keys.h"
 #include "tests/play_scene_fixture.h"
 
 TEST_F(PlaySceneTest, LevelCounterPastTheLastLevelWrapsAndIsShownMirrored) {
     Play_Area_Demo* play = open(138, 138);
     ASSERT_TRUE(play->Level_Usable());
-    EXPECT_EQ(eng::store().getIntegerForKey("Count_Level"), 50);
+    EXPECT_EQ(eng::store().getIntegerForKey(store_key::Count_Level), 50);
     EXPECT_EQ(Which_Level, 50);
     EXPECT_TRUE(play->Is_Flipped);
     EXPECT_EQ(play->Level_Label->getString(), "138");
@@ -27,7 +28,7 @@ TEST_F(PlaySceneTest, EveryShippedLevelBuildsWithRealPictures) {
         ASSERT_TRUE(play->Level_Usable()) << "level " << level;
         expectPictures(play, eng::format("level %d", level), &missing);
         EXPECT_EQ(play->Total_Square, static_cast<int>(std::count_if(
-                                          play->Square_Sprite, play->Square_Sprite + Play_Area_Demo::kMaxObjects,
+                                          play->Square_Sprite, play->Square_Sprite + kMaxObjects,
                                           [](auto* s) { return s != nullptr; })))
             << "level " << level;
         for (int i = 0; i < play->Total_Box; ++i) {

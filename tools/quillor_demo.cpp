@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/globals.h"
+#include "app/node_tags.h"
+#include "app/store_keys.h"
 #include "play/outcome_rules.h"
 #include "screens/Main_Screen.h"
 #include "tools/args/tool_args.h"
@@ -206,20 +208,20 @@ int main(int argc, char** argv) {
     if (!demo.run("seed " + std::to_string(seed) + "\nhost internetConnected true\nlaunch")) return 1;
     demo.noteScene();
     if (!demo.waitFor([](const nlohmann::json& s) { return s["scene"] == "Main_Screen"; }, 8)) return 1;
-    demo.say("coins " + std::to_string(demo.stored("Coin_Count")) + ", level " +
-             std::to_string(demo.stored("Display_Level")) + " next");
+    demo.say("coins " + std::to_string(demo.stored(store_key::Coin_Count)) + ", level " +
+             std::to_string(demo.stored(store_key::Display_Level)) + " next");
     demo.run("advance 1.5");
     demo.say("tap: play");
     if (!demo.run("tap-node " + sim::tagPath({kScreenLayerTag, Main_Screen::kTagPlay}))) return 1;
 
-    int won = 0, swipes = 0, coinsAtStart = demo.stored("Coin_Count");
+    int won = 0, swipes = 0, coinsAtStart = demo.stored(store_key::Coin_Count);
     for (int n = 0; n < levelsWanted; ++n) {
         if (!demo.waitFor([](const nlohmann::json& s) { return s["scene"] == "Play_Area_Demo" && inputReady(s); }, 6)) {
             demo.say("the play scene did not open; stopping");
             break;
         }
         demo.run("advance 1.5");  // the board's entry animation ignores touches
-        const int level = demo.stored("Count_Level");
+        const int level = demo.stored(store_key::Count_Level);
         char name[64];
         std::snprintf(name, sizeof name, "/level_%03d.txt", level);
         std::ifstream in(sourcesDir + name);
@@ -245,7 +247,7 @@ int main(int argc, char** argv) {
         }
         levels::Solution plan = levels::solve(board, from);
         const nlohmann::json start = demo.state();
-        demo.say("level " + std::to_string(demo.stored("Display_Level")) + ": " + std::to_string(board.columns()) +
+        demo.say("level " + std::to_string(demo.stored(store_key::Display_Level)) + ": " + std::to_string(board.columns()) +
                  " x " + std::to_string(board.rows()) + " board, " + std::to_string(board.blockCount()) +
                  " blocks, " + std::to_string(start["play"]["Total_Moves"].get<int>()) + " moves; the solver needs " +
                  std::to_string(plan.moves()) + (plan.optimal ? " (shortest)" : ""));
@@ -280,7 +282,7 @@ int main(int argc, char** argv) {
             todo.erase(todo.begin());
             ++swipes;
             demo.waitFor([left](const nlohmann::json& s) {
-                return blocksLeft(s) < left || hasPopup(s, outcome::kTagLevelComplete) || hasPopup(s, outcome::kTagOutOfMoves);
+                return blocksLeft(s) < left || hasPopup(s, kTagLevelComplete) || hasPopup(s, kTagOutOfMoves);
             }, 2.5);
             demo.run("advance 0.3");
             nlohmann::json s = demo.state();
@@ -288,27 +290,27 @@ int main(int argc, char** argv) {
             demo.say("  swipe block " + std::to_string(m.block) + " " + kDirectionName[m.direction] + ": " +
                      (after < left ? "cut" : "slides") + "; " + std::to_string(after) + " left, " +
                      std::to_string(s["play"]["Total_Moves"].get<int>()) + " moves left");
-            if (hasPopup(s, outcome::kTagOutOfMoves)) {
+            if (hasPopup(s, kTagOutOfMoves)) {
                 lost = true;
                 break;
             }
         }
-        if (lost || !demo.waitFor([](const nlohmann::json& s) { return hasPopup(s, outcome::kTagLevelComplete); }, 6)) {
+        if (lost || !demo.waitFor([](const nlohmann::json& s) { return hasPopup(s, kTagLevelComplete); }, 6)) {
             demo.say("level not won; stopping");
             break;
         }
         ++won;
-        demo.say("level won: coins " + std::to_string(demo.stored("Coin_Count")) + ", next level " +
-                 std::to_string(demo.stored("Display_Level")));
+        demo.say("level won: coins " + std::to_string(demo.stored(store_key::Coin_Count)) + ", next level " +
+                 std::to_string(demo.stored(store_key::Display_Level)));
         demo.run("advance 1.0");
-        if (hasPopup(demo.state(), outcome::kTagRateUs)) {
+        if (hasPopup(demo.state(), kTagRateUs)) {
             demo.say("the rate-us prompt: not now");
-            if (!demo.run("tap-node " + sim::tagPath({kScreenLayerTag, outcome::kTagRateUs, outcome::kButtonClose}) +
+            if (!demo.run("tap-node " + sim::tagPath({kScreenLayerTag, kTagRateUs, kButtonClose}) +
                           "\nadvance 0.6"))
                 return 1;
         }
         demo.say("tap: continue");
-        if (!demo.run("tap-node " + sim::tagPath({kScreenLayerTag, outcome::kTagLevelComplete, outcome::kButtonContinue})))
+        if (!demo.run("tap-node " + sim::tagPath({kScreenLayerTag, kTagLevelComplete, kButtonContinue})))
             return 1;
         if (!demo.waitFor([](const nlohmann::json& s) { return s["scene"].is_null(); }, 3)) {
             demo.say("continue did not lead on; stopping");
@@ -319,7 +321,7 @@ int main(int argc, char** argv) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     const nlohmann::json end = demo.state();
     std::printf("\nSummary: %d of %d level%s won with %d swipes; coins %d -> %d; %.1f s of game time in %.2f s.\n",
-                won, levelsWanted, levelsWanted == 1 ? "" : "s", swipes, coinsAtStart, demo.stored("Coin_Count"),
+                won, levelsWanted, levelsWanted == 1 ? "" : "s", swipes, coinsAtStart, demo.stored(store_key::Coin_Count),
                 end["time"].get<double>(), wall);
     std::printf("To play in a window, run tools/play.sh on a desktop.\n");
     return won == levelsWanted ? 0 : 1;

@@ -21,6 +21,7 @@
 #include <sstream>
 
 #include "app/globals.h"
+#include "app/node_tags.h"
 #include "engine/engine.h"
 #include "play/FPLevels1.h"
 #include "play/level_data.h"
@@ -198,11 +199,11 @@ private:
         return false;
     }
     bool popupOpen(int tag) const { return play_->Is_Popup_Open(tag); }
-    bool outOfMoves() const { return play_ && (popupOpen(outcome::kTagOutOfMoves) || play_->Total_Moves <= 0); }
+    bool outOfMoves() const { return play_ && (popupOpen(kTagOutOfMoves) || play_->Total_Moves <= 0); }
     bool anyPopup() const {
         for (int tag : outcome::kTouchOrder)
             if (popupOpen(tag)) return true;
-        return popupOpen(outcome::kTagShop);
+        return popupOpen(kTagShopPanel);
     }
     int opacity(int n) const { return play_->Box_Sprite[n - 1] ? play_->Box_Sprite[n - 1]->getOpacity() : 0; }
     // The board takes a swipe: nothing slides, no level-end test or popup is on its way.
@@ -220,7 +221,7 @@ private:
     void observeRobots() {
         play_ = sim::runningPlay();
         if (!play_) return;
-        const int count = std::clamp(play_->Total_Roboat, 0, Play_Area_Demo::kMaxObjects);
+        const int count = std::clamp(play_->Total_Roboat, 0, kMaxObjects);
         robots_.resize(count);
         for (int i = 0; i < count; ++i) {
             if (!play_->Roboat_Dummy[i]) continue;
@@ -460,7 +461,7 @@ private:
         ++result_.swipes;
         const bool refund = r->state == state;
         if (refund) ++result_.refunds;
-        waitUntil([&] { return (atRest() || popupOpen(outcome::kTagLevelComplete) || popupOpen(outcome::kTagOutOfMoves)) &&
+        waitUntil([&] { return (atRest() || popupOpen(kTagLevelComplete) || popupOpen(kTagOutOfMoves)) &&
                                (!r->consumed || opacity(n) == 0); },
                   6);
         if (!play_) return fail("after " + what + ": the play scene went away");
@@ -505,7 +506,7 @@ private:
             const bool refund = r.state == state;
             if (refund) ++result_.refunds;
             // Until the block is cut, or has come to rest where it started (a bounce).
-            waitUntil([&] { return (atRest() || popupOpen(outcome::kTagLevelComplete) || popupOpen(outcome::kTagOutOfMoves)) &&
+            waitUntil([&] { return (atRest() || popupOpen(kTagLevelComplete) || popupOpen(kTagOutOfMoves)) &&
                                    (!r.consumed || opacity(n) == 0 ||
                                     (framesSinceSwipe_ > 0 && play_->Box_Sprite[n - 1]->getPosition().nearlyEquals(from, 1))); },
                       6);
@@ -514,7 +515,7 @@ private:
                 ++result_.robotBumps;
                 if (play_->Total_Moves == before) --result_.swipes;  // a bounce against the robot's own slot gives it back
                 else ++result_.robotCost;
-                if (popupOpen(outcome::kTagOutOfMoves) || play_->Total_Moves <= 0)
+                if (popupOpen(kTagOutOfMoves) || play_->Total_Moves <= 0)
                     return fail(what + ": out of moves after " + std::to_string(result_.robotBumps) + " swipes into a robot");
                 continue;
             }
@@ -591,7 +592,7 @@ private:
             if (!exec("moves " + std::to_string(result_.budget))) return;
             explore(state);
             if (result_.reason.empty()) {
-                if (!waitUntil([&] { return atRest() || popupOpen(outcome::kTagLevelComplete); }, 8)) {
+                if (!waitUntil([&] { return atRest() || popupOpen(kTagLevelComplete); }, 8)) {
                     fail("the board never came to rest after the last random swipe");
                     return;
                 }
@@ -627,17 +628,17 @@ private:
             fail("the plan ends with blocks left in the model");
             return;
         }
-        if (!waitUntil([&] { return popupOpen(outcome::kTagLevelComplete) || popupOpen(outcome::kTagOutOfMoves); }, 8)) {
+        if (!waitUntil([&] { return popupOpen(kTagLevelComplete) || popupOpen(kTagOutOfMoves); }, 8)) {
             fail("the last block went, and no level-complete popup opened");
             return;
         }
         result_.movesLeft = play_->Total_Moves;
-        if (!popupOpen(outcome::kTagLevelComplete)) {
+        if (!popupOpen(kTagLevelComplete)) {
             fail("the out-of-moves popup opened instead of the level-complete one");
             return;
         }
         const int expected = result_.budget - result_.swipes;
-        exec("expect popups.0 == " + std::to_string(outcome::kTagLevelComplete));
+        exec("expect popups.0 == " + std::to_string(kTagLevelComplete));
         exec("expect play.Total_Moves == " + std::to_string(expected));
         if (result_.movesLeft != expected) {
             fail("won with " + std::to_string(result_.movesLeft) + " moves left, not the expected " + std::to_string(expected));

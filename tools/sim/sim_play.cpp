@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "play/Play_Area_Demo.h"
+#include "play/opacity_marks.h"
 #include "tools/sim/simulator.h"
 
 namespace sim {
@@ -37,11 +38,11 @@ json playState(const eng::Node* mainLayer) {
     auto at = [](const auto& list, size_t k) -> json { return k < list.size() ? json(list[k]) : json(nullptr); };
 
     json blocks = json::array();
-    for (int k = 0; k < std::min(p->Total_Box, Play_Area_Demo::kMaxObjects); ++k) {
+    for (int k = 0; k < std::min(p->Total_Box, kMaxObjects); ++k) {
         const eng::Node* s = p->Box_Sprite[k];
         // Chains still drawn on the block (chain sprites are kept by block number), and its key.
         int chains = 0;
-        if (k + 1 < Play_Area_Demo::kMaxObjects)
+        if (k + 1 < kMaxObjects)
             for (const eng::Sprite* c : p->Chain_Sprite[k + 1]) chains += c && c->isVisible();
         blocks.push_back({{"n", k + 1}, {"tag", s ? s->getTag() : -1}, {"color", at(p->Box_Color, k)},
                           {"length", at(p->Box_Is_Single, k)}, {"axis", at(p->Box_Up_Down, k)},
@@ -50,7 +51,7 @@ json playState(const eng::Node* mainLayer) {
                           {"key", p->Key_Icon_Sprite[k] && p->Key_Icon_Sprite[k]->isVisible()}});
     }
     json machines = json::array();
-    for (int k = 0; k < std::min(p->Total_Machine, Play_Area_Demo::kMaxObjects); ++k) {
+    for (int k = 0; k < std::min(p->Total_Machine, kMaxObjects); ++k) {
         const eng::Node* s = p->Machine_Sprite[k];
         machines.push_back({{"n", k + 1}, {"tag", s ? s->getTag() : -1}, {"name", s ? json(s->getName()) : json(nullptr)},
                             {"side", p->Machine_Side(k + 1)},
@@ -58,7 +59,7 @@ json playState(const eng::Node* mainLayer) {
                             {"pos", inBoard(s)}, {"z", s ? s->getLocalZOrder() : 0}});
     }
     json robots = json::array();
-    for (int k = 0; k < std::min(p->Total_Roboat, Play_Area_Demo::kMaxObjects); ++k) {
+    for (int k = 0; k < std::min(p->Total_Roboat, kMaxObjects); ++k) {
         // A robot's machine value is the board side it walks on.
         json side = at(p->Roboat_Machine_Value, k);
         robots.push_back({{"n", k + 1}, {"side", side}, {"pos", inBoard(p->Roboat_Sprite[k])},
@@ -76,8 +77,7 @@ json playState(const eng::Node* mainLayer) {
         {"Total_Roboat", p->Total_Roboat}, {"Selected_Box", p->Selected_Box}, {"Hint_State", p->Hint_State},
         {"Keys_Collected", p->Keys_Collected}, {"Is_Flipped", p->Is_Flipped}, {"Jelly_Bomb_Mode", p->Jelly_Bomb_Mode},
         {"Box_Eater_Mode", p->Box_Eater_Mode}, {"Raw_Sweep_Active", p->Raw_Sweep_Active},
-        // A booster is armed while the first info bubble carries the 254 marker.
-        {"Booster_Armed", p->Booster_Info_Popup[0] && p->Booster_Info_Popup[0]->getOpacity() == 254},
+        {"Booster_Armed", p->Booster_Info_Popup[0] && p->Booster_Info_Popup[0]->getOpacity() == opacity::kArmedBooster},
         {"Tutorial", p->Bomb_Tutorial_Focus   ? json("bomb")
                      : p->Eater_Tutorial_Focus ? json("eater")
                                                : json(nullptr)},
@@ -109,7 +109,7 @@ const eng::Node* playObjectNode(bool machine, long long n, std::string& why) {
         return nullptr;
     }
     int total = machine ? play->Total_Machine : play->Total_Box;
-    if (n > total || n > Play_Area_Demo::kMaxObjects) {
+    if (n > total || n > kMaxObjects) {
         why = "the level has " + std::to_string(total) + (machine ? " machines" : " blocks") + ", not " + std::to_string(n);
         return nullptr;
     }
