@@ -114,41 +114,43 @@ void Play_Area_Demo::Forget_Popup(int tag) {
     // The layer is about to go: nothing may keep pointing into it.
     switch (tag) {
     case kTagLevelComplete:
-        Complete_Layer = nullptr;
-        Complete_Coin_Panel = Complete_Coin_Button = Complete_Continue_Button = Complete_Coin_Icon = nullptr;
-        Complete_Reward_Label = Complete_Coin_Label = nullptr;
+        Complete.Complete_Layer = nullptr;
+        Complete.Complete_Coin_Panel = Complete.Complete_Coin_Button = nullptr;
+        Complete.Complete_Continue_Button = Complete.Complete_Coin_Icon = nullptr;
+        Complete.Complete_Reward_Label = Complete.Complete_Coin_Label = nullptr;
         break;
     case kTagOutOfMoves:
-        Out_Of_Move_Layer = nullptr;
-        Out_Of_Move_Dimmer = Out_Of_Move_Close_Button = Out_Of_Move_Coin_Button = nullptr;
-        Out_Of_Move_Video_Button = Out_Of_Move_Coin_Icon = nullptr;
-        Out_Of_Move_Coin_Label = nullptr;
-        for (eng::Sprite*& coin : Coin_Spend_Sprite) coin = nullptr;
+        Out_Of_Move.Out_Of_Move_Layer = nullptr;
+        Out_Of_Move.Out_Of_Move_Dimmer = Out_Of_Move.Out_Of_Move_Close_Button = Out_Of_Move.Out_Of_Move_Coin_Button = nullptr;
+        Out_Of_Move.Out_Of_Move_Video_Button = Out_Of_Move.Out_Of_Move_Coin_Icon = nullptr;
+        Out_Of_Move.Out_Of_Move_Coin_Label = nullptr;
+        for (eng::Sprite*& coin : Coins.Coin_Spend_Sprite) coin = nullptr;
         break;
     case kTagFreeCoins:
-        Free_Coin_Layer = nullptr;
-        Free_Coin_Dimmer = Free_Coin_Panel = Free_Coin_Video_Button = Free_Coin_Close_Button = nullptr;
-        Free_Coin_Coin_Icon = nullptr;
-        Free_Coin_Amount_Label = Free_Coin_Coin_Label = nullptr;
-        if (Out_Of_Move_Close_Button) Out_Of_Move_Close_Button->setVisible(true);
+        Free_Coin.Free_Coin_Layer = nullptr;
+        Free_Coin.Free_Coin_Dimmer = Free_Coin.Free_Coin_Panel = nullptr;
+        Free_Coin.Free_Coin_Video_Button = Free_Coin.Free_Coin_Close_Button = nullptr;
+        Free_Coin.Free_Coin_Coin_Icon = nullptr;
+        Free_Coin.Free_Coin_Amount_Label = Free_Coin.Free_Coin_Coin_Label = nullptr;
+        if (Out_Of_Move.Out_Of_Move_Close_Button) Out_Of_Move.Out_Of_Move_Close_Button->setVisible(true);
         break;
     case kTagVideoError:
-        Video_Error_Layer = nullptr;
-        Video_Error_Dimmer = Video_Error_Panel = Video_Error_Okay_Button = nullptr;
+        Video_Error.Video_Error_Layer = nullptr;
+        Video_Error.Video_Error_Dimmer = Video_Error.Video_Error_Panel = Video_Error.Video_Error_Okay_Button = nullptr;
         break;
     case kTagRateUs:
-        Rate_Us_Layer = nullptr;
-        Rate_Us_Dimmer = Rate_Us_Panel = Rate_Us_Close_Button = Rate_Us_Rate_Button = nullptr;
+        Rate_Us.Rate_Us_Layer = nullptr;
+        Rate_Us.Rate_Us_Dimmer = Rate_Us.Rate_Us_Panel = Rate_Us.Rate_Us_Close_Button = Rate_Us.Rate_Us_Rate_Button = nullptr;
         break;
     case kTagSettings:
-        Setting_Layer = nullptr;
-        Setting_Dimmer = Setting_Panel_Sprite = Setting_Close_Button = Setting_Music_Button = nullptr;
-        Setting_Sfx_Button = Setting_Vibrate_Button = Setting_Store_Button = Setting_Rate_Button = nullptr;
-        Setting_Home_Button = nullptr;
+        Setting.Setting_Layer = nullptr;
+        Setting.Setting_Dimmer = Setting.Setting_Panel_Sprite = Setting.Setting_Close_Button = Setting.Setting_Music_Button = nullptr;
+        Setting.Setting_Sfx_Button = Setting.Setting_Vibrate_Button = Setting.Setting_Store_Button = Setting.Setting_Rate_Button = nullptr;
+        Setting.Setting_Home_Button = nullptr;
         break;
     default: break;
     }
-    if (tag == Reward_Asker_Tag) Drop_Reward_Request();
+    if (tag == Reward_Video.Reward_Asker_Tag) Drop_Reward_Request();
 }
 
 bool Play_Area_Demo::Button_Hit(eng::Node* button, eng::Vec2 layerPoint) {
@@ -175,16 +177,16 @@ void Play_Area_Demo::Start_Reward_Video(int askerTag) {
     if (!Is_Popup_Live(askerTag)) return;
     NativeAdNetwork::RewardAdShow();
     NativeAdNetwork* ads = NativeAdNetwork::getInstance();
-    Reward_Asker_Tag = askerTag;
-    Reward_Asker_Request = ads->Reward_Request_Id;
+    Reward_Video.Reward_Asker_Tag = askerTag;
+    Reward_Video.Reward_Asker_Request = ads->Reward_Request_Id;
     unschedule("Get_Rewards_Ads");
     schedule([this] { Get_Rewards_Ads(); }, 0, eng::Node::kRepeatForever, 0, "Get_Rewards_Ads");
 }
 
 void Play_Area_Demo::Drop_Reward_Request() {
     unschedule("Get_Rewards_Ads");
-    if (Reward_Asker_Tag != 0 && NativeAdNetwork::getInstance()->Reward_Request_Id == Reward_Asker_Request)
+    if (Reward_Video.Reward_Asker_Tag != 0 && NativeAdNetwork::getInstance()->Reward_Request_Id == Reward_Video.Reward_Asker_Request)
         NativeAdNetwork::RewardAdCancel();
-    Reward_Asker_Tag = 0;
-    Reward_Asker_Request = 0;
+    Reward_Video.Reward_Asker_Tag = 0;
+    Reward_Video.Reward_Asker_Request = 0;
 }

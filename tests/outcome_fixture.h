@@ -78,7 +78,7 @@ struct OutcomeTest : ::testing::Test {
     void advance(double seconds) { frames(static_cast<int>(std::llround(seconds * 60))); }
     // Steps until the play scene takes touches again (at most `limit` seconds).
     void untilTouchable(double limit = 6) {
-        for (int i = 0; i < limit * 60 && play() && !play()->Touch_Listener->isEnabled(); ++i) frames(1);
+        for (int i = 0; i < limit * 60 && play() && !play()->Stage.Touch_Listener->isEnabled(); ++i) frames(1);
     }
     // Steps until `t` seconds have passed since the frame of the last touch-down.
     void at(double t) {

@@ -353,7 +353,7 @@ TEST_F(ScreensTest, ShopOverThePlaySceneRefreshesItsCoinLabelOnTheNextFrame) {
     advance(0.25 + 0.25 + 1.6);
     auto* play = dynamic_cast<Play_Area_Demo*>(mainLayer());
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(play->Coin_Label->getString(), "40");
+    EXPECT_EQ(play->Hud.Coin_Label->getString(), "40");
     play->Open_Shop();
     frames(1);
     auto* shop = dynamic_cast<Shop_Screen*>(play->getChildByTag(kTagShopPanel));
@@ -365,7 +365,7 @@ TEST_F(ScreensTest, ShopOverThePlaySceneRefreshesItsCoinLabelOnTheNextFrame) {
     advance(0.4);
     EXPECT_EQ(play->getChildByTag(kTagShopPanel), nullptr);
     EXPECT_FALSE(Check_Shop_Open);
-    EXPECT_EQ(play->Coin_Label->getString(), "1234");
+    EXPECT_EQ(play->Hud.Coin_Label->getString(), "1234");
 }
 
 }  // namespace
