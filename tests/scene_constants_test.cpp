@@ -96,7 +96,8 @@ TEST(NodeTags, BoardLayerTagsStayClearOfBlockAndMachineTags) {
     // Blocks and machines share the board layer and are tagged by colour: a fixed tag in their
     // range would make a lookup find a block instead (or the other way round).
     const int lowest = kMachineTagBase, highest = kMachineTagBase + 6 * kColourTagStep;
-    for (int tag : siblingGroups().back().tags)
+    const std::vector<Siblings> groups = siblingGroups();
+    for (int tag : groups.back().tags)
         EXPECT_TRUE(tag < lowest || tag > highest) << "board-layer tag " << tag << " lies in the colour tags";
     // Every block of a colour keeps below the next colour's machine tag.
     EXPECT_GE(kColourTagStep, kMaxObjects + 1);
