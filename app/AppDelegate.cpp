@@ -5,6 +5,7 @@
 
 #include "app/SplaceScreen.h"
 #include "app/globals.h"
+#include "app/store_keys.h"
 #include "bridge/NativeAdNetwork.h"
 #include "bridge/NativeBridge.h"
 #include "bridge/NativeMethods.h"
@@ -103,7 +104,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     NativeAdNetwork::getInstance();
     NativeAdNetwork::AndroidRewardAdLoad();
     director.setContentScaleFactor(1);
-    NativeBridge::SetUserDefaultFloat("AdScale", 1.0f);
+    NativeBridge::SetUserDefaultFloat(store_key::AdScale, 1.0f);
     isAndroid = true;
     director.runWithScene(SplaceScreen::createScene());
     return true;

@@ -3,6 +3,7 @@
 
 #include "app/globals.h"
 #include "app/screen_support.h"
+#include "app/store_keys.h"
 #include "bridge/NativeAdNetwork.h"
 #include "bridge/NativeBridge.h"
 #include "engine/engine.h"
@@ -25,24 +26,24 @@ bool SplaceScreen::init() {
 }
 
 void SplaceScreen::Load_Launch_Data() {
-    if (!NativeBridge::GetUserDefaultBool("isGameLaunchFirstTime")) {
+    if (!NativeBridge::GetUserDefaultBool(store_key::isGameLaunchFirstTime)) {
         // Same keys and values as ever, but the marker goes last: a kill part-way through
         // leaves the marker unset and the defaults are written again on the next launch.
-        NativeBridge::SetUserDefaultBool("Is_Review_Done", false);
-        NativeBridge::SetUserDefaultBool("FirstTimeRateUs", false);
-        NativeBridge::SetUserDefaultBool("isMUSIC", true);
-        NativeBridge::SetUserDefaultBool("isSFX", true);
-        NativeBridge::SetUserDefaultBool("isVIBRATE", true);
-        NativeBridge::SetUserDefaultInt("Count_Level", 1);
-        NativeBridge::SetUserDefaultInt("Display_Level", 1);
-        NativeBridge::SetUserDefaultInt("Coin_Count", 0);
-        NativeBridge::SetUserDefaultInt("Check_Theam", 1);
-        NativeBridge::SetUserDefaultBool("Is_Demo_Game", true);
-        NativeBridge::SetUserDefaultBool("isGameLaunchFirstTime", true);
+        NativeBridge::SetUserDefaultBool(store_key::Is_Review_Done, false);
+        NativeBridge::SetUserDefaultBool(store_key::FirstTimeRateUs, false);
+        NativeBridge::SetUserDefaultBool(store_key::isMUSIC, true);
+        NativeBridge::SetUserDefaultBool(store_key::isSFX, true);
+        NativeBridge::SetUserDefaultBool(store_key::isVIBRATE, true);
+        NativeBridge::SetUserDefaultInt(store_key::Count_Level, 1);
+        NativeBridge::SetUserDefaultInt(store_key::Display_Level, 1);
+        NativeBridge::SetUserDefaultInt(store_key::Coin_Count, 0);
+        NativeBridge::SetUserDefaultInt(store_key::Check_Theam, 1);
+        NativeBridge::SetUserDefaultBool(store_key::Is_Demo_Game, true);
+        NativeBridge::SetUserDefaultBool(store_key::isGameLaunchFirstTime, true);
     }
-    MUSIC = NativeBridge::GetUserDefaultBool("isMUSIC");
-    SFX = NativeBridge::GetUserDefaultBool("isSFX");
-    VIBRATE = NativeBridge::GetUserDefaultBool("isVIBRATE");
+    MUSIC = NativeBridge::GetUserDefaultBool(store_key::isMUSIC);
+    SFX = NativeBridge::GetUserDefaultBool(store_key::isSFX);
+    VIBRATE = NativeBridge::GetUserDefaultBool(store_key::isVIBRATE);
     eng::audio().playBackgroundMusic("main_bg.mp3", true);
     eng::audio().setBackgroundMusicVolume(0);
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 
+#include "app/node_tags.h"
 #include "engine/geometry.h"
 
 // Screen adaptation (written by the launch hook only).
@@ -52,9 +53,6 @@ std::string makerAppsPageURL();
 constexpr float kDesignWidth = 640.0f;
 constexpr float kDesignHeight = 1136.0f;
 
-// Every screen's main layer carries this tag under its scene, so tools can reach a screen's
-// buttons by a chain of tags ("1/101" is the home screen's play button).
-constexpr int kScreenLayerTag = 1;
 
 // Screen ratios sx, sy: screenSize over the design canvas of its orientation (640 x 1136 or
 // 1136 x 640) per axis; the board, the slide rules and every popup and effect use these.

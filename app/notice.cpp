@@ -1,5 +1,6 @@
 // Show_Notice and Show_Offer: the small notices that tell the player what the game cannot do
 // (see the header).
+#include "app/node_tags.h"
 #include "app/screen_support.h"
 
 namespace {

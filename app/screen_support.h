@@ -56,9 +56,7 @@ void Listen_To_Input(T* layer, eng::TouchListener*& touch, eng::KeyListener*& ke
 // label style on a dark band across the upper third, faded in, held `seconds`, then faded out
 // and removed. Tagged kTagNotice on the scene; a newer notice replaces an older one still
 // showing. Null when no scene is running.
-inline constexpr int kTagNotice = 6490;
 eng::Node* Show_Notice(const std::string& text, float seconds = 3.0f);
 // The same band, kept until the screen closes it, on `parent`, with a button under the text
 // (tagged kTagNoticeButton) when `button` is not empty.
-inline constexpr int kTagNoticeButton = 2;
 eng::Node* Show_Offer(eng::Node* parent, const std::string& text, const std::string& button);

@@ -8,6 +8,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/globals.h"
+#include "app/node_tags.h"
+#include "app/store_keys.h"
 #include "engine/engine.h"
 #include "engine/headless/headless_backend.h"
 #include "play/Play_Area_Demo.h"
@@ -20,14 +22,14 @@ struct Game {
         resetGlobals();
         screenSize = {640, 1136};
         eng::files().addSearchPath(QUILLOR_ASSETS_DIR);
-        eng::store().setBoolForKey("isGameLaunchFirstTime", true);
+        eng::store().setBoolForKey(store_key::isGameLaunchFirstTime, true);
         eng::director().runWithScene(eng::Scene::create());
         eng::director().stepFrame();
     }
     ~Game() { End_Game_Process(); }
     Play_Area_Demo* play() {
-        eng::store().setIntegerForKey("Count_Level", 2);
-        eng::store().setIntegerForKey("Display_Level", 12);
+        eng::store().setIntegerForKey(store_key::Count_Level, 2);
+        eng::store().setIntegerForKey(store_key::Display_Level, 12);
         eng::Scene* scene = Play_Area_Demo::createScene();
         eng::director().replaceScene(scene);
         eng::director().stepFrame();

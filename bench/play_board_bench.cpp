@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/store_keys.h"
 #include "bench/fresh_process.h"
 #include "app/AppDelegate.h"
 #include "app/globals.h"
@@ -43,8 +44,8 @@ double firstOpen(int argc, char** argv) {
     eng::director().runWithScene(eng::Scene::create());
     eng::director().stepFrame();
     const auto t0 = std::chrono::steady_clock::now();
-    eng::store().setIntegerForKey("Count_Level", level);
-    eng::store().setIntegerForKey("Display_Level", level);
+    eng::store().setIntegerForKey(store_key::Count_Level, level);
+    eng::store().setIntegerForKey(store_key::Display_Level, level);
     eng::director().replaceScene(Play_Area_Demo::createScene());
     eng::director().stepFrame();
     const auto t1 = std::chrono::steady_clock::now();
@@ -73,8 +74,8 @@ void BM_OpenLargestLevelWarm(benchmark::State& state) {
     eng::director().runWithScene(eng::Scene::create());
     eng::director().stepFrame();
     for (auto _ : state) {
-        eng::store().setIntegerForKey("Count_Level", level);
-        eng::store().setIntegerForKey("Display_Level", level);
+        eng::store().setIntegerForKey(store_key::Count_Level, level);
+        eng::store().setIntegerForKey(store_key::Display_Level, level);
         eng::director().replaceScene(Play_Area_Demo::createScene());
         eng::director().stepFrame();
     }

@@ -8,7 +8,9 @@
 #include <chrono>
 
 #include "app/AppDelegate.h"
+#include "app/store_keys.h"
 #include "play/level_data.h"
+#include "play/opacity_marks.h"
 #include "tests/play_board_fixture.h"
 
 namespace {
@@ -36,20 +38,20 @@ struct LargestBoard {
         t.robot(1, 1, 3);
         t.robot(3, 2, 4);
         t.robot(2, guardedEnd ? rowEnd : 5, 5);
-        t.play->Total_Moves = 1000;
+        t.play->Level.Total_Moves = 1000;
     }
     // Puts block n back where it started (two positions and the move count).
     void reset(int n, eng::Vec2 home) {
-        t.play->Box_Sprite[n - 1]->setPosition(home);
-        t.play->Box_Dummy[n - 1]->setPosition(home);
-        t.play->Total_Moves = 1000;
+        t.play->Board.Box_Sprite[n - 1]->setPosition(home);
+        t.play->Board.Box_Dummy[n - 1]->setPosition(home);
+        t.play->Level.Total_Moves = 1000;
     }
 };
 
 void swipeOnce(benchmark::State& state, bool guardedEnd, bool useNeighbour) {
     LargestBoard b(guardedEnd);
     const int n = useNeighbour ? b.neighbour : b.mover;
-    b.t.play->Swipe_Direction = rules::kRight;
+    b.t.play->Rules.Swipe_Direction = rules::kRight;
     const eng::Vec2 home = b.t.spriteAt(n);
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -61,7 +63,7 @@ void swipeOnce(benchmark::State& state, bool guardedEnd, bool useNeighbour) {
         b.reset(n, home);
     }
     b.t.play->Check_InterSect(n);
-    if (useNeighbour && b.t.play->Total_Moves != 1000) state.SkipWithError("expected a refunded stop");
+    if (useNeighbour && b.t.play->Level.Total_Moves != 1000) state.SkipWithError("expected a refunded stop");
     state.counters["target"] = 6000;  // ns
 }
 
@@ -83,8 +85,8 @@ void BM_SwipeOnTheLargestShippedLevel(benchmark::State& state) {
         const int size = r.data->Total_Box + r.data->Total_Machine + r.data->Total_Roboat;
         if (size > best) level = n, best = size;
     }
-    eng::store().setIntegerForKey("Count_Level", level);
-    eng::store().setIntegerForKey("Display_Level", level == 6 || level == 10 ? level + 226 : level);
+    eng::store().setIntegerForKey(store_key::Count_Level, level);
+    eng::store().setIntegerForKey(store_key::Display_Level, level == 6 || level == 10 ? level + 226 : level);
     eng::director().runWithScene(Play_Area_Demo::createScene());
     for (int i = 0; i < 90; ++i) eng::director().stepFrame();
     Play_Area_Demo* p = nullptr;
@@ -95,10 +97,10 @@ void BM_SwipeOnTheLargestShippedLevel(benchmark::State& state) {
         return;
     }
     int n = 0, d = 0, steps = -1;
-    for (int b = 1; b <= p->Total_Box; ++b) {
-        if (p->Box_Sprite[b - 1]->getOpacity() != 255) continue;
+    for (int b = 1; b <= p->Level.Total_Box; ++b) {
+        if (p->Board.Box_Sprite[b - 1]->getOpacity() != opacity::kFreeBlock) continue;
         for (int dir = rules::kUp; dir <= rules::kLeft; ++dir) {
-            if (rules::isVerticalDirection(dir) != (p->Box_Up_Down[b - 1] == rules::kVertical)) continue;
+            if (rules::isVerticalDirection(dir) != (p->Level.Box_Up_Down[b - 1] == rules::kVertical)) continue;
             rules::ScanBoard board;
             rules::ScanProbe probe;
             p->Fill_Scan(b, dir, board, probe);
@@ -107,21 +109,21 @@ void BM_SwipeOnTheLargestShippedLevel(benchmark::State& state) {
             if (!cut && r.outcome != rules::ScanOutcome::Robot && r.steps > steps) n = b, d = dir, steps = r.steps;
         }
     }
-    const eng::Vec2 home = p->Box_Sprite[n - 1]->getPosition();
-    p->Swipe_Direction = d;
+    const eng::Vec2 home = p->Board.Box_Sprite[n - 1]->getPosition();
+    p->Rules.Swipe_Direction = d;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         p->Check_InterSect(n);
         const auto t1 = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-        p->Box_Sprite[n - 1]->stopAllActions();
-        p->Box_Sprite[n - 1]->setPosition(home);
-        p->Box_Dummy[n - 1]->setPosition(home);
-        p->Total_Moves = 50;
+        p->Board.Box_Sprite[n - 1]->stopAllActions();
+        p->Board.Box_Sprite[n - 1]->setPosition(home);
+        p->Board.Box_Dummy[n - 1]->setPosition(home);
+        p->Level.Total_Moves = 50;
         eng::director().stepFrame();
     }
-    state.SetLabel(eng::format("level %d: %d blocks, %d machines, %d robots; block %d walks %d cells", level, p->Total_Box,
-                               p->Total_Machine, p->Total_Roboat, n, steps));
+    state.SetLabel(eng::format("level %d: %d blocks, %d machines, %d robots; block %d walks %d cells", level, p->Level.Total_Box,
+                               p->Level.Total_Machine, p->Level.Total_Roboat, n, steps));
     state.counters["target"] = 6000;  // ns
     End_Game_Process();
 }

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "app/globals.h"
+#include "app/store_keys.h"
 #include "bridge/NativeBridge.h"
 #include "engine/engine.h"
 #include "host/host.h"
@@ -79,10 +80,10 @@ std::vector<std::string> Load_Ad_Sequence(const std::string& countKey, const cha
 
 bool NativeAdNetwork::init() {
     if (!eng::Layer::init()) return false;
-    int interval = NativeBridge::GetUserDefaultInt("SECOND_AFTER_AD");
+    int interval = NativeBridge::GetUserDefaultInt(store_key::SECOND_AFTER_AD);
     if (interval < 1) {
         SECOND_AFTER_AD = 5;
-        NativeBridge::SetUserDefaultInt("SECOND_AFTER_AD", SECOND_AFTER_AD);
+        NativeBridge::SetUserDefaultInt(store_key::SECOND_AFTER_AD, SECOND_AFTER_AD);
     } else {
         SECOND_AFTER_AD = interval;
     }
@@ -94,15 +95,15 @@ bool NativeAdNetwork::init() {
 }
 
 void NativeAdNetwork::BennerAdSetSequence() {
-    BannerAd = Load_Ad_Sequence("BannerAdUserDefalt", "bannerAd_%d", {kAdmob});
+    BannerAd = Load_Ad_Sequence(store_key::BannerAdUserDefalt, store_key::bannerAd_N, {kAdmob});
 }
 
 void NativeAdNetwork::FullAdSetSequence() {
-    FullAd = Load_Ad_Sequence("FullAdUserDefalt", "FullAd_%d", {kAdmob, kUnity});
+    FullAd = Load_Ad_Sequence(store_key::FullAdUserDefalt, store_key::FullAd_N, {kAdmob, kUnity});
 }
 
 void NativeAdNetwork::RewardAdSetSequence() {
-    RewardAd = Load_Ad_Sequence("RewardAdUserDefalt", "RewardAd_%d", {kAdmob, kUnity});
+    RewardAd = Load_Ad_Sequence(store_key::RewardAdUserDefalt, store_key::RewardAd_N, {kAdmob, kUnity});
 }
 
 // --- host preloads and queries ----------------------------------------------------------------
@@ -263,7 +264,7 @@ void NativeAdNetwork::resetViewScale() {
     getInstance();
     eng::Scene* scene = eng::director().getRunningScene();
     if (!scene) return;  // mid-transition: the next scene starts unscaled anyway
-    scene->runAction(eng::scaleTo(0.05f, 1.0f, NativeBridge::GetUserDefaultFloat("AdScale")));
+    scene->runAction(eng::scaleTo(0.05f, 1.0f, NativeBridge::GetUserDefaultFloat(store_key::AdScale)));
 }
 
 std::string Analytics_Event_Name(const std::string& text, bool android, bool amazon, bool test) {

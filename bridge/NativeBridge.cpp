@@ -3,6 +3,7 @@
 
 #include "app/globals.h"
 #include "app/screen_support.h"
+#include "app/store_keys.h"
 #include "engine/engine.h"
 #include "host/host.h"
 #include "play/outcome_rules.h"
@@ -96,18 +97,18 @@ void NativeBridge::SoundOff() {
 }
 
 int Refresh_Count_Level() {
-    int level = NativeBridge::GetUserDefaultInt("Count_Level");
+    int level = NativeBridge::GetUserDefaultInt(store_key::Count_Level);
     if (level == 138) {
         level = 50;
-        NativeBridge::SetUserDefaultInt("Count_Level", level);
+        NativeBridge::SetUserDefaultInt(store_key::Count_Level, level);
     }
     Which_Level = level;
     return level;
 }
 
 int Advance_Count_Bg() {
-    int bg = outcome::addToCounter(NativeBridge::GetUserDefaultInt("Count_Bg"), 1);
+    int bg = outcome::addToCounter(NativeBridge::GetUserDefaultInt(store_key::Count_Bg), 1);
     if (bg == 3) bg = 1;
-    NativeBridge::SetUserDefaultInt("Count_Bg", bg);
+    NativeBridge::SetUserDefaultInt(store_key::Count_Bg, bg);
     return bg;
 }

@@ -3,6 +3,7 @@
 #include "bridge/NativeMethods.h"
 
 #include "app/globals.h"
+#include "app/store_keys.h"
 #include "bridge/NativeAdNetwork.h"
 #include "bridge/NativeBridge.h"
 #include "engine/engine.h"
@@ -37,7 +38,7 @@ std::vector<host::NativeMethod> Native_Method_Table() {
     });
     add("AppActivity", "IsReviewDone", "(Z)V", [](const Args& a) {
         NativeBridge::getInstance();
-        NativeBridge::SetUserDefaultBool("Is_Review_Done", argBool(a));
+        NativeBridge::SetUserDefaultBool(store_key::Is_Review_Done, argBool(a));
     });
     add("AppActivity", "shareComplate", "()V", [](const Args&) { NativeBridge::getInstance(); });
 
@@ -58,12 +59,12 @@ std::vector<host::NativeMethod> Native_Method_Table() {
         NativeAdNetwork::getInstance();
         int kind = argInt(a);
         if (kind == 1 || kind == 2)
-            eng::log("Cur View Scale %f", static_cast<double>(NativeBridge::GetUserDefaultFloat("AdScale")));
+            eng::log("Cur View Scale %f", static_cast<double>(NativeBridge::GetUserDefaultFloat(store_key::AdScale)));
     });
     add("VireoActivity", "bannerAdScaleFaild", "()V", [](const Args&) {
         NativeAdNetwork::getInstance();
-        if (NativeBridge::GetUserDefaultFloat("AdScale") != 1.0f) {
-            NativeBridge::SetUserDefaultFloat("AdScale", 1.0f);
+        if (NativeBridge::GetUserDefaultFloat(store_key::AdScale) != 1.0f) {
+            NativeBridge::SetUserDefaultFloat(store_key::AdScale, 1.0f);
             NativeAdNetwork::resetViewScale();
         }
     });

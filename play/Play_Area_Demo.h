@@ -1,14 +1,18 @@
 // Play_Area_Demo: the play screen — the level's data, every board sprite, the HUD, the booster
 // buttons, the input listeners and the in-level popups. This header declares the class and all
-// its fields once; the member functions live in one source file per behaviour (named below).
-// Depends on the engine layer, the shared globals and the effects helper.
+// its fields once, grouped by what they serve (Stage, Hud, Level, Board, Rules, Boosters, Hints,
+// one group per popup, Coins); the member functions live in one source file per behaviour (named
+// below). Depends on the engine layer, the shared globals and the effects helper.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "app/node_tags.h"
 #include "effects/GameHelper.h"
 #include "engine/engine.h"
+#include "play/board_limits.h"
+#include "play/opacity_marks.h"
 #include "play/popup_layout.h"
 
 namespace rules {
@@ -16,19 +20,9 @@ struct ScanBoard;
 struct ScanProbe;
 }  // namespace rules
 
-// Tags of the top panel and its settings button under the play layer, so tools and tests can
-// reach them ("1/301/302" from the scene).
-inline constexpr int kTagUpperPanel = 301;
-inline constexpr int kTagUpperSetting = 302;
-inline constexpr int kTagUpperPanelBackdrop = 303;  // the panel's band run on to the screen's edges
-inline constexpr int kTagUpperPanelAbove = 304;     // its top colour up to the screen's top edge
-
 class Play_Area_Demo : public eng::Layer {
 public:
-    // Hard limits of one level: squares, blocks, machines and robots each.
-    static constexpr int kMaxObjects = 100;
-    static constexpr int kMaxChains = 10;  // chain slots per chained block
-    static constexpr int kCoinFlight = 12;
+    static constexpr int kCoinFlight = 12;  // coins in each coin flight
 
     // --- creation, set-up, input switches (play_setup.cpp) -------------------------------------
     static eng::Scene* createScene();
@@ -42,7 +36,7 @@ public:
     // and the key) when the level is unusable, and then nothing of the board is built.
     bool Read_Plist_Data();
     // True once Read_Plist_Data found the level complete and the board lists long enough.
-    bool Level_Usable() const { return Level_Is_Usable; }
+    bool Level_Usable() const { return Level.Level_Is_Usable; }
     // An unusable level: log it and go back to the home screen.
     void Leave_Unusable_Level();
 
@@ -154,7 +148,7 @@ public:
     bool Setting_Touch(eng::Vec2 layerPoint);
     void Free_Coin_Video_Paid();
     void Open_Store_Page();
-    void Open_Shop();  // the shop panel over the scene, tagged outcome::kTagShop
+    void Open_Shop();  // the shop panel over the scene, tagged kTagShopPanel
     void Go_Home(float delay);  // the home screen after `delay`, through a 0.2 s fade
     // Shared popup pieces (popup_parts.cpp).
     static eng::Vec2 Design_Point(float x, float y);  // (x·sx, y·sy)
@@ -192,156 +186,213 @@ public:
     void Show_Coin_Balance(eng::Label* label, bool narrowWhenWide);
 
     // ============================================================================================
-    // Fields, in declaration order. Everything starts zeroed; init gives the first values.
+    // Fields, grouped by what they serve; each group keeps the fields' own names and order.
+    // Everything starts zeroed; init gives the first values.
     // ============================================================================================
-    GameHelper* Game_Helper = nullptr;
-    eng::Layer* Board_Layer = nullptr;
-    eng::Sprite* Background_Sprite = nullptr;
-    eng::Size Visible_Size;
-    eng::ColorLayer* Black_Bar_Layer = nullptr;
-    eng::Sprite* Upper_Setting_Button = nullptr;
-    eng::Sprite* Upper_Panel = nullptr;
-    eng::Sprite* Upper_Coin_Icon = nullptr;
-    eng::Sprite* Upper_Level_Panel = nullptr;
-    eng::Sprite* Upper_Move_Panel = nullptr;
-    eng::Label* Coin_Label = nullptr;
-    eng::Label* Level_Label = nullptr;
-    eng::Label* Move_Label = nullptr;
-    int Hint_State = 0;
-    int Box_Diff = 0;  // the scene's copy; the geometry layer keeps the global ::Box_Diff
-    float Square_Scale = 0;
-    int Booster_Price[2] = {};
-    eng::Sprite* Booster_Button[2] = {};
-    eng::Label* Booster_Price_Label[2] = {};
-    eng::Label* Booster_Lock_Label[2] = {};
-    eng::Sprite* Hint_Hand = nullptr;
-    eng::Sprite* Bomb_Tutorial_Dimmer = nullptr;
-    eng::Sprite* Bomb_Tutorial_Focus = nullptr;
-    eng::Sprite* Bomb_Tutorial_Ring = nullptr;
-    eng::Sprite* Eater_Tutorial_Dimmer = nullptr;
-    eng::Sprite* Eater_Tutorial_Focus = nullptr;
-    eng::Sprite* Eater_Tutorial_Ring = nullptr;
-    int Total_Square = 0, Total_Machine = 0, Total_Box = 0, Total_Moves = 0, Total_Roboat = 0;
-    bool Is_Roboat_View = false, Is_Lock_View = false;
-    eng::Label* Square_Number_Label[kMaxObjects] = {};
-    eng::Sprite* Square_Sprite[kMaxObjects] = {};
-    eng::Sprite* Roboat_Sprite[kMaxObjects] = {};
-    eng::Sprite* Roboat_Dummy[kMaxObjects] = {};
-    eng::ProgressBar* Box_Sprite[kMaxObjects] = {};
-    eng::Sprite* Box_Dummy[kMaxObjects] = {};
-    eng::Sprite* Machine_Sprite[kMaxObjects] = {};
-    eng::Sprite* Machine_Anim_Sprite[kMaxObjects] = {};
-    eng::Sprite* Machine_Top_Sprite[kMaxObjects] = {};
-    eng::Animation* Machine_Animation[kMaxObjects] = {};  // retained by the scene
-    eng::Sprite* Key_Icon_Sprite[kMaxObjects] = {};                // [block number − 1]
-    eng::Sprite* Chain_Sprite[kMaxObjects][kMaxChains] = {};       // [block number][chain index]
-    eng::Sprite* Lock_Sprite[kMaxObjects][kMaxChains] = {};        // [block number][chain index]
 
-    // --- rule state: block selection and sliding ----------------------------------------------
-    int Selected_Box = 0;
-    eng::Vec2 Touch_Start;
-    int Swipe_Direction = 0;
-    float Slide_Duration = 0;
-    // --- rule state: machines ------------------------------------------------------------------
-    int Keys_Collected = 0;
-    // --- rule state: robots --------------------------------------------------------------------
-    int Roboat_Step[4] = {};
-    // --- rule state: boosters ------------------------------------------------------------------
-    bool Jelly_Bomb_Mode = false;
-    bool Box_Eater_Mode = false;
-    int Raw_Side = 0;
-    eng::Sprite* Raw_Cutter_Sprite = nullptr;
-    eng::Sprite* Raw_Cutter_Probe = nullptr;
-    std::vector<int> Raw_Square_List;
-    std::vector<int> Raw_Box_List;
-    bool Raw_Sweep_Active = false;
-    unsigned Machine_Sound_Id = 0;
-    // --- rule state: frame update and level end ------------------------------------------------
-    bool Level_Complete_Opened = false;  // this scene has scheduled its level-complete popup
+    // The scene's frame: the layers everything hangs on, and the input listeners.
+    struct Stage_Fields {
+        GameHelper* Game_Helper = nullptr;
+        eng::Layer* Board_Layer = nullptr;
+        eng::Sprite* Background_Sprite = nullptr;
+        eng::Size Visible_Size;
+        eng::ColorLayer* Black_Bar_Layer = nullptr;
+        eng::TouchListener* Touch_Listener = nullptr;
+        eng::KeyListener* Key_Listener = nullptr;
+    };
+    Stage_Fields Stage;
 
-    std::vector<int> Machine_Split_Count, Machine_Color, Machine_Color_Double;
-    std::vector<bool> Machine_Double;
-    std::vector<int> Box_Color, Box_Is_Single, Box_Up_Down;
-    std::vector<int> Roboat_Machine_Value, Roboat_Machine_Pos_Start, Roboat_Machine_Pos_End;
-    std::vector<int> Box_Key_Grid, Box_Chain_Grid;
-    int Chain_Count[kMaxObjects] = {};
-    bool Board_Ready = false;
-    int Box_Tag_Counter[6] = {};
-    std::vector<std::string> Machine_Tag_Base;
-    float Flipped_Square_X[kMaxObjects] = {};
-    float Flipped_Box_X[kMaxObjects] = {};
-    float Flipped_Machine_X[kMaxObjects] = {};
-    float Flip_Min_Max[6] = {};
-    bool Is_Flipped = false;
+    // The top panel: the settings button and the coin, level and moves boxes with their labels.
+    struct Hud_Fields {
+        eng::Sprite* Upper_Setting_Button = nullptr;
+        eng::Sprite* Upper_Panel = nullptr;
+        eng::Sprite* Upper_Coin_Icon = nullptr;
+        eng::Sprite* Upper_Level_Panel = nullptr;
+        eng::Sprite* Upper_Move_Panel = nullptr;
+        eng::Label* Coin_Label = nullptr;
+        eng::Label* Level_Label = nullptr;
+        eng::Label* Move_Label = nullptr;
+    };
+    Hud_Fields Hud;
 
-    // --- popup nodes: level complete -----------------------------------------------------------
-    eng::Layer* Complete_Layer = nullptr;
-    int32_t Level_Reward_Coins = 0;
-    bool Video_Reward_Taken = false;
-    eng::Sprite* Complete_Coin_Panel = nullptr;
-    eng::Label* Complete_Reward_Label = nullptr;
-    eng::Sprite* Complete_Coin_Button = nullptr;
-    eng::Sprite* Complete_Continue_Button = nullptr;
-    eng::Sprite* Complete_Coin_Icon = nullptr;
-    eng::Label* Complete_Coin_Label = nullptr;
-    // Set when this scene opened its level-complete popup: no second end popup in this scene.
-    bool Level_Complete_Shown = false;
-    // --- popup nodes: out of moves -------------------------------------------------------------
-    eng::Layer* Out_Of_Move_Layer = nullptr;
-    int32_t Move_Price = 0;
-    eng::Sprite* Out_Of_Move_Dimmer = nullptr;
-    eng::Sprite* Out_Of_Move_Close_Button = nullptr;
-    eng::Sprite* Out_Of_Move_Coin_Button = nullptr;
-    eng::Sprite* Out_Of_Move_Video_Button = nullptr;
-    eng::Sprite* Out_Of_Move_Coin_Icon = nullptr;
-    eng::Label* Out_Of_Move_Coin_Label = nullptr;
-    // --- popup nodes: free coins, video error, rate us, settings -------------------------------
-    eng::Layer* Free_Coin_Layer = nullptr;
-    eng::Sprite* Free_Coin_Dimmer = nullptr;
-    eng::Sprite* Free_Coin_Panel = nullptr;
-    eng::Label* Free_Coin_Amount_Label = nullptr;
-    eng::Sprite* Free_Coin_Video_Button = nullptr;
-    eng::Sprite* Free_Coin_Close_Button = nullptr;
-    eng::Sprite* Free_Coin_Coin_Icon = nullptr;
-    eng::Label* Free_Coin_Coin_Label = nullptr;
-    int32_t Free_Coin_Reward = 0;
+    // The level as Read_Plist_Data found it; Total_Moves counts down during play.
+    struct Level_Fields {
+        int Box_Diff = 0;  // the scene's copy; the geometry layer keeps the global ::Box_Diff
+        float Square_Scale = 0;
+        int Total_Square = 0, Total_Machine = 0, Total_Box = 0, Total_Moves = 0, Total_Roboat = 0;
+        bool Is_Roboat_View = false, Is_Lock_View = false;
+        std::vector<int> Machine_Split_Count, Machine_Color, Machine_Color_Double;
+        std::vector<bool> Machine_Double;
+        std::vector<int> Box_Color, Box_Is_Single, Box_Up_Down;
+        std::vector<int> Roboat_Machine_Value, Roboat_Machine_Pos_Start, Roboat_Machine_Pos_End;
+        std::vector<int> Box_Key_Grid, Box_Chain_Grid;
+        int Chain_Count[kMaxObjects] = {};
+        // The level's data is complete and every board list long enough.
+        bool Level_Is_Usable = false;
+    };
+    Level_Fields Level;
+
+    // The board's sprites (object k at index k − 1), its tags and its mirroring.
+    struct Board_Fields {
+        eng::Label* Square_Number_Label[kMaxObjects] = {};
+        eng::Sprite* Square_Sprite[kMaxObjects] = {};
+        eng::Sprite* Roboat_Sprite[kMaxObjects] = {};
+        eng::Sprite* Roboat_Dummy[kMaxObjects] = {};
+        eng::ProgressBar* Box_Sprite[kMaxObjects] = {};
+        eng::Sprite* Box_Dummy[kMaxObjects] = {};
+        eng::Sprite* Machine_Sprite[kMaxObjects] = {};
+        eng::Sprite* Machine_Anim_Sprite[kMaxObjects] = {};
+        eng::Sprite* Machine_Top_Sprite[kMaxObjects] = {};
+        eng::Animation* Machine_Animation[kMaxObjects] = {};  // retained by the scene
+        eng::Sprite* Key_Icon_Sprite[kMaxObjects] = {};                // [block number − 1]
+        eng::Sprite* Chain_Sprite[kMaxObjects][kMaxChains] = {};       // [block number][chain index]
+        eng::Sprite* Lock_Sprite[kMaxObjects][kMaxChains] = {};        // [block number][chain index]
+        bool Board_Ready = false;
+        int Box_Tag_Counter[6] = {};
+        std::vector<std::string> Machine_Tag_Base;
+        float Flipped_Square_X[kMaxObjects] = {};
+        float Flipped_Box_X[kMaxObjects] = {};
+        float Flipped_Machine_X[kMaxObjects] = {};
+        float Flip_Min_Max[6] = {};
+        bool Is_Flipped = false;
+    };
+    Board_Fields Board;
+
+    // The play rules' own state: block selection and sliding, keys, robots, the level end.
+    struct Rule_Fields {
+        int Selected_Box = 0;
+        eng::Vec2 Touch_Start;
+        int Swipe_Direction = 0;
+        float Slide_Duration = 0;
+        int Keys_Collected = 0;
+        int Roboat_Step[4] = {};
+        bool Level_Complete_Opened = false;  // this scene has scheduled its level-complete popup
+    };
+    Rule_Fields Rules;
+
+    // The two boosters (index 0 Jelly Bomb, 1 Box Eater): buttons, info bubbles, armed modes
+    // and the Box Eater's sweep.
+    struct Booster_Fields {
+        int Booster_Price[2] = {};
+        eng::Sprite* Booster_Button[2] = {};
+        eng::Label* Booster_Price_Label[2] = {};
+        eng::Label* Booster_Lock_Label[2] = {};
+        eng::Sprite* Booster_Info_Popup[2] = {};
+        eng::Label* Booster_Title_Label[2] = {};
+        eng::Label* Booster_Info_Label[2] = {};
+        bool Jelly_Bomb_Mode = false;
+        bool Box_Eater_Mode = false;
+        int Raw_Side = 0;
+        eng::Sprite* Raw_Cutter_Sprite = nullptr;
+        eng::Sprite* Raw_Cutter_Probe = nullptr;
+        std::vector<int> Raw_Square_List;
+        std::vector<int> Raw_Box_List;
+        bool Raw_Sweep_Active = false;
+        unsigned Machine_Sound_Id = 0;
+    };
+    Booster_Fields Boosters;
+
+    // The level-1 hand and the booster tutorials of levels 6 and 10.
+    struct Hint_Fields {
+        int Hint_State = 0;
+        eng::Sprite* Hint_Hand = nullptr;
+        eng::Sprite* Bomb_Tutorial_Dimmer = nullptr;
+        eng::Sprite* Bomb_Tutorial_Focus = nullptr;
+        eng::Sprite* Bomb_Tutorial_Ring = nullptr;
+        eng::Sprite* Eater_Tutorial_Dimmer = nullptr;
+        eng::Sprite* Eater_Tutorial_Focus = nullptr;
+        eng::Sprite* Eater_Tutorial_Ring = nullptr;
+    };
+    Hint_Fields Hints;
+
+    // --- popups: each popup's nodes, and what it decided ------------------------------------------
+    struct Complete_Fields {
+        eng::Layer* Complete_Layer = nullptr;
+        int32_t Level_Reward_Coins = 0;
+        bool Video_Reward_Taken = false;
+        eng::Sprite* Complete_Coin_Panel = nullptr;
+        eng::Label* Complete_Reward_Label = nullptr;
+        eng::Sprite* Complete_Coin_Button = nullptr;
+        eng::Sprite* Complete_Continue_Button = nullptr;
+        eng::Sprite* Complete_Coin_Icon = nullptr;
+        eng::Label* Complete_Coin_Label = nullptr;
+        // Set when this scene opened its level-complete popup: no second end popup in this scene.
+        bool Level_Complete_Shown = false;
+    };
+    Complete_Fields Complete;
+
+    struct Out_Of_Move_Fields {
+        eng::Layer* Out_Of_Move_Layer = nullptr;
+        int32_t Move_Price = 0;
+        eng::Sprite* Out_Of_Move_Dimmer = nullptr;
+        eng::Sprite* Out_Of_Move_Close_Button = nullptr;
+        eng::Sprite* Out_Of_Move_Coin_Button = nullptr;
+        eng::Sprite* Out_Of_Move_Video_Button = nullptr;
+        eng::Sprite* Out_Of_Move_Coin_Icon = nullptr;
+        eng::Label* Out_Of_Move_Coin_Label = nullptr;
+    };
+    Out_Of_Move_Fields Out_Of_Move;
+
+    struct Free_Coin_Fields {
+        eng::Layer* Free_Coin_Layer = nullptr;
+        eng::Sprite* Free_Coin_Dimmer = nullptr;
+        eng::Sprite* Free_Coin_Panel = nullptr;
+        eng::Label* Free_Coin_Amount_Label = nullptr;
+        eng::Sprite* Free_Coin_Video_Button = nullptr;
+        eng::Sprite* Free_Coin_Close_Button = nullptr;
+        eng::Sprite* Free_Coin_Coin_Icon = nullptr;
+        eng::Label* Free_Coin_Coin_Label = nullptr;
+        int32_t Free_Coin_Reward = 0;
+    };
+    Free_Coin_Fields Free_Coin;
+
     // The popup whose video button made the pending rewarded-video request, and that request.
-    int Reward_Asker_Tag = 0;
-    uint64_t Reward_Asker_Request = 0;
-    eng::Layer* Video_Error_Layer = nullptr;
-    eng::Sprite* Video_Error_Dimmer = nullptr;
-    eng::Sprite* Video_Error_Panel = nullptr;
-    eng::Sprite* Video_Error_Okay_Button = nullptr;
-    eng::Layer* Rate_Us_Layer = nullptr;
-    eng::Sprite* Rate_Us_Dimmer = nullptr;
-    eng::Sprite* Rate_Us_Panel = nullptr;
-    eng::Sprite* Rate_Us_Close_Button = nullptr;
-    eng::Sprite* Rate_Us_Rate_Button = nullptr;
-    eng::Layer* Setting_Layer = nullptr;
-    eng::Sprite* Setting_Dimmer = nullptr;
-    eng::Sprite* Setting_Panel_Sprite = nullptr;
-    eng::Sprite* Setting_Close_Button = nullptr;
-    eng::Sprite* Setting_Music_Button = nullptr;
-    eng::Sprite* Setting_Sfx_Button = nullptr;
-    eng::Sprite* Setting_Vibrate_Button = nullptr;
-    eng::Sprite* Setting_Store_Button = nullptr;
-    eng::Sprite* Setting_Rate_Button = nullptr;
-    eng::Sprite* Setting_Home_Button = nullptr;
-    // --- popup nodes: coin flights -------------------------------------------------------------
-    eng::Sprite* Coin_Fly_Sprite[kCoinFlight] = {};
-    eng::Vec2 Coin_Fly_Point[kCoinFlight];
-    eng::Sprite* Coin_Spend_Sprite[kCoinFlight] = {};
-    eng::Vec2 Coin_Spend_Point[kCoinFlight];
-    bool Coin_Overlap = false, Coin_Overlap_2 = false;
+    struct Reward_Video_Fields {
+        int Reward_Asker_Tag = 0;
+        uint64_t Reward_Asker_Request = 0;
+    };
+    Reward_Video_Fields Reward_Video;
 
-    eng::Sprite* Booster_Info_Popup[2] = {};
-    eng::Label* Booster_Title_Label[2] = {};
-    eng::Label* Booster_Info_Label[2] = {};
-    eng::TouchListener* Touch_Listener = nullptr;
-    eng::KeyListener* Key_Listener = nullptr;
+    struct Video_Error_Fields {
+        eng::Layer* Video_Error_Layer = nullptr;
+        eng::Sprite* Video_Error_Dimmer = nullptr;
+        eng::Sprite* Video_Error_Panel = nullptr;
+        eng::Sprite* Video_Error_Okay_Button = nullptr;
+    };
+    Video_Error_Fields Video_Error;
 
-    // Set by Read_Plist_Data: the level's data is complete and every board list long enough.
-    bool Level_Is_Usable = false;
+    struct Rate_Us_Fields {
+        eng::Layer* Rate_Us_Layer = nullptr;
+        eng::Sprite* Rate_Us_Dimmer = nullptr;
+        eng::Sprite* Rate_Us_Panel = nullptr;
+        eng::Sprite* Rate_Us_Close_Button = nullptr;
+        eng::Sprite* Rate_Us_Rate_Button = nullptr;
+    };
+    Rate_Us_Fields Rate_Us;
+
+    struct Setting_Fields {
+        eng::Layer* Setting_Layer = nullptr;
+        eng::Sprite* Setting_Dimmer = nullptr;
+        eng::Sprite* Setting_Panel_Sprite = nullptr;
+        eng::Sprite* Setting_Close_Button = nullptr;
+        eng::Sprite* Setting_Music_Button = nullptr;
+        eng::Sprite* Setting_Sfx_Button = nullptr;
+        eng::Sprite* Setting_Vibrate_Button = nullptr;
+        eng::Sprite* Setting_Store_Button = nullptr;
+        eng::Sprite* Setting_Rate_Button = nullptr;
+        eng::Sprite* Setting_Home_Button = nullptr;
+    };
+    Setting_Fields Setting;
+
+    // The coin flights: the gain flight to the top panel and the spend flight out of it.
+    struct Coin_Flight_Fields {
+        eng::Sprite* Coin_Fly_Sprite[kCoinFlight] = {};
+        eng::Vec2 Coin_Fly_Point[kCoinFlight];
+        eng::Sprite* Coin_Spend_Sprite[kCoinFlight] = {};
+        eng::Vec2 Coin_Spend_Point[kCoinFlight];
+        bool Coin_Overlap = false, Coin_Overlap_2 = false;
+    };
+    Coin_Flight_Fields Coins;
 
 protected:
     Play_Area_Demo() = default;

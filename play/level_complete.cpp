@@ -3,6 +3,8 @@
 // continue button that builds the next level's play scene.
 // Depends on the play scene, outcome_rules, NativeBridge, NativeAdNetwork and the effects helper.
 #include "app/globals.h"
+#include "app/node_tags.h"
+#include "app/store_keys.h"
 #include "bridge/NativeAdNetwork.h"
 #include "bridge/NativeBridge.h"
 #include "play/Play_Area_Demo.h"
@@ -11,23 +13,23 @@
 void Play_Area_Demo::Level_Complated_Popup() {
     // One end popup per scene: a later level-end test (after a Box Eater on a board left live by
     // a failed bonus video) must not count the level and pay its reward a second time.
-    if (Level_Complete_Shown || Is_Popup_Open(outcome::kTagLevelComplete)) return;
-    Level_Complete_Shown = true;
+    if (Complete.Level_Complete_Shown || Is_Popup_Open(kTagLevelComplete)) return;
+    Complete.Level_Complete_Shown = true;
 
-    const int level = NativeBridge::GetUserDefaultInt("Display_Level");
-    const int oldCoins = NativeBridge::GetUserDefaultInt("Coin_Count");
-    Level_Reward_Coins = outcome::levelRewardCoins(level, eng::randomU32());
+    const int level = NativeBridge::GetUserDefaultInt(store_key::Display_Level);
+    const int oldCoins = NativeBridge::GetUserDefaultInt(store_key::Coin_Count);
+    Complete.Level_Reward_Coins = outcome::levelRewardCoins(level, eng::randomU32());
     // The three counters are written back to back before anything is built, so an interrupted
     // run never leaves the shown level behind the played one.
-    NativeBridge::AddUserDefaultInt("Count_Level", 1);
-    NativeBridge::AddUserDefaultInt("Coin_Count", Level_Reward_Coins);
-    NativeBridge::AddUserDefaultInt("Display_Level", 1);
+    NativeBridge::AddUserDefaultInt(store_key::Count_Level, 1);
+    NativeBridge::AddUserDefaultInt(store_key::Coin_Count, Complete.Level_Reward_Coins);
+    NativeBridge::AddUserDefaultInt(store_key::Display_Level, 1);
 
-    Complete_Layer = Open_Popup_Layer(outcome::kTagLevelComplete, outcome::kZLevelComplete);
-    eng::Layer* layer = Complete_Layer;
+    Complete.Complete_Layer = Open_Popup_Layer(kTagLevelComplete, outcome::kZLevelComplete);
+    eng::Layer* layer = Complete.Complete_Layer;
     Add_Dimmer(layer);
     namespace L = popup_layout::complete;
-    Add_Popup_Sprite(layer, L::kBox, outcome::kPanel);
+    Add_Popup_Sprite(layer, L::kBox, kTagPopupPanel);
     eng::Sprite* rays = Add_Popup_Sprite(layer, L::kRays);
     eng::Sprite* banner = Add_Popup_Sprite(layer, L::kBanner);
     eng::Sprite* reward = Add_Popup_Sprite(layer, L::kReward);
@@ -37,38 +39,38 @@ void Play_Area_Demo::Level_Complated_Popup() {
                             levelPanel->getContentSize().height * L::kLevelText.y);
     levelPanel->addChild(levelLabel);
 
-    Complete_Coin_Panel = Add_Popup_Sprite(layer, L::kCoinPanel, outcome::kCoinPanel);
-    Complete_Reward_Label = Make_Label(eng::format("+%d", Level_Reward_Coins), L::kRewardText);
-    Complete_Reward_Label->setAnchorPoint({0, 0.5f});
-    Complete_Reward_Label->setPosition(Complete_Coin_Panel->getContentSize().width * L::kRewardText.x,
-                                       Complete_Coin_Panel->getContentSize().height * L::kRewardText.y);
-    Complete_Coin_Panel->addChild(Complete_Reward_Label, 0, outcome::kRewardLabel);
+    Complete.Complete_Coin_Panel = Add_Popup_Sprite(layer, L::kCoinPanel, kCoinPanel);
+    Complete.Complete_Reward_Label = Make_Label(eng::format("+%d", Complete.Level_Reward_Coins), L::kRewardText);
+    Complete.Complete_Reward_Label->setAnchorPoint({0, 0.5f});
+    Complete.Complete_Reward_Label->setPosition(Complete.Complete_Coin_Panel->getContentSize().width * L::kRewardText.x,
+                                       Complete.Complete_Coin_Panel->getContentSize().height * L::kRewardText.y);
+    Complete.Complete_Coin_Panel->addChild(Complete.Complete_Reward_Label, 0, kRewardLabel);
 
-    Complete_Coin_Button = Add_Popup_Sprite(layer, L::kCoinButton, outcome::kButtonVideo);
-    Complete_Continue_Button = Add_Popup_Sprite(layer, L::kContinueButton, outcome::kButtonContinue);
-    Complete_Coin_Icon = Add_Coin_Counter(layer, Design_Point(L::kCoinCounter.x, L::kCoinCounter.y), oldCoins,
-                                          L::kCoinText, true, &Complete_Coin_Label);
+    Complete.Complete_Coin_Button = Add_Popup_Sprite(layer, L::kCoinButton, kButtonVideo);
+    Complete.Complete_Continue_Button = Add_Popup_Sprite(layer, L::kContinueButton, kButtonContinue);
+    Complete.Complete_Coin_Icon = Add_Coin_Counter(layer, Design_Point(L::kCoinCounter.x, L::kCoinCounter.y), oldCoins,
+                                          L::kCoinText, true, &Complete.Complete_Coin_Label);
 
     Pop_In(rays, 0.2f, eng::callFunc([rays] { rays->runAction(eng::repeatForever(eng::rotateBy(12, -720))); }));
     Pop_In(banner, 0.25f);
     Pop_In(reward, 0.3f);
     Pop_In(levelPanel, 0.35f);
-    Pop_In(Complete_Coin_Panel, 0.4f);
-    eng::Sprite* coinButton = Complete_Coin_Button;
+    Pop_In(Complete.Complete_Coin_Panel, 0.4f);
+    eng::Sprite* coinButton = Complete.Complete_Coin_Button;
     Pop_In(coinButton, 0.45f, eng::callFunc([coinButton] { GameHelper::Scale_in_out_Speed_Scale(coinButton, 0.9f, 0.9f); }));
-    Pop_In(Complete_Continue_Button, 0.5f);
-    Pop_In(Complete_Coin_Icon, 0.15f);
+    Pop_In(Complete.Complete_Continue_Button, 0.5f);
+    Pop_In(Complete.Complete_Coin_Icon, 0.15f);
 
     eng::ParticleSystem* celebration = eng::ParticleSystem::create("full_particle.plist");
     celebration->setPosition(Design_Point(320, 1300));
     celebration->setScale(screenRatioX(), screenRatioY());
     layer->addChild(celebration);
 
-    const outcome::AfterLevel next = outcome::afterLevelComplete(level, NativeBridge::GetUserDefaultBool("FirstTimeRateUs"));
-    if (next != outcome::AfterLevel::Nothing && Background_Sprite) {
+    const outcome::AfterLevel next = outcome::afterLevelComplete(level, NativeBridge::GetUserDefaultBool(store_key::FirstTimeRateUs));
+    if (next != outcome::AfterLevel::Nothing && Stage.Background_Sprite) {
         // Runs on the background so that touches wait for it (the dispatch ignores them meanwhile).
-        Background_Sprite->stopAllActions();
-        Background_Sprite->runAction(eng::sequence({eng::delay(outcome::afterLevelDelay(next)), eng::callFunc([this, next] {
+        Stage.Background_Sprite->stopAllActions();
+        Stage.Background_Sprite->runAction(eng::sequence({eng::delay(outcome::afterLevelDelay(next)), eng::callFunc([this, next] {
             if (next == outcome::AfterLevel::RateUs)
                 Create_Rate_Us();
             else
@@ -81,22 +83,22 @@ void Play_Area_Demo::Level_Complated_Popup() {
 }
 
 bool Play_Area_Demo::Complete_Touch(eng::Vec2 p) {
-    if (Button_Hit(Complete_Continue_Button, p)) {
-        Press_Button(Complete_Continue_Button);
-        Which_Level = NativeBridge::GetUserDefaultInt("Count_Level");
-        const bool coinsFlew = Video_Reward_Taken;
+    if (Button_Hit(Complete.Complete_Continue_Button, p)) {
+        Press_Button(Complete.Complete_Continue_Button);
+        Which_Level = NativeBridge::GetUserDefaultInt(store_key::Count_Level);
+        const bool coinsFlew = Complete.Video_Reward_Taken;
         if (!coinsFlew) Diamond_Effets();
         const float wait = coinsFlew ? 0.25f : 1.75f;
-        if (Upper_Coin_Icon) {
-            Upper_Coin_Icon->stopAllActions();
-            Upper_Coin_Icon->runAction(eng::sequence({eng::delay(wait), eng::callFunc([] { Start_Play_Scene(); })}));
+        if (Hud.Upper_Coin_Icon) {
+            Hud.Upper_Coin_Icon->stopAllActions();
+            Hud.Upper_Coin_Icon->runAction(eng::sequence({eng::delay(wait), eng::callFunc([] { Start_Play_Scene(); })}));
         }
         set_touch_off(coinsFlew ? 0.25f : 2.0f);
         return true;
     }
-    if (Button_Hit(Complete_Coin_Button, p)) {
-        Press_Button(Complete_Coin_Button);
-        Ask_Reward_Video(outcome::kTagLevelComplete);
+    if (Button_Hit(Complete.Complete_Coin_Button, p)) {
+        Press_Button(Complete.Complete_Coin_Button);
+        Ask_Reward_Video(kTagLevelComplete);
         return true;
     }
     return false;
@@ -104,20 +106,21 @@ bool Play_Area_Demo::Complete_Touch(eng::Vec2 p) {
 
 void Play_Area_Demo::Complete_Video_Paid() {
     eng::audio().playEffect("Popup_Close.mp3");
-    Video_Reward_Taken = true;
-    NativeBridge::AddUserDefaultInt("Coin_Count", outcome::kVideoBonusCoins);
+    Complete.Video_Reward_Taken = true;
+    NativeBridge::AddUserDefaultInt(store_key::Coin_Count, outcome::kVideoBonusCoins);
     Diamond_Effets();
-    if (Complete_Reward_Label && Complete_Coin_Panel) {
-        Complete_Reward_Label->setString(eng::format("+ %d", Level_Reward_Coins + outcome::kVideoBonusCoins));
-        Complete_Reward_Label->setPosition(Complete_Coin_Panel->getContentSize().width * 0.55f,
-                                           Complete_Coin_Panel->getContentSize().height * 0.55f);
+    if (Complete.Complete_Reward_Label && Complete.Complete_Coin_Panel) {
+        Complete.Complete_Reward_Label->setString(eng::format("+ %d", Complete.Level_Reward_Coins + outcome::kVideoBonusCoins));
+        Complete.Complete_Reward_Label->setPosition(Complete.Complete_Coin_Panel->getContentSize().width * 0.55f,
+                                           Complete.Complete_Coin_Panel->getContentSize().height * 0.55f);
     }
-    if (Complete_Coin_Button) {
-        Complete_Coin_Button->stopAllActions();
-        Complete_Coin_Button->setVisible(false);
+    if (Complete.Complete_Coin_Button) {
+        Complete.Complete_Coin_Button->stopAllActions();
+        Complete.Complete_Coin_Button->setVisible(false);
     }
-    if (Complete_Continue_Button)
-        Complete_Continue_Button->setPosition(320 * screenRatioX(), Complete_Continue_Button->getPositionY() + 100 * screenRatioY());
+    if (Complete.Complete_Continue_Button)
+        Complete.Complete_Continue_Button->setPosition(
+            320 * screenRatioX(), Complete.Complete_Continue_Button->getPositionY() + 100 * screenRatioY());
     set_touch_off(0.25f);
 }
 

@@ -128,9 +128,9 @@ std::string checkLevel(const LevelData& d) {
         return "";
     };
     for (std::string r : {count("Total_Moves", d.Total_Moves, 1, 1000000),
-                          count("Total_Square", d.Total_Square, 1, kLevelObjectLimit),
-                          count("Total_Box", d.Total_Box, 0, kLevelObjectLimit),
-                          count("Total_Machine", d.Total_Machine, 1, kLevelObjectLimit),
+                          count("Total_Square", d.Total_Square, 1, kMaxObjects),
+                          count("Total_Box", d.Total_Box, 0, kMaxObjects),
+                          count("Total_Machine", d.Total_Machine, 1, kMaxObjects),
                           count("Total_Roboat", d.Total_Roboat, 0, d.Total_Machine)})
         if (!r.empty()) return r;
     // Robots stand within 25 units of a machine; half a pitch must be more than that so that a
@@ -220,7 +220,7 @@ std::string checkLevel(const LevelData& d) {
             // The head of the list is the block that is locked: without chains, or carrying a
             // key itself, it would stay locked for ever.
             const int least = i == 0 ? 1 : 0;
-            if (auto r = entry("Box_Chain_Count", static_cast<int>(i) + 1, d.Chain_Count[block], least, kChainSlotLimit);
+            if (auto r = entry("Box_Chain_Count", static_cast<int>(i) + 1, d.Chain_Count[block], least, kMaxChains);
                 !r.empty())
                 return r + " (chains on block " + std::to_string(block) + ")";
             for (size_t k = 0; k < d.Box_Key_Grid.size() && i == 0; ++k)

@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "engine/value.h"
+#include "play/board_limits.h"
 
-// Hard limits of the play scene's arrays.
-constexpr int kLevelObjectLimit = 100;  // squares, blocks, machines, robots
-constexpr int kChainSlotLimit = 10;     // chain pictures per chained block
-constexpr int kChainTableSize = 100;    // Chain_Count, indexed by block number
+// Chain_Count, indexed by block number.
+constexpr int kChainTableSize = kMaxObjects;
 
 // The level file's name and the key format of a level entry.
 inline constexpr const char* kLevelFileName = "Duv_Level_Data.plist";

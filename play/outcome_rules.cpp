@@ -1,4 +1,5 @@
 // Plain decisions of the level outcome, boosters, popups and coin flights (see the header).
+#include "app/node_tags.h"
 #include "play/outcome_rules.h"
 
 #include <algorithm>
@@ -85,7 +86,7 @@ eng::Vec2 scatterPoint(const ScatterArea& area, std::span<const eng::Vec2> earli
 }
 
 BackKeyStep backKeyStep(const std::function<bool(int)>& isOpen) {
-    if (isOpen(kTagShop)) return {BackKey::CloseShop, kTagShop, {0.25f, 0.25f}, 0.3f};
+    if (isOpen(kTagShopPanel)) return {BackKey::CloseShop, kTagShopPanel, {0.25f, 0.25f}, 0.3f};
     struct Row { int tag; CloseTiming close; };
     static constexpr Row rows[] = {{kTagVideoError, kCloseSmall}, {kTagFreeCoins, kCloseSmall},
                                    {kTagRateUs, kCloseRateUs},    {kTagSettings, kCloseSmall}};

@@ -10,20 +10,13 @@
 #include <span>
 #include <vector>
 
+#include "app/node_tags.h"
 #include "engine/geometry.h"
 
 namespace outcome {
 
-// --- popup tags and z-orders of the play scene ------------------------------------------------
-inline constexpr int kTagLevelComplete = 6471;
-inline constexpr int kTagVideoError = 6473;
-inline constexpr int kTagFreeCoins = 6474;
-inline constexpr int kTagRateUs = 6475;
-inline constexpr int kTagSettings = 6476;
-inline constexpr int kTagOutOfMoves = 6478;
-inline constexpr int kTagShop = 9898;
-
-// z-orders. The video error answers a press on any other popup, so it is drawn above all of them
+// --- z-orders of the play scene's popups (their tags are in app/node_tags.h) -----------------
+// The video error answers a press on any other popup, so it is drawn above all of them
 // (below only the shop, which never opens it in the play scene).
 inline constexpr int kZLevelComplete = 14;
 inline constexpr int kZOutOfMoves = 14;
@@ -32,27 +25,6 @@ inline constexpr int kZRateUs = 15;
 inline constexpr int kZSettings = 15;
 inline constexpr int kZVideoError = 16;
 inline constexpr int kZShop = 20;
-
-// Button tags inside the popup layers, so a script can reach each one by tag chain. They stay
-// clear of 0..11, the tags of the coin-spend flight's coins in the out-of-moves layer.
-inline constexpr int kButtonClose = 101;
-inline constexpr int kButtonContinue = 102;  // level complete
-inline constexpr int kButtonVideo = 103;     // level complete bonus, out of moves, free coins
-inline constexpr int kButtonCoins = 104;     // out of moves: pay with coins
-inline constexpr int kButtonOkay = 105;      // video error
-inline constexpr int kButtonRate = 106;      // rate us, settings
-inline constexpr int kButtonMusic = 107;     // settings
-inline constexpr int kButtonSfx = 108;
-inline constexpr int kButtonVibrate = 109;
-inline constexpr int kButtonStore = 110;
-inline constexpr int kButtonHome = 111;
-inline constexpr int kCoinIcon = 112;        // a popup's own coin counter
-inline constexpr int kCoinIconLabel = 1;     // the balance label, child of the coin icon
-inline constexpr int kDimmer = 113;          // a popup's full-screen dimmer
-inline constexpr int kPanel = 114;           // a popup's panel or frame
-inline constexpr int kRewardLabel = 115;     // level complete: "+%d" (child of its coin panel)
-inline constexpr int kCoinPanel = 116;
-inline constexpr int kMessageLabel = 117;    // out of moves: the offer's text
 
 // The order in which an open popup is offered a touch: the first one open takes it. The video
 // error comes first because it is opened over out of moves, free coins and level complete.

@@ -5,11 +5,14 @@
 #include <string>
 
 #include "app/globals.h"
+#include "app/node_tags.h"
 #include "app/screen_support.h"
+#include "app/store_keys.h"
 #include "bridge/NativeBridge.h"
 #include "engine/engine.h"
 #include "play/Play_Area_Demo.h"
 #include "play/level_data.h"
+#include "play/opacity_marks.h"
 #include "play/outcome_rules.h"
 #include "play/rules.h"
 #include "screens/Main_Screen.h"
@@ -70,7 +73,7 @@ Play_Area_Demo* Play_Area_Demo::create() {
 }
 
 Play_Area_Demo::~Play_Area_Demo() {
-    for (eng::Animation*& a : Machine_Animation) {
+    for (eng::Animation*& a : Board.Machine_Animation) {
         if (a) a->release();
         a = nullptr;
     }
@@ -81,9 +84,9 @@ bool Play_Area_Demo::init() {
 
     scheduleOnce([this] { enableKeypad(); }, 1.5f, "enableKeypad");
 
-    Listen_To_Input(this, Touch_Listener, Key_Listener);
+    Listen_To_Input(this, Stage.Touch_Listener, Stage.Key_Listener);
 
-    Visible_Size = eng::director().getVisibleSize();
+    Stage.Visible_Size = eng::director().getVisibleSize();
     Advance_Count_Bg();
 
     Create_Board_Layer();
@@ -94,18 +97,18 @@ bool Play_Area_Demo::init() {
         return true;
     }
 
-    const int displayLevel = NativeBridge::GetUserDefaultInt("Display_Level");
+    const int displayLevel = NativeBridge::GetUserDefaultInt(store_key::Display_Level);
     // The tutorials of levels 6 and 10 are paid from a gift, given on every entry.
-    if (displayLevel == 6) NativeBridge::AddUserDefaultInt("Coin_Count", 100);
-    if (displayLevel == 10) NativeBridge::AddUserDefaultInt("Coin_Count", 200);
+    if (displayLevel == 6) NativeBridge::AddUserDefaultInt(store_key::Coin_Count, 100);
+    if (displayLevel == 10) NativeBridge::AddUserDefaultInt(store_key::Coin_Count, 200);
 
     Create_Top_Panel(displayLevel);
 
     // Each colour's machines carry its machine tag, its blocks the tags above it.
-    Machine_Tag_Base.clear();
+    Board.Machine_Tag_Base.clear();
     for (int c = 0; c < 6; ++c) {
-        Box_Tag_Counter[c] = rules::machineTagFor(c + 1) + 1;
-        Machine_Tag_Base.push_back(std::to_string(rules::machineTagFor(c + 1)));
+        Board.Box_Tag_Counter[c] = rules::machineTagFor(c + 1) + 1;
+        Board.Machine_Tag_Base.push_back(std::to_string(rules::machineTagFor(c + 1)));
     }
 
     Create_Play_Area();
@@ -113,9 +116,9 @@ bool Play_Area_Demo::init() {
     Create_Booster_Buttons(displayLevel);
 
     // The banner band, as on the home screen and the shop.
-    Black_Bar_Layer = createBannerStrip();
-    addChild(Black_Bar_Layer, 0, kBannerStripTag);
-    requestBannerIfNeeded(Black_Bar_Layer);
+    Stage.Black_Bar_Layer = createBannerStrip();
+    addChild(Stage.Black_Bar_Layer, 0, kBannerStripTag);
+    requestBannerIfNeeded(Stage.Black_Bar_Layer);
 
     if (displayLevel == 1) scheduleOnce([this] { Create_Hint(); }, 1.0f, "Create_Hint");
 
@@ -125,97 +128,97 @@ bool Play_Area_Demo::init() {
 
 // The background, the board layer at its place and the effects helper on it.
 void Play_Area_Demo::Create_Board_Layer() {
-    Background_Sprite = eng::Sprite::create("PA_Bg_1.png");
-    Background_Sprite->setPosition(viewPoint(320, 568));
-    Background_Sprite->setVisible(true);
-    Cover_Visible_Area(Background_Sprite);
-    addChild(Background_Sprite);
+    Stage.Background_Sprite = eng::Sprite::create("PA_Bg_1.png");
+    Stage.Background_Sprite->setPosition(viewPoint(320, 568));
+    Stage.Background_Sprite->setVisible(true);
+    Cover_Visible_Area(Stage.Background_Sprite);
+    addChild(Stage.Background_Sprite);
 
     const float sx = screenRatioX(), sy = screenRatioY();
-    Board_Layer = eng::Layer::create();
-    addChild(Board_Layer, 2);
-    Board_Layer->setPosition(GameLayerPositionX * sx, GameLayerPositionY * sy);
+    Stage.Board_Layer = eng::Layer::create();
+    addChild(Stage.Board_Layer, 2);
+    Stage.Board_Layer->setPosition(GameLayerPositionX * sx, GameLayerPositionY * sy);
 
-    Game_Helper = GameHelper::create();
-    Board_Layer->addChild(Game_Helper, 10001);
-    Game_Helper->Hint_main();
+    Stage.Game_Helper = GameHelper::create();
+    Stage.Board_Layer->addChild(Stage.Game_Helper, 10001);
+    Stage.Game_Helper->Hint_main();
 }
 
 // The top panel: settings button, coins, level and moves.
 void Play_Area_Demo::Create_Top_Panel(int displayLevel) {
-    Upper_Panel = eng::Sprite::create("PA_Upper_Panel.png");
+    Hud.Upper_Panel = eng::Sprite::create("PA_Upper_Panel.png");
     eng::Vec2 panelAt = viewPoint(320, 1074);
-    Upper_Panel->setPosition(panelAt.x, panelAt.y - LongdeviceScaleYDiff);
-    Add_Panel_Backdrop(this, Upper_Panel);  // first: it lies under the panel
-    addChild(Upper_Panel, 0, kTagUpperPanel);
-    Upper_Setting_Button = eng::Sprite::create("PA_Upper_Setting.png");
-    Upper_Setting_Button->setPosition(561, 63);
-    Upper_Panel->addChild(Upper_Setting_Button, 0, kTagUpperSetting);
-    Upper_Coin_Icon = eng::Sprite::create("PA_Upper_Coin.png");
-    Upper_Coin_Icon->setPosition(80, 59);
-    Upper_Panel->addChild(Upper_Coin_Icon);
-    Upper_Level_Panel = eng::Sprite::create("PA_Upper_Level.png");
-    Upper_Level_Panel->setPosition(242, 59);
-    Upper_Panel->addChild(Upper_Level_Panel);
-    Upper_Move_Panel = eng::Sprite::create("PA_Upper_Move.png");
-    Upper_Move_Panel->setPosition(422, 59);
-    Upper_Panel->addChild(Upper_Move_Panel);
+    Hud.Upper_Panel->setPosition(panelAt.x, panelAt.y - LongdeviceScaleYDiff);
+    Add_Panel_Backdrop(this, Hud.Upper_Panel);  // first: it lies under the panel
+    addChild(Hud.Upper_Panel, 0, kTagUpperPanel);
+    Hud.Upper_Setting_Button = eng::Sprite::create("PA_Upper_Setting.png");
+    Hud.Upper_Setting_Button->setPosition(561, 63);
+    Hud.Upper_Panel->addChild(Hud.Upper_Setting_Button, 0, kTagUpperSetting);
+    Hud.Upper_Coin_Icon = eng::Sprite::create("PA_Upper_Coin.png");
+    Hud.Upper_Coin_Icon->setPosition(80, 59);
+    Hud.Upper_Panel->addChild(Hud.Upper_Coin_Icon);
+    Hud.Upper_Level_Panel = eng::Sprite::create("PA_Upper_Level.png");
+    Hud.Upper_Level_Panel->setPosition(242, 59);
+    Hud.Upper_Panel->addChild(Hud.Upper_Level_Panel);
+    Hud.Upper_Move_Panel = eng::Sprite::create("PA_Upper_Move.png");
+    Hud.Upper_Move_Panel->setPosition(422, 59);
+    Hud.Upper_Panel->addChild(Hud.Upper_Move_Panel);
 
-    Coin_Label = hudLabel(eng::format("%d", NativeBridge::GetUserDefaultInt("Coin_Count")), 29);
-    placeIn(Upper_Coin_Icon, Coin_Label, 0.65f, 0.55f);
-    if (outcome::labelTooWide(Coin_Label->getContentSize().width)) Coin_Label->setScale(outcome::kNarrowLabelScale);
-    Level_Label = hudLabel(eng::format("%d", displayLevel), 30);
-    placeIn(Upper_Level_Panel, Level_Label, 0.72f, 0.57f);
-    Move_Label = hudLabel(eng::format("%d", Total_Moves), 35);
-    placeIn(Upper_Move_Panel, Move_Label, 0.72f, 0.57f);
+    Hud.Coin_Label = hudLabel(eng::format("%d", NativeBridge::GetUserDefaultInt(store_key::Coin_Count)), 29);
+    placeIn(Hud.Upper_Coin_Icon, Hud.Coin_Label, 0.65f, 0.55f);
+    if (outcome::labelTooWide(Hud.Coin_Label->getContentSize().width)) Hud.Coin_Label->setScale(outcome::kNarrowLabelScale);
+    Hud.Level_Label = hudLabel(eng::format("%d", displayLevel), 30);
+    placeIn(Hud.Upper_Level_Panel, Hud.Level_Label, 0.72f, 0.57f);
+    Hud.Move_Label = hudLabel(eng::format("%d", Level.Total_Moves), 35);
+    placeIn(Hud.Upper_Move_Panel, Hud.Move_Label, 0.72f, 0.57f);
 }
 
 // Booster buttons, locked until their levels; each with its lock / price label and bubble.
 void Play_Area_Demo::Create_Booster_Buttons(int displayLevel) {
     const float sx = screenRatioX(), sy = screenRatioY();
-    Booster_Price[0] = outcome::kBoosterPrice[0];
-    Booster_Price[1] = outcome::kBoosterPrice[1];
+    Boosters.Booster_Price[0] = outcome::kBoosterPrice[0];
+    Boosters.Booster_Price[1] = outcome::kBoosterPrice[1];
     static const char* const kLockText[2] = {"LVL 6", "LVL 10"};
     static const char* const kTitle[2] = {"Jelly Bomb", "Box Eater"};
     static const char* const kInfo[2] = {"Tap On Any Block \nTo Explode", "Tap On Any Cutter \nTo Clear Blocks"};
     static const float kInfoSize[2] = {30, 25};
     for (int k = 0; k < 2; ++k) {
-        Booster_Button[k] = eng::Sprite::create(eng::format("PA_Hint_Lock_%d.png", k + 1));
-        Booster_Button[k]->setOpacity(254);
-        Board_Layer->addChild(Booster_Button[k]);
+        Boosters.Booster_Button[k] = eng::Sprite::create(eng::format("PA_Hint_Lock_%d.png", k + 1));
+        Boosters.Booster_Button[k]->setOpacity(opacity::kLockedBooster);
+        Stage.Board_Layer->addChild(Boosters.Booster_Button[k]);
 
-        Booster_Lock_Label[k] = eng::Label::createWithTTF(kLockText[k], kFont, 20);
-        placeIn(Booster_Button[k], Booster_Lock_Label[k], 0.5f, 0.2f);
-        Booster_Lock_Label[k]->setVisible(true);
+        Boosters.Booster_Lock_Label[k] = eng::Label::createWithTTF(kLockText[k], kFont, 20);
+        placeIn(Boosters.Booster_Button[k], Boosters.Booster_Lock_Label[k], 0.5f, 0.2f);
+        Boosters.Booster_Lock_Label[k]->setVisible(true);
 
-        Booster_Price_Label[k] = hudLabel(eng::format("%d", Booster_Price[k]), 24);
-        placeIn(Booster_Button[k], Booster_Price_Label[k], 0.6f, 0.2f);
-        Booster_Price_Label[k]->setVisible(false);
+        Boosters.Booster_Price_Label[k] = hudLabel(eng::format("%d", Boosters.Booster_Price[k]), 24);
+        placeIn(Boosters.Booster_Button[k], Boosters.Booster_Price_Label[k], 0.6f, 0.2f);
+        Boosters.Booster_Price_Label[k]->setVisible(false);
 
-        Booster_Info_Popup[k] = eng::Sprite::create(eng::format("PA_Hint_Popup_Small_%d.png", k + 1));
-        Booster_Info_Popup[k]->setScale(0);
-        Board_Layer->addChild(Booster_Info_Popup[k], 3);
+        Boosters.Booster_Info_Popup[k] = eng::Sprite::create(eng::format("PA_Hint_Popup_Small_%d.png", k + 1));
+        Boosters.Booster_Info_Popup[k]->setScale(0);
+        Stage.Board_Layer->addChild(Boosters.Booster_Info_Popup[k], 3);
 
-        Booster_Title_Label[k] = eng::Label::createWithTTF(kTitle[k], kFont, 40);
-        Booster_Title_Label[k]->setTextColor({175, 23, 60, 255});
-        placeIn(Booster_Info_Popup[k], Booster_Title_Label[k], 0.64f, 0.75f);
+        Boosters.Booster_Title_Label[k] = eng::Label::createWithTTF(kTitle[k], kFont, 40);
+        Boosters.Booster_Title_Label[k]->setTextColor({175, 23, 60, 255});
+        placeIn(Boosters.Booster_Info_Popup[k], Boosters.Booster_Title_Label[k], 0.64f, 0.75f);
 
-        Booster_Info_Label[k] = eng::Label::createWithTTF(kInfo[k], kFont, kInfoSize[k]);
-        Booster_Info_Label[k]->setTextColor({0, 60, 146, 255});
-        Booster_Info_Label[k]->setAlignment(eng::TextAlign::Center);
-        placeIn(Booster_Info_Popup[k], Booster_Info_Label[k], 0.64f, 0.35f);
+        Boosters.Booster_Info_Label[k] = eng::Label::createWithTTF(kInfo[k], kFont, kInfoSize[k]);
+        Boosters.Booster_Info_Label[k]->setTextColor({0, 60, 146, 255});
+        Boosters.Booster_Info_Label[k]->setAlignment(eng::TextAlign::Center);
+        placeIn(Boosters.Booster_Info_Popup[k], Boosters.Booster_Info_Label[k], 0.64f, 0.35f);
     }
     const float rowY = 157 * sy - 0.37f * GameLayerPositionY;
-    Booster_Button[0]->setPosition(176 * sx, rowY);
-    Booster_Button[1]->setPosition(471 * sx, rowY);
-    for (eng::Sprite* bubble : Booster_Info_Popup) bubble->setPosition(320 * sx, 175 * sy - 0.37f * GameLayerPositionY);
+    Boosters.Booster_Button[0]->setPosition(176 * sx, rowY);
+    Boosters.Booster_Button[1]->setPosition(471 * sx, rowY);
+    for (eng::Sprite* bubble : Boosters.Booster_Info_Popup) bubble->setPosition(320 * sx, 175 * sy - 0.37f * GameLayerPositionY);
 
     for (int k = 0; k < 2; ++k) {
         if (!outcome::boosterUnlocked(k, displayLevel)) continue;
-        Booster_Lock_Label[k]->setVisible(false);
-        Booster_Button[k]->setTexture(eng::format("PA_Hint_%d.png", k + 1));
-        Booster_Button[k]->setOpacity(255);
-        Booster_Price_Label[k]->setVisible(true);
+        Boosters.Booster_Lock_Label[k]->setVisible(false);
+        Boosters.Booster_Button[k]->setTexture(eng::format("PA_Hint_%d.png", k + 1));
+        Boosters.Booster_Button[k]->setOpacity(opacity::kOpenBooster);
+        Boosters.Booster_Price_Label[k]->setVisible(true);
     }
 }
 
@@ -223,66 +226,66 @@ bool Play_Area_Demo::Read_Plist_Data() {
     LevelReadResult read = loadLevelData(Which_Level);
     if (!read.ok()) {
         eng::logPrint(eng::LogPriority::Error, "quillor", "level %d cannot be played: %s", Which_Level, read.error.c_str());
-        Level_Is_Usable = false;
+        Level.Level_Is_Usable = false;
         return false;
     }
     const LevelData& d = *read.data;
-    Total_Moves = d.Total_Moves;
-    Total_Square = d.Total_Square;
-    Total_Box = d.Total_Box;
-    Total_Machine = d.Total_Machine;
-    Square_Scale = d.Square_Scale;
-    Box_Diff = d.Box_Diff;
-    Is_Roboat_View = d.Is_Roboat_View;
-    Total_Roboat = d.Total_Roboat;
-    Is_Lock_View = d.Is_Lock_View;
+    Level.Total_Moves = d.Total_Moves;
+    Level.Total_Square = d.Total_Square;
+    Level.Total_Box = d.Total_Box;
+    Level.Total_Machine = d.Total_Machine;
+    Level.Square_Scale = d.Square_Scale;
+    Level.Box_Diff = d.Box_Diff;
+    Level.Is_Roboat_View = d.Is_Roboat_View;
+    Level.Total_Roboat = d.Total_Roboat;
+    Level.Is_Lock_View = d.Is_Lock_View;
 
     auto append = [](auto& to, const auto& from) { to.insert(to.end(), from.begin(), from.end()); };
-    append(Box_Color, d.Box_Color);
-    append(Box_Is_Single, d.Box_Is_Single);
-    append(Box_Up_Down, d.Box_Up_Down);
-    append(Machine_Color, d.Machine_Color);
-    append(Machine_Color_Double, d.Machine_Color_Double);
-    append(Machine_Split_Count, d.Machine_Split_Count);
-    append(Box_Key_Grid, d.Box_Key_Grid);
-    append(Box_Chain_Grid, d.Box_Chain_Grid);
-    append(Roboat_Machine_Value, d.Roboat_Machine_Value);
-    append(Roboat_Machine_Pos_Start, d.Roboat_Machine_Pos_Start);
-    append(Roboat_Machine_Pos_End, d.Roboat_Machine_Pos_End);
-    Machine_Double.clear();
-    for (int c : Machine_Color_Double) Machine_Double.push_back(c >= 1);
-    for (int n = 0; n < kMaxObjects && n < kChainTableSize; ++n) Chain_Count[n] = d.Chain_Count[static_cast<size_t>(n)];
+    append(Level.Box_Color, d.Box_Color);
+    append(Level.Box_Is_Single, d.Box_Is_Single);
+    append(Level.Box_Up_Down, d.Box_Up_Down);
+    append(Level.Machine_Color, d.Machine_Color);
+    append(Level.Machine_Color_Double, d.Machine_Color_Double);
+    append(Level.Machine_Split_Count, d.Machine_Split_Count);
+    append(Level.Box_Key_Grid, d.Box_Key_Grid);
+    append(Level.Box_Chain_Grid, d.Box_Chain_Grid);
+    append(Level.Roboat_Machine_Value, d.Roboat_Machine_Value);
+    append(Level.Roboat_Machine_Pos_Start, d.Roboat_Machine_Pos_Start);
+    append(Level.Roboat_Machine_Pos_End, d.Roboat_Machine_Pos_End);
+    Level.Machine_Double.clear();
+    for (int c : Level.Machine_Color_Double) Level.Machine_Double.push_back(c >= 1);
+    for (int n = 0; n < kMaxObjects && n < kChainTableSize; ++n) Level.Chain_Count[n] = d.Chain_Count[static_cast<size_t>(n)];
 
     // The scene's arrays hold at most kMaxObjects of each kind.
-    if (Total_Square > kMaxObjects || Total_Box > kMaxObjects || Total_Machine > kMaxObjects ||
-        Total_Roboat > kMaxObjects) {
+    if (Level.Total_Square > kMaxObjects || Level.Total_Box > kMaxObjects || Level.Total_Machine > kMaxObjects ||
+        Level.Total_Roboat > kMaxObjects) {
         eng::logPrint(eng::LogPriority::Error, "quillor", "level %d cannot be played: more than %d objects of a kind",
                       Which_Level, kMaxObjects);
-        Level_Is_Usable = false;
+        Level.Level_Is_Usable = false;
         return false;
     }
-    Level_Is_Usable = true;
+    Level.Level_Is_Usable = true;
     return true;
 }
 
 void Play_Area_Demo::Leave_Unusable_Level() {
     // Nothing of the board exists: keep the scene inert and go home on the next frame.
-    Touch_Listener->setEnabled(false);
+    Stage.Touch_Listener->setEnabled(false);
     Main_Screen::Offer_On_Entry = true;
     scheduleOnce([] { eng::director().replaceScene(Main_Screen::createScene(), 0.5f); }, 0, "Leave_Unusable_Level");
 }
 
 void Play_Area_Demo::enableKeypad() {
-    if (Key_Listener) Key_Listener->setEnabled(true);
+    if (Stage.Key_Listener) Stage.Key_Listener->setEnabled(true);
 }
 
 void Play_Area_Demo::set_touch_off(float t) {
-    if (Touch_Listener) Touch_Listener->setEnabled(false);
+    if (Stage.Touch_Listener) Stage.Touch_Listener->setEnabled(false);
     // A touch-up lost while touches are off must not leave a block selected for later.
-    Selected_Box = 0;
+    Rules.Selected_Box = 0;
     scheduleOnce([this] { set_touch_on(); }, t, "set_touch_on");
 }
 
 void Play_Area_Demo::set_touch_on() {
-    if (Touch_Listener) Touch_Listener->setEnabled(true);
+    if (Stage.Touch_Listener) Stage.Touch_Listener->setEnabled(true);
 }

@@ -3,6 +3,7 @@
 // labels in the game's font, and the rewarded-video request a video button makes.
 // Depends on the play scene, outcome_rules, NativeAdNetwork and the shared globals.
 #include "app/globals.h"
+#include "app/node_tags.h"
 #include "bridge/NativeAdNetwork.h"
 #include "play/Play_Area_Demo.h"
 #include "play/outcome_rules.h"
@@ -44,7 +45,7 @@ eng::Sprite* Play_Area_Demo::Add_Popup_Sprite(eng::Layer* layer, const popup_lay
 }
 
 eng::Sprite* Play_Area_Demo::Add_Dimmer(eng::Layer* layer) {
-    eng::Sprite* dimmer = Add_Popup_Sprite(layer, popup_layout::kDimmer, outcome::kDimmer);
+    eng::Sprite* dimmer = Add_Popup_Sprite(layer, popup_layout::kDimmer, kTagPopupDimmer);
     dimmer->setScale(popup_layout::kDimmerScale);
     return dimmer;
 }
@@ -54,11 +55,11 @@ eng::Sprite* Play_Area_Demo::Add_Coin_Counter(eng::Layer* layer, eng::Vec2 at, i
                                               eng::Label** label) {
     eng::Sprite* icon = eng::Sprite::create(popup_layout::kCoinIcon);
     icon->setPosition(at);
-    layer->addChild(icon, 0, outcome::kCoinIcon);
+    layer->addChild(icon, 0, kTagCoinCounter);
     eng::Label* text = Make_Label(eng::format("%d", balance), style);
     text->setPosition(icon->getContentSize().width * style.x, icon->getContentSize().height * style.y);
     if (narrowWhenWide && outcome::labelTooWide(text->getContentSize().width)) text->setScale(outcome::kNarrowLabelScale);
-    icon->addChild(text, 0, outcome::kCoinIconLabel);
+    icon->addChild(text, 0, kCoinIconLabel);
     *label = text;
     return icon;
 }
@@ -104,7 +105,7 @@ void Play_Area_Demo::Close_Popup(int tag, float d, float f) {
     eng::Node* layer = getChildByTag(tag);
     if (!layer) return;
     eng::audio().playEffect("Popup_Close.mp3");
-    if (eng::Node* dimmer = layer->getChildByTag(outcome::kDimmer)) dimmer->runAction(eng::fadeOut(f));
+    if (eng::Node* dimmer = layer->getChildByTag(kTagPopupDimmer)) dimmer->runAction(eng::fadeOut(f));
     Shrink_Popup(tag, d);
     set_touch_off(d);
 }
@@ -112,42 +113,44 @@ void Play_Area_Demo::Close_Popup(int tag, float d, float f) {
 void Play_Area_Demo::Forget_Popup(int tag) {
     // The layer is about to go: nothing may keep pointing into it.
     switch (tag) {
-    case outcome::kTagLevelComplete:
-        Complete_Layer = nullptr;
-        Complete_Coin_Panel = Complete_Coin_Button = Complete_Continue_Button = Complete_Coin_Icon = nullptr;
-        Complete_Reward_Label = Complete_Coin_Label = nullptr;
+    case kTagLevelComplete:
+        Complete.Complete_Layer = nullptr;
+        Complete.Complete_Coin_Panel = Complete.Complete_Coin_Button = nullptr;
+        Complete.Complete_Continue_Button = Complete.Complete_Coin_Icon = nullptr;
+        Complete.Complete_Reward_Label = Complete.Complete_Coin_Label = nullptr;
         break;
-    case outcome::kTagOutOfMoves:
-        Out_Of_Move_Layer = nullptr;
-        Out_Of_Move_Dimmer = Out_Of_Move_Close_Button = Out_Of_Move_Coin_Button = nullptr;
-        Out_Of_Move_Video_Button = Out_Of_Move_Coin_Icon = nullptr;
-        Out_Of_Move_Coin_Label = nullptr;
-        for (eng::Sprite*& coin : Coin_Spend_Sprite) coin = nullptr;
+    case kTagOutOfMoves:
+        Out_Of_Move.Out_Of_Move_Layer = nullptr;
+        Out_Of_Move.Out_Of_Move_Dimmer = Out_Of_Move.Out_Of_Move_Close_Button = Out_Of_Move.Out_Of_Move_Coin_Button = nullptr;
+        Out_Of_Move.Out_Of_Move_Video_Button = Out_Of_Move.Out_Of_Move_Coin_Icon = nullptr;
+        Out_Of_Move.Out_Of_Move_Coin_Label = nullptr;
+        for (eng::Sprite*& coin : Coins.Coin_Spend_Sprite) coin = nullptr;
         break;
-    case outcome::kTagFreeCoins:
-        Free_Coin_Layer = nullptr;
-        Free_Coin_Dimmer = Free_Coin_Panel = Free_Coin_Video_Button = Free_Coin_Close_Button = nullptr;
-        Free_Coin_Coin_Icon = nullptr;
-        Free_Coin_Amount_Label = Free_Coin_Coin_Label = nullptr;
-        if (Out_Of_Move_Close_Button) Out_Of_Move_Close_Button->setVisible(true);
+    case kTagFreeCoins:
+        Free_Coin.Free_Coin_Layer = nullptr;
+        Free_Coin.Free_Coin_Dimmer = Free_Coin.Free_Coin_Panel = nullptr;
+        Free_Coin.Free_Coin_Video_Button = Free_Coin.Free_Coin_Close_Button = nullptr;
+        Free_Coin.Free_Coin_Coin_Icon = nullptr;
+        Free_Coin.Free_Coin_Amount_Label = Free_Coin.Free_Coin_Coin_Label = nullptr;
+        if (Out_Of_Move.Out_Of_Move_Close_Button) Out_Of_Move.Out_Of_Move_Close_Button->setVisible(true);
         break;
-    case outcome::kTagVideoError:
-        Video_Error_Layer = nullptr;
-        Video_Error_Dimmer = Video_Error_Panel = Video_Error_Okay_Button = nullptr;
+    case kTagVideoError:
+        Video_Error.Video_Error_Layer = nullptr;
+        Video_Error.Video_Error_Dimmer = Video_Error.Video_Error_Panel = Video_Error.Video_Error_Okay_Button = nullptr;
         break;
-    case outcome::kTagRateUs:
-        Rate_Us_Layer = nullptr;
-        Rate_Us_Dimmer = Rate_Us_Panel = Rate_Us_Close_Button = Rate_Us_Rate_Button = nullptr;
+    case kTagRateUs:
+        Rate_Us.Rate_Us_Layer = nullptr;
+        Rate_Us.Rate_Us_Dimmer = Rate_Us.Rate_Us_Panel = Rate_Us.Rate_Us_Close_Button = Rate_Us.Rate_Us_Rate_Button = nullptr;
         break;
-    case outcome::kTagSettings:
-        Setting_Layer = nullptr;
-        Setting_Dimmer = Setting_Panel_Sprite = Setting_Close_Button = Setting_Music_Button = nullptr;
-        Setting_Sfx_Button = Setting_Vibrate_Button = Setting_Store_Button = Setting_Rate_Button = nullptr;
-        Setting_Home_Button = nullptr;
+    case kTagSettings:
+        Setting.Setting_Layer = nullptr;
+        Setting.Setting_Dimmer = Setting.Setting_Panel_Sprite = Setting.Setting_Close_Button = Setting.Setting_Music_Button = nullptr;
+        Setting.Setting_Sfx_Button = Setting.Setting_Vibrate_Button = Setting.Setting_Store_Button = Setting.Setting_Rate_Button = nullptr;
+        Setting.Setting_Home_Button = nullptr;
         break;
     default: break;
     }
-    if (tag == Reward_Asker_Tag) Drop_Reward_Request();
+    if (tag == Reward_Video.Reward_Asker_Tag) Drop_Reward_Request();
 }
 
 bool Play_Area_Demo::Button_Hit(eng::Node* button, eng::Vec2 layerPoint) {
@@ -174,16 +177,16 @@ void Play_Area_Demo::Start_Reward_Video(int askerTag) {
     if (!Is_Popup_Live(askerTag)) return;
     NativeAdNetwork::RewardAdShow();
     NativeAdNetwork* ads = NativeAdNetwork::getInstance();
-    Reward_Asker_Tag = askerTag;
-    Reward_Asker_Request = ads->Reward_Request_Id;
+    Reward_Video.Reward_Asker_Tag = askerTag;
+    Reward_Video.Reward_Asker_Request = ads->Reward_Request_Id;
     unschedule("Get_Rewards_Ads");
     schedule([this] { Get_Rewards_Ads(); }, 0, eng::Node::kRepeatForever, 0, "Get_Rewards_Ads");
 }
 
 void Play_Area_Demo::Drop_Reward_Request() {
     unschedule("Get_Rewards_Ads");
-    if (Reward_Asker_Tag != 0 && NativeAdNetwork::getInstance()->Reward_Request_Id == Reward_Asker_Request)
+    if (Reward_Video.Reward_Asker_Tag != 0 && NativeAdNetwork::getInstance()->Reward_Request_Id == Reward_Video.Reward_Asker_Request)
         NativeAdNetwork::RewardAdCancel();
-    Reward_Asker_Tag = 0;
-    Reward_Asker_Request = 0;
+    Reward_Video.Reward_Asker_Tag = 0;
+    Reward_Video.Reward_Asker_Request = 0;
 }

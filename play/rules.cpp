@@ -2,6 +2,9 @@
 // passed in; the scan is the game's hot path and touches nothing but its two arguments.
 #include "play/rules.h"
 
+#include "app/node_tags.h"
+#include "play/opacity_marks.h"
+
 namespace rules {
 
 eng::Vec2 directionUnit(int direction) {
@@ -30,7 +33,7 @@ int swipeDirection(int axis, eng::Vec2 start, eng::Vec2 touch) {
 int pickBlock(const PickCandidate* blocks, int count, eng::Vec2 point) {
     for (int i = 0; i < count; ++i) {
         const PickCandidate& b = blocks[i];
-        if (b.opacity == 255 && !b.busy && b.box.containsPoint(point)) return i + 1;
+        if (b.opacity == opacity::kFreeBlock && !b.busy && b.box.containsPoint(point)) return i + 1;
     }
     return 0;
 }
@@ -145,13 +148,13 @@ ScanResult scanSlide(const ScanBoard& board, const ScanProbe& probe) {
 
 int blockTagColour(int tag) {
     for (int c = 1; c <= 6; ++c) {
-        int lo = 1001 + 200 * (c - 1), hi = 1000 + 200 * c;
+        int lo = kMachineTagBase + kColourTagStep * (c - 1) + 1, hi = kMachineTagBase + kColourTagStep * c;
         if (tag >= lo && tag <= hi) return c;
     }
     return 0;
 }
 
-int machineTagFor(int colour) { return colour >= 1 && colour <= 6 ? 1000 + 200 * (colour - 1) : kNoTag; }
+int machineTagFor(int colour) { return colour >= 1 && colour <= 6 ? kMachineTagBase + kColourTagStep * (colour - 1) : kNoTag; }
 
 char colourLetter(int colour) {
     static constexpr char kLetters[] = {'R', 'B', 'P', 'G', 'H', 'Y'};

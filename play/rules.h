@@ -9,10 +9,11 @@
 #include <string_view>
 
 #include "engine/geometry.h"
+#include "play/board_limits.h"
+#include "play/opacity_marks.h"
 
 namespace rules {
 
-constexpr int kMaxObjects = 100;       // squares, blocks, machines, robots per level
 constexpr int kScanSteps = 14;         // cells a dummy walks before giving up
 constexpr float kSwipeDistance = 10;   // finger travel along the axis that fires a swipe
 constexpr float kRefundTolerance = 10; // a block "has not moved" within this, per axis
@@ -144,7 +145,7 @@ CutPlan planCut(eng::Vec2 machine, eng::Size machineContent, eng::Vec2 sprite, i
 
 // The last key breaks the last chain: the chained block is freed only if it is still locked.
 inline bool keyFreesBlock(int keysCollected, int chainCount, uint8_t chainedOpacity) {
-    return keysCollected == chainCount && chainedOpacity == 254;
+    return keysCollected == chainCount && chainedOpacity == opacity::kChainedBlock;
 }
 
 // --- robots ----------------------------------------------------------------------------------

@@ -2,7 +2,9 @@
 #include "screens/Main_Screen.h"
 
 #include "app/globals.h"
+#include "app/node_tags.h"
 #include "app/screen_support.h"
+#include "app/store_keys.h"
 #include "bridge/NativeAdNetwork.h"
 #include "bridge/NativeBridge.h"
 #include "effects/GameHelper.h"
@@ -45,8 +47,8 @@ bool Main_Screen::init() {
     scheduleOnce([this] { enableKeypad(); }, 1.5f, "enableKeypad");
     Listen_To_Input(this, Touch_Listener, Key_Listener);
 
-    if (NativeBridge::GetUserDefaultInt("Count_Level") == 138) NativeBridge::SetUserDefaultInt("Count_Level", 50);
-    Which_Level = NativeBridge::GetUserDefaultInt("Count_Level");
+    if (NativeBridge::GetUserDefaultInt(store_key::Count_Level) == 138) NativeBridge::SetUserDefaultInt(store_key::Count_Level, 50);
+    Which_Level = NativeBridge::GetUserDefaultInt(store_key::Count_Level);
 
     Background = addButton("MS_BG.png", 320, 568, 0, kTagBackground, -1);
     Cover_Visible_Area(Background);
@@ -56,7 +58,7 @@ bool Main_Screen::init() {
 
     Play_Btn = addButton("MS_Play.png", 320, 469, 0, kTagPlay, 0.3f);
     Coin_Panel = addButton("MS_Upper_Coin_Panel.png", 117, 1085, 0, kTagCoinPanel, 0.5f);
-    Coin_Label = eng::Label::createWithTTF(std::to_string(NativeBridge::GetUserDefaultInt("Coin_Count")),
+    Coin_Label = eng::Label::createWithTTF(std::to_string(NativeBridge::GetUserDefaultInt(store_key::Coin_Count)),
                                            "POETSENONE.ttf", 29);
     eng::Size panel = Coin_Panel->getContentSize();
     Coin_Label->setPosition(panel.width * 0.6f, panel.height * 0.55f);
@@ -101,7 +103,7 @@ bool Main_Screen::Offer_Playable_Level(bool logReason) {
     // A play scene would find nothing to build and send the player back here: say so instead,
     // and offer the nearest level there is.
     Offered_Level = nearestPlayableLevel(Which_Level);
-    const std::string text = "Level " + std::to_string(NativeBridge::GetUserDefaultInt("Display_Level")) + " Cannot Be Played";
+    const std::string text = "Level " + std::to_string(NativeBridge::GetUserDefaultInt(store_key::Display_Level)) + " Cannot Be Played";
     Level_Offer = Offered_Level ? Show_Offer(this, text, "Play The Nearest Level") : Show_Offer(this, text, "");
     return true;
 }
@@ -121,7 +123,7 @@ void Main_Screen::set_touch_off(float seconds) {
 }
 
 void Main_Screen::onTouchesBegan(const std::vector<eng::Touch>& touches) {
-    if (touches.empty() || getChildByTag(outcome::kTagShop)) return;
+    if (touches.empty() || getChildByTag(kTagShopPanel)) return;
     eng::Vec2 at = convertToNodeSpace(touches.front().location);
     auto hit = [at](eng::Node* n) { return n && n->getBoundingBox().containsPoint(at); };
 
@@ -134,7 +136,7 @@ void Main_Screen::onTouchesBegan(const std::vector<eng::Touch>& touches) {
         if (accepted) {
             GameHelper::Tap_sound();
             // Only the level to play changes: the shown level number, coins and settings stay.
-            NativeBridge::SetUserDefaultInt("Count_Level", Offered_Level);
+            NativeBridge::SetUserDefaultInt(store_key::Count_Level, Offered_Level);
             Which_Level = Offered_Level;
             Start_Play();
         }
@@ -149,7 +151,7 @@ void Main_Screen::onTouchesBegan(const std::vector<eng::Touch>& touches) {
         GameHelper::Scale_in_out_once(Shop_Btn);
         scheduleUpdate();
         if (auto* shop = Shop_Screen::create()) {
-            shop->setTag(outcome::kTagShop);
+            shop->setTag(kTagShopPanel);
             addChild(shop, 100);
         }
     } else if (hit(More_Btn)) {
@@ -171,7 +173,7 @@ void Main_Screen::onTouchesBegan(const std::vector<eng::Touch>& touches) {
             SFX = true;
             eng::audio().setEffectsVolume(kEffectsOn);
         }
-        NativeBridge::SetUserDefaultBool("isSFX", SFX);
+        NativeBridge::SetUserDefaultBool(store_key::isSFX, SFX);
     } else if (hit(Music_Btn)) {
         GameHelper::Scale_in_out_once(Music_Btn);
         if (MUSIC) {
@@ -184,7 +186,7 @@ void Main_Screen::onTouchesBegan(const std::vector<eng::Touch>& touches) {
             MUSIC = true;
             eng::audio().setBackgroundMusicVolume(kMusicOn);
         }
-        NativeBridge::SetUserDefaultBool("isMUSIC", MUSIC);
+        NativeBridge::SetUserDefaultBool(store_key::isMUSIC, MUSIC);
     }
 }
 
@@ -193,7 +195,7 @@ void Main_Screen::onTouchesEnded(const std::vector<eng::Touch>&) {}
 
 void Main_Screen::onKeyReleased(eng::KeyCode key) {
     if (key != eng::KeyCode::Back) return;
-    if (auto* shop = dynamic_cast<Shop_Screen*>(getChildByTag(outcome::kTagShop))) {
+    if (auto* shop = dynamic_cast<Shop_Screen*>(getChildByTag(kTagShopPanel))) {
         shop->Close();
         Key_Listener->setEnabled(false);
         scheduleOnce([this] { enableKeypad(); }, 0.3f, "enableKeypad");
@@ -206,7 +208,7 @@ void Main_Screen::onKeyReleased(eng::KeyCode key) {
 
 void Main_Screen::update(float) {
     if (!Check_Shop_Open) return;
-    Coin_Label->setString(std::to_string(NativeBridge::GetUserDefaultInt("Coin_Count")));
+    Coin_Label->setString(std::to_string(NativeBridge::GetUserDefaultInt(store_key::Coin_Count)));
     Check_Shop_Open = false;
     unscheduleUpdate();
 }

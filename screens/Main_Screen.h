@@ -3,6 +3,7 @@
 #pragma once
 #include <vector>
 
+#include "app/node_tags.h"
 #include "engine/input.h"
 #include "engine/node.h"
 
@@ -34,10 +35,7 @@ public:
     static inline bool Offer_On_Entry = false;
 
     // Tags of the buttons, so tools and tests can reach them by tag.
-    enum Tag {
-        kTagPlay = 101, kTagCoinPanel, kTagMore, kTagRate, kTagShop, kTagSound, kTagMusic,
-        kTagCoinLabel = 110, kTagTitle, kTagBackground,
-    };
+    using enum home_tag::Tag;
 
     eng::Sprite* Background = nullptr;
     eng::Sprite* Title = nullptr;

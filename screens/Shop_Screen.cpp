@@ -2,7 +2,9 @@
 #include "screens/Shop_Screen.h"
 
 #include "app/globals.h"
+#include "app/node_tags.h"
 #include "app/screen_support.h"
+#include "app/store_keys.h"
 #include "bridge/NativeBridge.h"
 #include "effects/GameHelper.h"
 #include "engine/engine.h"
@@ -33,7 +35,7 @@ bool Shop_Screen::init() {
     Panel->setTag(kTagPanel);
     addChild(Panel);
     eng::Size panel = Panel->getContentSize();
-    Coin_Label = eng::Label::createWithTTF(std::to_string(NativeBridge::GetUserDefaultInt("Coin_Count")),
+    Coin_Label = eng::Label::createWithTTF(std::to_string(NativeBridge::GetUserDefaultInt(store_key::Coin_Count)),
                                            "POETSENONE.ttf", 28);
     Coin_Label->setTextColor({197, 237, 252, 255});
     Coin_Label->setPosition(panel.width * 0.18f, panel.height * 0.6f);

@@ -1,8 +1,9 @@
 // The shop panel laid over the home screen or the play scene (the opener tags it
-// outcome::kTagShop). It shows the coin balance and a close button; closing sets Check_Shop_Open so the opener refreshes.
+// kTagShopPanel). It shows the coin balance and a close button; closing sets Check_Shop_Open so the opener refreshes.
 #pragma once
 #include <vector>
 
+#include "app/node_tags.h"
 #include "engine/input.h"
 #include "engine/node.h"
 
@@ -27,7 +28,7 @@ public:
     void set_touch_on();
     void set_touch_off(float seconds);
 
-    enum Tag { kTagBackground = 201, kTagPanel, kTagCoinLabel, kTagClose };
+    using enum shop_tag::Tag;  // its pieces' tags
 
     eng::Sprite* Background = nullptr;
     eng::Sprite* Panel = nullptr;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/globals.h"
+#include "app/node_tags.h"
 #include "bridge/NativeAdNetwork.h"
 #include "bridge/NativeBridge.h"
 #include "host/host.h"

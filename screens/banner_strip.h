@@ -1,9 +1,9 @@
 // The opaque black band along the bottom of the home screen, the shop and the play scene,
-// reserved for the banner ad (tag 9876, drawn above the screen's other content).
+// reserved for the banner ad (tagged kBannerStripTag, drawn above the screen's other content).
 #pragma once
+#include "app/node_tags.h"
 #include "engine/node.h"
 
-constexpr int kBannerStripTag = 9876;
 constexpr float kBannerStripGlobalZ = 1;
 
 // Height of the band on this device: 95 on tall Android phones, 80 on tablets, otherwise

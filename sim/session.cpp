@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "app/store_keys.h"
 #include "bridge/NativeBridge.h"
 #include "engine/device.h"
 #include "sim/sim_play.h"
@@ -142,8 +143,8 @@ void SessionRecorder::finish(uint64_t count, const eng::Store& store, const std:
 }
 
 void startLevel(eng::Engine& engine, int level, int display, SessionRecorder* recorder) {
-    NativeBridge::SetUserDefaultInt("Count_Level", level);
-    NativeBridge::SetUserDefaultInt("Display_Level", display);
+    NativeBridge::SetUserDefaultInt(store_key::Count_Level, level);
+    NativeBridge::SetUserDefaultInt(store_key::Display_Level, display);
     if (eng::Scene* play = sim::createPlayScene()) engine.director().replaceScene(play);
     if (recorder) recorder->level(engine.director().getFrameCount(), level, display);
 }

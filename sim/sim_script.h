@@ -81,7 +81,7 @@ ParseResult parseScript(const std::string& text, bool launched = false);
 std::optional<nlohmann::json> parseExpectValue(const Word& w);
 
 // A `tap-node` path from the scene down: the tags joined by '/', so a tool names its buttons
-// by their constants (tagPath({kScreenLayerTag, outcome::kTagSettings, outcome::kButtonStore})).
+// by their constants (tagPath({kScreenLayerTag, kTagSettings, kButtonStore})).
 inline std::string tagPath(std::initializer_list<int> tags) {
     std::string path;
     for (int tag : tags) {

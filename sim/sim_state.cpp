@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/globals.h"
+#include "app/node_tags.h"
 #include "app/screen_support.h"
 #include "bridge/NativeAdNetwork.h"
 #include "play/outcome_rules.h"
@@ -73,9 +74,9 @@ json adsState(const NativeAdNetwork* ad) {
     return out;
 }
 
-const int kPopupTags[] = {outcome::kTagLevelComplete, outcome::kTagVideoError, outcome::kTagFreeCoins,
-                         outcome::kTagRateUs,         outcome::kTagSettings,   outcome::kTagOutOfMoves,
-                         outcome::kTagShop};
+const int kPopupTags[] = {kTagLevelComplete, kTagVideoError, kTagFreeCoins,
+                         kTagRateUs,         kTagSettings,   kTagOutOfMoves,
+                         kTagShopPanel};
 
 void collectPopups(const eng::Node* node, std::vector<int>& found, int depth) {
     for (const eng::Node* child : node->getChildren()) {

@@ -13,6 +13,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/globals.h"
+#include "app/store_keys.h"
 #include "bridge/NativeAdNetwork.h"
 #include "bridge/NativeMethods.h"
 #include "bridge/NativeBridge.h"
@@ -304,8 +305,8 @@ std::span<const CommandEntry> scriptCommands() {
          [](S& s, C c, Out, O o) {
              long long level = c.integer(0);
              long long display = c.args.size() > 1 ? c.integer(1) : level;
-             NativeBridge::SetUserDefaultInt("Count_Level", static_cast<int>(level));
-             NativeBridge::SetUserDefaultInt("Display_Level", static_cast<int>(display));
+             NativeBridge::SetUserDefaultInt(store_key::Count_Level, static_cast<int>(level));
+             NativeBridge::SetUserDefaultInt(store_key::Display_Level, static_cast<int>(display));
              eng::Scene* play = createPlayScene();
              if (!play) return scriptError(c, o, "no play scene could be made");
              s.engine_->director().replaceScene(play);

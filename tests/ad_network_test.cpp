@@ -1,6 +1,7 @@
 // NativeAdNetwork: start-up defaults and stored orders, the banner, interstitial and
 // rewarded-video requests walked through their order, the host's reports (also repeated or out
 // of order), and analytics event names.
+#include "app/store_keys.h"
 #include "tests/bridge_fixture.h"
 
 namespace {
@@ -18,15 +19,15 @@ protected:
 
 TEST_F(AdNetworkTest, EmptyStoreGetsTheDefaultOrdersWritten) {
     ad();
-    EXPECT_EQ(store().getIntegerForKey("SECOND_AFTER_AD"), 5);
+    EXPECT_EQ(store().getIntegerForKey(store_key::SECOND_AFTER_AD), 5);
     EXPECT_EQ(SECOND_AFTER_AD, 5);
-    EXPECT_EQ(store().getIntegerForKey("BannerAdUserDefalt"), 1);
+    EXPECT_EQ(store().getIntegerForKey(store_key::BannerAdUserDefalt), 1);
     EXPECT_EQ(store().getStringForKey("bannerAd_0"), "ADMOB");
     EXPECT_FALSE(store().hasKey("bannerAd_1"));
-    EXPECT_EQ(store().getIntegerForKey("FullAdUserDefalt"), 2);
+    EXPECT_EQ(store().getIntegerForKey(store_key::FullAdUserDefalt), 2);
     EXPECT_EQ(store().getStringForKey("FullAd_0"), "ADMOB");
     EXPECT_EQ(store().getStringForKey("FullAd_1"), "UNITY");
-    EXPECT_EQ(store().getIntegerForKey("RewardAdUserDefalt"), 2);
+    EXPECT_EQ(store().getIntegerForKey(store_key::RewardAdUserDefalt), 2);
     EXPECT_EQ(store().getStringForKey("RewardAd_0"), "ADMOB");
     EXPECT_EQ(store().getStringForKey("RewardAd_1"), "UNITY");
     EXPECT_EQ(BannerAd, (Calls{"ADMOB"}));
@@ -40,23 +41,23 @@ TEST_F(AdNetworkTest, IntervalSettingBelowOneIsReplacedByFive) {
     struct Case { int stored; int expected; };
     for (Case c : {Case{0, 5}, Case{-3, 5}, Case{1, 1}, Case{30, 30}}) {
         End_Game_Process();
-        store().setIntegerForKey("SECOND_AFTER_AD", c.stored);
+        store().setIntegerForKey(store_key::SECOND_AFTER_AD, c.stored);
         ad();
         EXPECT_EQ(SECOND_AFTER_AD, c.expected) << c.stored;
-        EXPECT_EQ(store().getIntegerForKey("SECOND_AFTER_AD"), c.expected) << c.stored;
+        EXPECT_EQ(store().getIntegerForKey(store_key::SECOND_AFTER_AD), c.expected) << c.stored;
     }
 }
 
 TEST_F(AdNetworkTest, StoredOrderIsKeptExactlyAndCapped) {
-    storeOrder("FullAdUserDefalt", "FullAd_%d", {"UNITY", "admob", "ADMOB "});
-    store().setIntegerForKey("RewardAdUserDefalt", 100000);  // a host may write any count
+    storeOrder(store_key::FullAdUserDefalt, store_key::FullAd_N, {"UNITY", "admob", "ADMOB "});
+    store().setIntegerForKey(store_key::RewardAdUserDefalt, 100000);  // a host may write any count
     store().setStringForKey("RewardAd_3", "UNITY");
     ad();
     EXPECT_EQ(FullAd, (Calls{"UNITY", "admob", "ADMOB "}));
     ASSERT_EQ(RewardAd.size(), static_cast<size_t>(kMaxAdNetworks));
     EXPECT_EQ(RewardAd[0], "");  // a missing entry reads as empty text
     EXPECT_EQ(RewardAd[3], "UNITY");
-    EXPECT_EQ(store().getIntegerForKey("RewardAdUserDefalt"), 100000);  // the host's value is not rewritten
+    EXPECT_EQ(store().getIntegerForKey(store_key::RewardAdUserDefalt), 100000);  // the host's value is not rewritten
 }
 
 TEST_F(AdNetworkTest, InterstitialFollowsTheOrder) {
@@ -80,7 +81,7 @@ TEST_F(AdNetworkTest, InterstitialFollowsTheOrder) {
     for (const Case& c : cases) {
         End_Game_Process();
         scripted.clearCalls();
-        storeOrder("FullAdUserDefalt", "FullAd_%d", c.order);
+        storeOrder(store_key::FullAdUserDefalt, store_key::FullAd_N, c.order);
         scripted.setAnswer("showInterstitial", c.admobShows);
         scripted.setMissing("showInterstitial", c.admobMissing);
         NativeAdNetwork::FullAdShow();
@@ -90,7 +91,7 @@ TEST_F(AdNetworkTest, InterstitialFollowsTheOrder) {
 
 TEST_F(AdNetworkTest, OrderRewrittenByTheHostTakesEffectAtTheNextStart) {
     ad();
-    storeOrder("FullAdUserDefalt", "FullAd_%d", {"UNITY"});
+    storeOrder(store_key::FullAdUserDefalt, store_key::FullAd_N, {"UNITY"});
     NativeAdNetwork::FullAdShow();
     EXPECT_EQ(calls(), (Calls{"showInterstitial", "ShowFullUnityAds"}));  // still the order read at start
     End_Game_Process();
@@ -127,7 +128,7 @@ TEST_F(AdNetworkTest, RewardedVideoFollowsTheOrder) {
     for (const Case& c : cases) {
         End_Game_Process();
         scripted.clearCalls();
-        storeOrder("RewardAdUserDefalt", "RewardAd_%d", c.order);
+        storeOrder(store_key::RewardAdUserDefalt, store_key::RewardAd_N, c.order);
         scripted.setAnswer("showRewardAd", c.admobShows);
         NativeAdNetwork::RewardAdShow();
         EXPECT_EQ(calls(), c.expected) << c.name;
@@ -137,8 +138,8 @@ TEST_F(AdNetworkTest, RewardedVideoFollowsTheOrder) {
 
 TEST_F(AdNetworkTest, LongRunOfRefusalsEndsWithoutDeepRecursion) {
     std::vector<std::string> order(kMaxAdNetworks, "ADMOB");
-    storeOrder("RewardAdUserDefalt", "RewardAd_%d", order);
-    storeOrder("FullAdUserDefalt", "FullAd_%d", order);
+    storeOrder(store_key::RewardAdUserDefalt, store_key::RewardAd_N, order);
+    storeOrder(store_key::FullAdUserDefalt, store_key::FullAd_N, order);
     NativeAdNetwork::RewardAdShow();
     NativeAdNetwork::FullAdShow();
     EXPECT_EQ(scripted.countOf("showRewardAd"), kMaxAdNetworks);
@@ -195,7 +196,7 @@ TEST_F(AdNetworkTest, OutcomeWithoutARequestOrAfterCancelPaysNothing) {
 }
 
 TEST_F(AdNetworkTest, BannerRequestNeedsTheConnectionAndMovesOnWhenTheHostSays) {
-    storeOrder("BannerAdUserDefalt", "bannerAd_%d", {"ADMOB", "UNITY", "OTHER"});
+    storeOrder(store_key::BannerAdUserDefalt, store_key::bannerAd_N, {"ADMOB", "UNITY", "OTHER"});
     NativeAdNetwork::AllShowBannerAd();
     EXPECT_EQ(calls(), (Calls{"internetConnected"}));  // offline: the list is not touched
 
@@ -238,13 +239,13 @@ TEST_F(AdNetworkTest, HostReportsOfLoadedNetworksAndReadiness) {
 TEST_F(AdNetworkTest, ScaleFailureRestoresTheStoredScaleOnlyWhenItDiffers) {
     eng::Scene* scene = eng::Scene::create();
     engine->director().runWithScene(scene);
-    store().setFloatForKey("AdScale", 1.0f);
+    store().setFloatForKey(store_key::AdScale, 1.0f);
     callback("bannerAdScaleFaild");
     EXPECT_EQ(scene->getNumberOfRunningActions(), 0);
     int flushes = store().flushCount();
-    store().setFloatForKey("AdScale", 0.8f);
+    store().setFloatForKey(store_key::AdScale, 0.8f);
     callback("bannerAdScaleFaild");
-    EXPECT_EQ(store().getFloatForKey("AdScale"), 1.0f);
+    EXPECT_EQ(store().getFloatForKey(store_key::AdScale), 1.0f);
     EXPECT_GT(store().flushCount(), flushes);
     EXPECT_EQ(scene->getNumberOfRunningActions(), 1);  // scaling back to the stored 1.0
     for (int i = 0; i < 4; ++i) engine->director().stepFrame();

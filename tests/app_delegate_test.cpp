@@ -2,6 +2,7 @@
 // background and foreground volume rules.
 #include <cmath>
 
+#include "app/store_keys.h"
 #include "tests/bridge_fixture.h"
 
 namespace {
@@ -82,14 +83,14 @@ TEST_F(LaunchTest, PublishesTheAdaptationAndSetsTheDirectorUp) {
 }
 
 TEST_F(LaunchTest, StartUpStepsInOrder) {
-    store().setFloatForKey("AdScale", 0.5f);
+    store().setFloatForKey(store_key::AdScale, 0.5f);
     launch({640, 1136});
     EXPECT_EQ(calls(), (std::vector<std::string>{"initInterstitial", "initBanner", "initReward"}));
     for (const auto& call : scripted.calls()) EXPECT_EQ(call.signature, "()V");
-    EXPECT_EQ(store().getFloatForKey("AdScale"), 1.0f);
+    EXPECT_EQ(store().getFloatForKey(store_key::AdScale), 1.0f);
     EXPECT_TRUE(isAndroid);
     // The ad set-up ran before the first scene: its keys are in the store.
-    EXPECT_EQ(store().getIntegerForKey("SECOND_AFTER_AD"), 5);
+    EXPECT_EQ(store().getIntegerForKey(store_key::SECOND_AFTER_AD), 5);
 }
 
 TEST_F(LaunchTest, EntryPointReplacesAnEarlierDelegateAndLogs) {

@@ -1,5 +1,6 @@
 // NativeBridge: typed store accessors written through at once, the level and background
 // counters, the host operations and the AppActivity callbacks.
+#include "app/store_keys.h"
 #include "tests/bridge_fixture.h"
 
 namespace {
@@ -7,21 +8,21 @@ namespace {
 using BridgeTest = BridgeFixture;
 
 TEST_F(BridgeTest, AbsentKeysReadAsZeroValues) {
-    EXPECT_EQ(NativeBridge::GetUserDefaultInt("Coin_Count"), 0);
-    EXPECT_FALSE(NativeBridge::GetUserDefaultBool("isMUSIC"));
-    EXPECT_EQ(NativeBridge::GetUserDefaultFloat("AdScale"), 0.0f);
+    EXPECT_EQ(NativeBridge::GetUserDefaultInt(store_key::Coin_Count), 0);
+    EXPECT_FALSE(NativeBridge::GetUserDefaultBool(store_key::isMUSIC));
+    EXPECT_EQ(NativeBridge::GetUserDefaultFloat(store_key::AdScale), 0.0f);
     EXPECT_EQ(NativeBridge::GetUserDefaultString("bannerAd_0"), "");
 }
 
 TEST_F(BridgeTest, EveryWriteIsFlushedAtOnce) {
     struct Case { const char* name; std::function<void()> write; std::function<bool()> holds; };
     const Case cases[] = {
-        {"int", [] { NativeBridge::SetUserDefaultInt("Coin_Count", 250); },
-         [] { return NativeBridge::GetUserDefaultInt("Coin_Count") == 250; }},
-        {"bool", [] { NativeBridge::SetUserDefaultBool("isSFX", true); },
-         [] { return NativeBridge::GetUserDefaultBool("isSFX"); }},
-        {"float", [] { NativeBridge::SetUserDefaultFloat("AdScale", 0.75f); },
-         [] { return NativeBridge::GetUserDefaultFloat("AdScale") == 0.75f; }},
+        {"int", [] { NativeBridge::SetUserDefaultInt(store_key::Coin_Count, 250); },
+         [] { return NativeBridge::GetUserDefaultInt(store_key::Coin_Count) == 250; }},
+        {"bool", [] { NativeBridge::SetUserDefaultBool(store_key::isSFX, true); },
+         [] { return NativeBridge::GetUserDefaultBool(store_key::isSFX); }},
+        {"float", [] { NativeBridge::SetUserDefaultFloat(store_key::AdScale, 0.75f); },
+         [] { return NativeBridge::GetUserDefaultFloat(store_key::AdScale) == 0.75f; }},
         {"string", [] { NativeBridge::SetUserDefaultString("FullAd_0", "UNITY"); },
          [] { return NativeBridge::GetUserDefaultString("FullAd_0") == "UNITY"; }},
     };
@@ -36,10 +37,10 @@ TEST_F(BridgeTest, EveryWriteIsFlushedAtOnce) {
 TEST_F(BridgeTest, LevelCounterWrapsFrom138To50) {
     struct Case { int stored; int level; int after; };
     for (Case c : {Case{1, 1, 1}, Case{137, 137, 137}, Case{138, 50, 50}, Case{50, 50, 50}}) {
-        store().setIntegerForKey("Count_Level", c.stored);
+        store().setIntegerForKey(store_key::Count_Level, c.stored);
         EXPECT_EQ(Refresh_Count_Level(), c.level) << c.stored;
         EXPECT_EQ(Which_Level, c.level) << c.stored;
-        EXPECT_EQ(store().getIntegerForKey("Count_Level"), c.after) << c.stored;
+        EXPECT_EQ(store().getIntegerForKey(store_key::Count_Level), c.after) << c.stored;
     }
 }
 
@@ -96,10 +97,10 @@ TEST_F(BridgeTest, SoundCallbacksSetVolumesByTheSwitches) {
 
 TEST_F(BridgeTest, ReviewDoneIsStoredAndOverwritten) {
     callback("IsReviewDone", {true});
-    EXPECT_TRUE(store().getBoolForKey("Is_Review_Done"));
+    EXPECT_TRUE(store().getBoolForKey(store_key::Is_Review_Done));
     callback("IsReviewDone", {false});
-    EXPECT_TRUE(store().hasKey("Is_Review_Done"));
-    EXPECT_FALSE(store().getBoolForKey("Is_Review_Done"));
+    EXPECT_TRUE(store().hasKey(store_key::Is_Review_Done));
+    EXPECT_FALSE(store().getBoolForKey(store_key::Is_Review_Done));
     callback("shareComplate");
 }
 

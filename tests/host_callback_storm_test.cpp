@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/store_keys.h"
 #include "engine/engine.h"
 #include "sim/simulator.h"
 
@@ -26,7 +27,7 @@ protected:
         sim::Outcome o = s.run(p.commands, sink);
         ASSERT_EQ(o.status, 0) << o.message;
     }
-    int coins() const { return eng::store().getIntegerForKey("Coin_Count"); }
+    int coins() const { return eng::store().getIntegerForKey(store_key::Coin_Count); }
 
     // Every thread delivers every callback `repeat` times, all threads at once, while the main
     // thread runs frames until they are done and a second more.

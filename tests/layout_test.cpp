@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "app/SplaceScreen.h"
+#include "app/node_tags.h"
+#include "app/store_keys.h"
 #include "play/Play_Area_Demo.h"
 #include "play/outcome_rules.h"
 #include "play/popup_layout.h"
@@ -83,9 +85,9 @@ const Shape kShapes[] = {{"desktop 450x800", {450, 800}},   {"design 640x1136", 
 struct ScreenGame : GameTest {
     eng::Size visible() { return engine.director().getVisibleSize(); }
     Play_Area_Demo* openLevel(int count, int display = 0, int coins = -1) {
-        engine.store().setIntegerForKey("Count_Level", count);
-        engine.store().setIntegerForKey("Display_Level", display ? display : count);
-        if (coins >= 0) engine.store().setIntegerForKey("Coin_Count", coins);
+        engine.store().setIntegerForKey(store_key::Count_Level, count);
+        engine.store().setIntegerForKey(store_key::Display_Level, display ? display : count);
+        if (coins >= 0) engine.store().setIntegerForKey(store_key::Coin_Count, coins);
         engine.director().replaceScene(Play_Area_Demo::createScene());
         frames(2);
         return dynamic_cast<Play_Area_Demo*>(mainLayer());
@@ -121,7 +123,7 @@ TEST_P(LayoutTest, BannerStripAndTopPanelFillWhatThePlayerSees) {
     Play_Area_Demo* p = openLevel(3);
     ASSERT_TRUE(p);
     Shop_Screen* shop = Shop_Screen::create();
-    p->addChild(shop, outcome::kZShop, outcome::kTagShop);
+    p->addChild(shop, outcome::kZShop, kTagShopPanel);
     frames(1);
     for (eng::Node* layer : {static_cast<eng::Node*>(p), static_cast<eng::Node*>(shop)}) {
         eng::Node* strip = layer->getChildByTag(kBannerStripTag);
@@ -132,7 +134,7 @@ TEST_P(LayoutTest, BannerStripAndTopPanelFillWhatThePlayerSees) {
         EXPECT_FLOAT_EQ(box.origin.y, 0);
     }
     // The backgrounds cover what the player sees: no bare black bands at the sides.
-    for (eng::Node* bg : {static_cast<eng::Node*>(p->Background_Sprite), static_cast<eng::Node*>(shop->Background)}) {
+    for (eng::Node* bg : {static_cast<eng::Node*>(p->Stage.Background_Sprite), static_cast<eng::Node*>(shop->Background)}) {
         const eng::Rect r = worldBox(bg);
         EXPECT_LE(r.origin.x, 0.5f);
         EXPECT_LE(r.origin.y, 0.5f);
@@ -142,7 +144,7 @@ TEST_P(LayoutTest, BannerStripAndTopPanelFillWhatThePlayerSees) {
     // The panel's band runs to both sides and to the top; the panel itself stays where it was.
     eng::Node* backdrop = p->getChildByTag(kTagUpperPanelBackdrop);
     ASSERT_TRUE(backdrop);
-    eng::Rect band = worldBox(backdrop), panel = worldBox(p->Upper_Panel);
+    eng::Rect band = worldBox(backdrop), panel = worldBox(p->Hud.Upper_Panel);
     EXPECT_LE(band.origin.x, 0.5f);
     EXPECT_GE(band.origin.x + band.size.width, visible().width - 0.5f);
     float top = band.origin.y + band.size.height;
@@ -164,9 +166,9 @@ TEST_P(LayoutTest, TutorialGlowLiesBehindItsButtonAndTheRingAboveTheStrip) {
     for (int level : {6, 10}) {
         Play_Area_Demo* p = openLevel(level);
         ASSERT_TRUE(p);
-        eng::Node* focus = level == 6 ? p->Bomb_Tutorial_Focus : p->Eater_Tutorial_Focus;
-        eng::Node* ring = level == 6 ? p->Bomb_Tutorial_Ring : p->Eater_Tutorial_Ring;
-        eng::Node* button = p->Booster_Button[level == 6 ? 0 : 1];
+        eng::Node* focus = level == 6 ? p->Hints.Bomb_Tutorial_Focus : p->Hints.Eater_Tutorial_Focus;
+        eng::Node* ring = level == 6 ? p->Hints.Bomb_Tutorial_Ring : p->Hints.Eater_Tutorial_Ring;
+        eng::Node* button = p->Boosters.Booster_Button[level == 6 ? 0 : 1];
         ASSERT_TRUE(focus && ring && button) << "level " << level;
         ASSERT_EQ(focus->getParent(), button->getParent());
         // Draw order among siblings: local z first, then insertion order.
@@ -199,13 +201,13 @@ TEST_P(OutOfMovesLayout, OfferIsInsideThePanelReadableAndTheCounterCoversTheHud)
     launch(GetParam().window);
     Play_Area_Demo* p = openLevel(3, 3, 20);
     ASSERT_TRUE(p);
-    p->Total_Moves = 0;
+    p->Level.Total_Moves = 0;
     p->Create_Out_Of_Move_Popup();
     advance(1.5);
-    eng::Node* layer = p->getChildByTag(outcome::kTagOutOfMoves);
+    eng::Node* layer = p->getChildByTag(kTagOutOfMoves);
     ASSERT_TRUE(layer);
-    auto* panel = dynamic_cast<eng::Sprite*>(layer->getChildByTag(outcome::kPanel));
-    eng::Node* message = layer->getChildByTag(outcome::kMessageLabel);
+    auto* panel = dynamic_cast<eng::Sprite*>(layer->getChildByTag(kTagPopupPanel));
+    eng::Node* message = layer->getChildByTag(kMessageLabel);
     ASSERT_TRUE(panel && message);
 
     // Inside the panel's light inner field (the panel less its frame) and inside the screen.
@@ -221,12 +223,12 @@ TEST_P(OutOfMovesLayout, OfferIsInsideThePanelReadableAndTheCounterCoversTheHud)
     EXPECT_GE(worstContrastUnder(panel, pic, text, popup_layout::out_of_moves::kMessageText.fill), 4.5);
     // Nothing but the panel lies under the offer.
     for (eng::Node* other : layer->getChildren()) {
-        if (other == panel || other == message || other->getTag() == outcome::kDimmer) continue;
+        if (other == panel || other == message || other->getTag() == kTagPopupDimmer) continue;
         EXPECT_FALSE(worldBox(other).intersectsRect(text)) << "tag " << other->getTag() << " overlaps the offer";
     }
 
     // The popup's counter lies exactly over the HUD's: no double coin.
-    const eng::Vec2 hud = p->Upper_Coin_Icon->getWorldPosition(), own = p->Out_Of_Move_Coin_Icon->getWorldPosition();
+    const eng::Vec2 hud = p->Hud.Upper_Coin_Icon->getWorldPosition(), own = p->Out_Of_Move.Out_Of_Move_Coin_Icon->getWorldPosition();
     EXPECT_NEAR(own.x, hud.x, 0.5f);
     EXPECT_NEAR(own.y, hud.y, 0.5f);
 
@@ -234,14 +236,14 @@ TEST_P(OutOfMovesLayout, OfferIsInsideThePanelReadableAndTheCounterCoversTheHud)
     p->Create_Free_Coin();
     advance(1);
     int closeButtons = 0;
-    for (int tag : {outcome::kTagOutOfMoves, outcome::kTagFreeCoins})
-        if (eng::Node* b = p->getChildByTag(tag)->getChildByTag(outcome::kButtonClose); b && b->isVisible()) ++closeButtons;
+    for (int tag : {kTagOutOfMoves, kTagFreeCoins})
+        if (eng::Node* b = p->getChildByTag(tag)->getChildByTag(kButtonClose); b && b->isVisible()) ++closeButtons;
     EXPECT_EQ(closeButtons, 1);
     // Closing free coins gives the out-of-moves popup its close button back.
-    p->Close_Popup(outcome::kTagFreeCoins, 0.35f, 0.25f);
+    p->Close_Popup(kTagFreeCoins, 0.35f, 0.25f);
     advance(1);
-    ASSERT_TRUE(p->Out_Of_Move_Close_Button);
-    EXPECT_TRUE(p->Out_Of_Move_Close_Button->isVisible());
+    ASSERT_TRUE(p->Out_Of_Move.Out_Of_Move_Close_Button);
+    EXPECT_TRUE(p->Out_Of_Move.Out_Of_Move_Close_Button->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, OutOfMovesLayout,
@@ -290,32 +292,32 @@ TEST_F(LandscapeLayout, LevelTenBoxEaterAndSettingsWorkByTouchOn2048x1536) {
         return r.origin.x >= 0 && r.origin.y >= 0 && r.origin.x + r.size.width <= visible.width &&
                r.origin.y + r.size.height <= visible.height;
     };
-    for (eng::Node* n : {static_cast<eng::Node*>(p->Booster_Button[0]), static_cast<eng::Node*>(p->Booster_Button[1]),
-                         static_cast<eng::Node*>(p->Upper_Setting_Button), static_cast<eng::Node*>(p->Upper_Panel)})
+    for (eng::Node* n : {static_cast<eng::Node*>(p->Boosters.Booster_Button[0]), static_cast<eng::Node*>(p->Boosters.Booster_Button[1]),
+                         static_cast<eng::Node*>(p->Hud.Upper_Setting_Button), static_cast<eng::Node*>(p->Hud.Upper_Panel)})
         EXPECT_TRUE(onScreen(n)) << "tag " << n->getTag() << " lies off the " << visible.width << " x " << visible.height
                                  << " screen";
-    for (int i = 0; i < 360 && !p->Touch_Listener->isEnabled(); ++i) g.frames(1);
+    for (int i = 0; i < 360 && !p->Stage.Touch_Listener->isEnabled(); ++i) g.frames(1);
 
     // The tutorial's only live button, then a cutter: the Box Eater sweeps its line.
-    g.tapNode(p->Booster_Button[1]);
+    g.tapNode(p->Boosters.Booster_Button[1]);
     g.frames(2);
-    ASSERT_TRUE(p->Box_Eater_Mode) << "the tutorial did not arm the Box Eater";
-    g.tapNode(p->Machine_Sprite[0]);
+    ASSERT_TRUE(p->Boosters.Box_Eater_Mode) << "the tutorial did not arm the Box Eater";
+    g.tapNode(p->Board.Machine_Sprite[0]);
     g.advance(1);
-    ASSERT_FALSE(p->Raw_Box_List.empty()) << "the Box Eater crossed no block";
-    const std::vector<int> crossed = p->Raw_Box_List;
+    ASSERT_FALSE(p->Boosters.Raw_Box_List.empty()) << "the Box Eater crossed no block";
+    const std::vector<int> crossed = p->Boosters.Raw_Box_List;
     g.advance(4.5);
-    for (int b : crossed) EXPECT_EQ(p->Box_Sprite[b - 1]->getOpacity(), 0) << "block " << b << " was skipped";
+    for (int b : crossed) EXPECT_EQ(p->Board.Box_Sprite[b - 1]->getOpacity(), 0) << "block " << b << " was skipped";
 
     // Settings open and close by touch.
-    for (int i = 0; i < 360 && !p->Touch_Listener->isEnabled(); ++i) g.frames(1);
-    g.tapNode(p->Upper_Setting_Button);
+    for (int i = 0; i < 360 && !p->Stage.Touch_Listener->isEnabled(); ++i) g.frames(1);
+    g.tapNode(p->Hud.Upper_Setting_Button);
     g.advance(1);
-    ASSERT_TRUE(p->Setting_Close_Button) << "settings did not open";
-    EXPECT_TRUE(onScreen(p->Setting_Close_Button)) << "the settings close button lies off-screen";
-    g.tapNode(p->Setting_Close_Button);
+    ASSERT_TRUE(p->Setting.Setting_Close_Button) << "settings did not open";
+    EXPECT_TRUE(onScreen(p->Setting.Setting_Close_Button)) << "the settings close button lies off-screen";
+    g.tapNode(p->Setting.Setting_Close_Button);
     g.advance(1);
-    EXPECT_FALSE(p->getChildByTag(outcome::kTagSettings)) << "settings did not close";
+    EXPECT_FALSE(p->getChildByTag(kTagSettings)) << "settings did not close";
 }
 
 // ---- every coloured piece keeps its colour symbol visible ---------------------------------------
@@ -361,11 +363,11 @@ using MirroredBoard = ScreenGame;
 TEST_F(MirroredBoard, SideCuttersKeepTheirVentGrilleInView) {
     launch({640, 1136});
     Play_Area_Demo* p = openLevel(52, 140);
-    ASSERT_TRUE(p && p->Is_Flipped);
+    ASSERT_TRUE(p && p->Board.Is_Flipped);
     int checked = 0;
-    for (int j = 0; j < p->Total_Machine; ++j) {
-        eng::Sprite* base = p->Machine_Sprite[j];
-        eng::Sprite* jaw = p->Machine_Top_Sprite[j];
+    for (int j = 0; j < p->Level.Total_Machine; ++j) {
+        eng::Sprite* base = p->Board.Machine_Sprite[j];
+        eng::Sprite* jaw = p->Board.Machine_Top_Sprite[j];
         if (!base || !jaw || p->Machine_Side(j + 1) % 2 != 0) continue;  // sides 2 and 4 only
         Picture pic = readPicture(base->getTextureFile());
         ASSERT_GT(pic.w, 0) << base->getTextureFile();
@@ -432,24 +434,24 @@ TEST_F(RobotBoard, GuardedCuttersKeepTheirSymbolInView) {
     int rests = 0;
     for (Case c : {Case{37, 37}, Case{38, 38}, Case{53, 53}, Case{53, 141}, Case{57, 145}}) {
         Play_Area_Demo* p = openLevel(c.count, c.display);
-        ASSERT_TRUE(p && p->Total_Roboat > 0) << "level " << c.count;
+        ASSERT_TRUE(p && p->Level.Total_Roboat > 0) << "level " << c.count;
         advance(0.6);  // the first step has ended; the robots rest until 1.25 s
         for (int rest = 0; rest < 4; ++rest, advance(1.25)) {
             std::vector<eng::Node*> order;
             eng::collectDrawOrder(engine.director().getRunningScene(), order, false);
             const auto drawnAt = [&](const eng::Node* n) { return std::find(order.begin(), order.end(), n) - order.begin(); };
-            for (int r = 0; r < p->Total_Roboat; ++r) {
-                eng::Sprite* robot = p->Roboat_Sprite[r];
+            for (int r = 0; r < p->Level.Total_Roboat; ++r) {
+                eng::Sprite* robot = p->Board.Roboat_Sprite[r];
                 ASSERT_TRUE(robot);
                 int guarded = -1;
-                for (int j = 0; j < p->Total_Machine; ++j) {
-                    const eng::Vec2 d = robot->getPosition() - p->Machine_Sprite[j]->getPosition();
+                for (int j = 0; j < p->Level.Total_Machine; ++j) {
+                    const eng::Vec2 d = robot->getPosition() - p->Board.Machine_Sprite[j]->getPosition();
                     if (std::fabs(d.x) <= 25 && std::fabs(d.y) <= 25) guarded = j;
                 }
                 ASSERT_GE(guarded, 0) << "level " << c.display << ": robot " << r + 1 << " rests at no cutter";
                 ++rests;
-                std::vector<eng::Sprite*> cutter{p->Machine_Sprite[guarded]};
-                for (eng::Node* child : p->Machine_Sprite[guarded]->getChildren())
+                std::vector<eng::Sprite*> cutter{p->Board.Machine_Sprite[guarded]};
+                for (eng::Node* child : p->Board.Machine_Sprite[guarded]->getChildren())
                     if (auto* half = dynamic_cast<eng::Sprite*>(child)) cutter.push_back(half);
                 int symbol = 0, hidden = 0;
                 for (eng::Sprite* part : cutter) {
@@ -487,7 +489,7 @@ TEST_F(RobotBoard, EmblemsGoWithTheirCutters) {
     for (int level : {6, 10}) {
         Play_Area_Demo* p = openLevel(level);
         ASSERT_TRUE(p);
-        eng::Node* dimmer = level == 6 ? p->Bomb_Tutorial_Dimmer : p->Eater_Tutorial_Dimmer;
+        eng::Node* dimmer = level == 6 ? p->Hints.Bomb_Tutorial_Dimmer : p->Hints.Eater_Tutorial_Dimmer;
         ASSERT_TRUE(dimmer);
         std::vector<eng::Node*> order;
         eng::collectDrawOrder(engine.director().getRunningScene(), order, true);
@@ -498,19 +500,19 @@ TEST_F(RobotBoard, EmblemsGoWithTheirCutters) {
             ++emblems;
             EXPECT_EQ(drawnAt(n) < drawnAt(dimmer), level == 6) << "level " << level << ": an emblem on the wrong side of the dimmer";
         }
-        EXPECT_EQ(emblems, p->Total_Machine) << "level " << level;
+        EXPECT_EQ(emblems, p->Level.Total_Machine) << "level " << level;
     }
     // Level 10: the Box Eater replaces cutter 1, and its emblem shrinks away with it.
     Play_Area_Demo* p = openLevel(10, 10, 500);
-    for (int i = 0; i < 360 && !p->Touch_Listener->isEnabled(); ++i) frames(1);
-    tapNode(p->Booster_Button[1]);
+    for (int i = 0; i < 360 && !p->Stage.Touch_Listener->isEnabled(); ++i) frames(1);
+    tapNode(p->Boosters.Booster_Button[1]);
     frames(2);
-    ASSERT_TRUE(p->Box_Eater_Mode);
-    eng::Sprite* cutter = p->Machine_Sprite[0];
+    ASSERT_TRUE(p->Boosters.Box_Eater_Mode);
+    eng::Sprite* cutter = p->Board.Machine_Sprite[0];
     tapNode(cutter);
     advance(1);
     const eng::Node* emblem = nullptr;
-    for (eng::Node* n : p->Board_Layer->getChildren())
+    for (eng::Node* n : p->Stage.Board_Layer->getChildren())
         if (n->className() == "CutterEmblem" && n->getPosition() == cutter->getPosition() && !emblem) emblem = n;
     ASSERT_TRUE(emblem);
     EXPECT_FLOAT_EQ(cutter->getScale(), 0);

@@ -1,5 +1,7 @@
 // The level-complete and out-of-moves popups on a real headless play scene: stored counters,
 // rewards, what follows a level, the bonus and move videos, the buttons and their timings.
+#include "app/node_tags.h"
+#include "app/store_keys.h"
 #include "tests/outcome_fixture.h"
 
 #include <functional>
@@ -10,7 +12,7 @@ using namespace outcome;
 struct LevelCompleteTest : OutcomeTest {
     // Opens the level-complete popup of displayed level `display` with `balance` coins.
     Play_Area_Demo* complete(int display, int balance = 0, bool rateUsAnswered = false) {
-        store().setBoolForKey("FirstTimeRateUs", rateUsAnswered);
+        store().setBoolForKey(store_key::FirstTimeRateUs, rateUsAnswered);
         Play_Area_Demo* p = startLevel(1, display, balance);
         p->Level_Complated_Popup();
         return p;
@@ -25,14 +27,14 @@ TEST_F(LevelCompleteTest, RewardBandAndStoredAdvance) {
     struct Row { int display, low, high; };
     for (Row r : {Row{49, 4, 6}, Row{50, 7, 9}}) {
         Play_Area_Demo* p = complete(r.display, 20);
-        EXPECT_GE(p->Level_Reward_Coins, r.low);
-        EXPECT_LE(p->Level_Reward_Coins, r.high);
-        EXPECT_EQ(coins(), 20 + p->Level_Reward_Coins);
-        EXPECT_EQ(store().getIntegerForKey("Count_Level"), 2);
-        EXPECT_EQ(store().getIntegerForKey("Display_Level"), r.display + 1);
-        EXPECT_EQ(p->Complete_Reward_Label->getString(), eng::format("+%d", p->Level_Reward_Coins));
+        EXPECT_GE(p->Complete.Level_Reward_Coins, r.low);
+        EXPECT_LE(p->Complete.Level_Reward_Coins, r.high);
+        EXPECT_EQ(coins(), 20 + p->Complete.Level_Reward_Coins);
+        EXPECT_EQ(store().getIntegerForKey(store_key::Count_Level), 2);
+        EXPECT_EQ(store().getIntegerForKey(store_key::Display_Level), r.display + 1);
+        EXPECT_EQ(p->Complete.Complete_Reward_Label->getString(), eng::format("+%d", p->Complete.Level_Reward_Coins));
         // The popup's own counter keeps the old balance until the coins have flown.
-        EXPECT_EQ(p->Complete_Coin_Label->getString(), "20");
+        EXPECT_EQ(p->Complete.Complete_Coin_Label->getString(), "20");
         EXPECT_EQ(analytics().back(), "I_Quillor_LC_" + std::to_string(r.display));
         EXPECT_TRUE(open(kTagLevelComplete));
         EXPECT_EQ(p->getChildByTag(kTagLevelComplete)->getLocalZOrder(), 14);
@@ -41,7 +43,7 @@ TEST_F(LevelCompleteTest, RewardBandAndStoredAdvance) {
 
 TEST_F(LevelCompleteTest, EveryBandValueTurnsUpOverManyLevels) {
     std::set<int> seen;
-    for (int i = 0; i < 12; ++i) seen.insert(complete(12)->Level_Reward_Coins);
+    for (int i = 0; i < 12; ++i) seen.insert(complete(12)->Complete.Level_Reward_Coins);
     EXPECT_EQ(seen, (std::set<int>{4, 5, 6}));
 }
 
@@ -74,10 +76,10 @@ TEST_F(LevelCompleteTest, TapsWaitForTheDelayOnTheBackground) {
         p->set_touch_on();  // only the background's delay stands in the way now
         const int presses = effectCount("button_common.mp3");
         advance(r.delay - 3.0 / 60);
-        tapNode(p->Complete_Continue_Button);  // lands inside the delay
+        tapNode(p->Complete.Complete_Continue_Button);  // lands inside the delay
         EXPECT_EQ(effectCount("button_common.mp3"), presses) << r.display;
         advance(2.0 / 60);
-        EXPECT_FALSE(p->Background_Sprite->isRunningActions()) << r.display;
+        EXPECT_FALSE(p->Stage.Background_Sprite->isRunningActions()) << r.display;
         p->set_touch_on();
         const int top = r.display == 5 ? kTagRateUs : kTagLevelComplete;
         tapNode(popupButton(top, r.topButton));
@@ -89,14 +91,14 @@ TEST_F(LevelCompleteTest, TapsWaitForTheDelayOnTheBackground) {
 TEST_F(LevelCompleteTest, ContinueFliesTheCoinsThenStartsTheNextLevel) {
     Play_Area_Demo* first = complete(7, 10);
     const int after = coins();
-    const std::string before = first->Coin_Label->getString();
+    const std::string before = first->Hud.Coin_Label->getString();
     tapPopupButton(kTagLevelComplete, kButtonContinue);
     EXPECT_EQ(Which_Level, 2);
     at(1.6 - 1.0 / 60);
-    EXPECT_EQ(first->Coin_Label->getString(), before);
+    EXPECT_EQ(first->Hud.Coin_Label->getString(), before);
     at(1.6);
-    EXPECT_EQ(first->Coin_Label->getString(), std::to_string(after));
-    EXPECT_EQ(first->Complete_Coin_Label->getString(), std::to_string(after));
+    EXPECT_EQ(first->Hud.Coin_Label->getString(), std::to_string(after));
+    EXPECT_EQ(first->Complete.Complete_Coin_Label->getString(), std::to_string(after));
     at(1.75 - 1.0 / 60);
     EXPECT_EQ(play(), first);
     at(1.75 + 1.0 / 60);
@@ -104,24 +106,24 @@ TEST_F(LevelCompleteTest, ContinueFliesTheCoinsThenStartsTheNextLevel) {
     advance(0.5);
     ASSERT_NE(play(), nullptr);
     EXPECT_NE(play(), first);
-    EXPECT_EQ(play()->Level_Label->getString(), "8");
+    EXPECT_EQ(play()->Hud.Level_Label->getString(), "8");
 }
 
 TEST_F(LevelCompleteTest, BonusVideoPaysOnceAndContinueSkipsTheSecondFlight) {
     paidVideo();
     Play_Area_Demo* p = complete(30, 0);
-    const int reward = p->Level_Reward_Coins;
+    const int reward = p->Complete.Level_Reward_Coins;
     tapPopupButton(kTagLevelComplete, kButtonVideo);
     advance(0.3);
     EXPECT_EQ(hostCalls.countOf("showRewardAd"), 1);
     hostReports("rewardAdShowDone");
     hostReports("rewardAdShowDone");  // a duplicate report pays nothing more
     frames(3);
-    EXPECT_TRUE(p->Video_Reward_Taken);
+    EXPECT_TRUE(p->Complete.Video_Reward_Taken);
     EXPECT_EQ(coins(), reward + 100);
-    EXPECT_EQ(p->Complete_Reward_Label->getString(), eng::format("+ %d", reward + 100));
-    EXPECT_FALSE(p->Complete_Coin_Button->isVisible());
-    EXPECT_FLOAT_EQ(p->Complete_Continue_Button->getPositionY(), 348);
+    EXPECT_EQ(p->Complete.Complete_Reward_Label->getString(), eng::format("+ %d", reward + 100));
+    EXPECT_FALSE(p->Complete.Complete_Coin_Button->isVisible());
+    EXPECT_FLOAT_EQ(p->Complete.Complete_Continue_Button->getPositionY(), 348);
     advance(2);
     EXPECT_EQ(coins(), reward + 100);
     EXPECT_EQ(effectCount("Coin_Go_Effets.mp3"), 1);
@@ -158,7 +160,7 @@ TEST_F(LevelCompleteTest, FailedBonusVideoClosesThePopupAndTheLevelEndsOnce) {
     hostReports("rewardAdShowFailed", {int32_t{2}});
     advance(0.5);
     EXPECT_FALSE(open(kTagLevelComplete));
-    EXPECT_EQ(p->Complete_Layer, nullptr);
+    EXPECT_EQ(p->Complete.Complete_Layer, nullptr);
     EXPECT_EQ(coins(), paid);
     // The cleared board is still live; a later level-end test must not count the level again.
     p->Level_Complated_Popup();
@@ -166,8 +168,8 @@ TEST_F(LevelCompleteTest, FailedBonusVideoClosesThePopupAndTheLevelEndsOnce) {
     advance(1);
     EXPECT_FALSE(open(kTagLevelComplete));
     EXPECT_FALSE(open(kTagOutOfMoves));
-    EXPECT_EQ(store().getIntegerForKey("Count_Level"), 2);
-    EXPECT_EQ(store().getIntegerForKey("Display_Level"), 41);
+    EXPECT_EQ(store().getIntegerForKey(store_key::Count_Level), 2);
+    EXPECT_EQ(store().getIntegerForKey(store_key::Display_Level), 41);
     EXPECT_EQ(coins(), paid);
 }
 
@@ -200,9 +202,9 @@ TEST_F(LevelCompleteTest, AVideoOutcomeThePopupNoLongerWaitsForPaysNothing) {
         c.meanwhile(p);
         hostReports("rewardAdShowDone");
         frames(2);
-        EXPECT_FALSE(p->Video_Reward_Taken);
+        EXPECT_FALSE(p->Complete.Video_Reward_Taken);
         advance(2);
-        EXPECT_FALSE(p->Video_Reward_Taken);
+        EXPECT_FALSE(p->Complete.Video_Reward_Taken);
         EXPECT_EQ(coins(), paid);
         EXPECT_EQ(open(kTagLevelComplete), c.popupStaysOpen);
         if (!c.popupStaysOpen) {
@@ -224,16 +226,16 @@ TEST_F(LevelCompleteTest, TheThreeCountersAreWrittenBeforeThePopupIsBuilt) {
     auto watched = std::make_unique<WatchedStore>();
     WatchedStore* w = watched.get();
     engine.setStore(std::move(watched));
-    store().setBoolForKey("isGameLaunchFirstTime", true);
+    store().setBoolForKey(store_key::isGameLaunchFirstTime, true);
     Play_Area_Demo* p = startLevel(2, 12, 5);
     std::vector<std::string> writes;
     w->onFlush = [&] {
-        writes.push_back(eng::format("%d/%d/%d popup=%d", store().getIntegerForKey("Count_Level"), coins(),
-                                     store().getIntegerForKey("Display_Level"), open(kTagLevelComplete) ? 1 : 0));
+        writes.push_back(eng::format("%d/%d/%d popup=%d", store().getIntegerForKey(store_key::Count_Level), coins(),
+                                     store().getIntegerForKey(store_key::Display_Level), open(kTagLevelComplete) ? 1 : 0));
     };
     p->Level_Complated_Popup();
     w->onFlush = nullptr;
-    const int paid = 5 + p->Level_Reward_Coins;
+    const int paid = 5 + p->Complete.Level_Reward_Coins;
     // A kill after any of these flushes leaves no counter behind the others for ever: all three
     // land back to back before any of the popup exists.
     ASSERT_EQ(writes.size(), 3u);
@@ -247,7 +249,7 @@ TEST_F(LevelCompleteTest, TheThreeCountersAreWrittenBeforeThePopupIsBuilt) {
 struct OutOfMovesTest : OutcomeTest {
     Play_Area_Demo* outOfMoves(int display, int balance) {
         Play_Area_Demo* p = startLevel(2, display, balance);
-        p->Total_Moves = 0;
+        p->Level.Total_Moves = 0;
         p->Create_Out_Of_Move_Popup();
         return p;
     }
@@ -257,29 +259,29 @@ TEST_F(OutOfMovesTest, PayingWithCoins) {
     struct Row { int balance; bool bought; };
     for (Row r : {Row{150, true}, Row{149, false}, Row{400, true}}) {
         Play_Area_Demo* p = outOfMoves(12, r.balance);
-        EXPECT_EQ(p->Move_Price, 150);
+        EXPECT_EQ(p->Out_Of_Move.Move_Price, 150);
         tapPopupButton(kTagOutOfMoves, kButtonCoins);
         EXPECT_EQ(coins(), r.bought ? r.balance - 150 : r.balance) << r.balance;
         EXPECT_EQ(open(kTagFreeCoins), !r.bought) << r.balance;
-        EXPECT_EQ(p->Total_Moves, r.bought ? 3 : 0) << r.balance;
+        EXPECT_EQ(p->Level.Total_Moves, r.bought ? 3 : 0) << r.balance;
         if (!r.bought) continue;
-        EXPECT_EQ(p->Move_Label->getString(), "3");
+        EXPECT_EQ(p->Hud.Move_Label->getString(), "3");
         // The coins that fly into the pay button live in the popup, tagged 0..11.
         eng::Node* layer = p->getChildByTag(kTagOutOfMoves);
         ASSERT_NE(layer, nullptr);
         for (int tag = 0; tag < 12; ++tag) EXPECT_NE(layer->getChildByTag(tag), nullptr) << tag;
-        EXPECT_FALSE(p->Touch_Listener->isEnabled());
+        EXPECT_FALSE(p->Stage.Touch_Listener->isEnabled());
         at(1.6);
-        EXPECT_EQ(p->Out_Of_Move_Coin_Label->getString(), std::to_string(r.balance - 150));
+        EXPECT_EQ(p->Out_Of_Move.Out_Of_Move_Coin_Label->getString(), std::to_string(r.balance - 150));
         at(2.45 - 1.0 / 60);
         EXPECT_TRUE(open(kTagOutOfMoves));
         at(2.45 + 1.0 / 60);
         EXPECT_FALSE(open(kTagOutOfMoves));
-        EXPECT_EQ(p->Out_Of_Move_Layer, nullptr);
+        EXPECT_EQ(p->Out_Of_Move.Out_Of_Move_Layer, nullptr);
         at(2.6 - 1.0 / 60);
-        EXPECT_FALSE(p->Touch_Listener->isEnabled());
+        EXPECT_FALSE(p->Stage.Touch_Listener->isEnabled());
         at(2.6 + 1.0 / 60);
-        EXPECT_TRUE(p->Touch_Listener->isEnabled());
+        EXPECT_TRUE(p->Stage.Touch_Listener->isEnabled());
     }
 }
 
@@ -295,29 +297,29 @@ TEST_F(OutOfMovesTest, CloseRestartsTheSameLevel) {
     advance(1);
     ASSERT_NE(play(), nullptr);
     EXPECT_NE(play(), first);
-    EXPECT_EQ(store().getIntegerForKey("Count_Level"), 2);
-    EXPECT_EQ(store().getIntegerForKey("Display_Level"), 12);
+    EXPECT_EQ(store().getIntegerForKey(store_key::Count_Level), 2);
+    EXPECT_EQ(store().getIntegerForKey(store_key::Display_Level), 12);
     EXPECT_EQ(coins(), 77);
-    EXPECT_GT(play()->Total_Moves, 0);
+    EXPECT_GT(play()->Level.Total_Moves, 0);
 }
 
 TEST_F(OutOfMovesTest, VideoGrantsThreeMovesAssignedNotAdded) {
     Rewards_Ads_Valable = true;
     hostCalls.setAnswer("showRewardAd", true);
     Play_Area_Demo* p = outOfMoves(12, 0);
-    p->Total_Moves = 1;  // whatever is left, the video leaves exactly three
+    p->Level.Total_Moves = 1;  // whatever is left, the video leaves exactly three
     tapPopupButton(kTagOutOfMoves, kButtonVideo);
     advance(0.3);
     hostReports("rewardAdShowDone");
     frames(2);
-    EXPECT_EQ(p->Total_Moves, 3);
-    EXPECT_EQ(p->Move_Label->getString(), "3");
+    EXPECT_EQ(p->Level.Total_Moves, 3);
+    EXPECT_EQ(p->Hud.Move_Label->getString(), "3");
     advance(0.3);
     EXPECT_FALSE(open(kTagOutOfMoves));
     advance(2.5 - 0.3);
-    EXPECT_FALSE(p->Touch_Listener->isEnabled());
+    EXPECT_FALSE(p->Stage.Touch_Listener->isEnabled());
     advance(0.1);
-    EXPECT_TRUE(p->Touch_Listener->isEnabled());
+    EXPECT_TRUE(p->Stage.Touch_Listener->isEnabled());
     EXPECT_EQ(coins(), 0);
 }
 
@@ -330,5 +332,5 @@ TEST_F(OutOfMovesTest, FailedVideoClosesWithoutMoves) {
     hostReports("rewardAdShowFailed", {int32_t{2}});
     advance(0.4);
     EXPECT_FALSE(open(kTagOutOfMoves));
-    EXPECT_EQ(p->Total_Moves, 0);
+    EXPECT_EQ(p->Level.Total_Moves, 0);
 }

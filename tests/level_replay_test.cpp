@@ -11,6 +11,7 @@
 #include <functional>
 #include <sstream>
 
+#include "app/node_tags.h"
 #include "engine/engine.h"
 #include "play/Play_Area_Demo.h"
 #include "tools/levels/board.h"
@@ -67,7 +68,7 @@ public:
     }
     bool touchable() const {
         Play_Area_Demo* p = play();
-        return p && p->Touch_Listener && p->Touch_Listener->isEnabled();
+        return p && p->Stage.Touch_Listener && p->Stage.Touch_Listener->isEnabled();
     }
     bool popupOpen(int tag) const {
         Play_Area_Demo* p = play();
@@ -131,7 +132,7 @@ void expectBoardAgrees(Play_Area_Demo* p, const LevelSource& lv, const Board& bo
     ASSERT_NE(p, nullptr) << where;
     const double D = lv.pitch;
     for (int i = 0; i < board.blockCount(); ++i) {
-        const eng::Vec2 dummy = p->Box_Dummy[i]->getPosition();
+        const eng::Vec2 dummy = p->Board.Box_Dummy[i]->getPosition();
         if (model.pos[i] == kGone) {
             EXPECT_GE(dummy.x, 9000) << where << ": block " << i + 1 << " should be cut";
             continue;
@@ -160,8 +161,8 @@ std::string playLevel(const LevelCase& c, bool mirrored) {
     Play_Area_Demo* p = r.play();
     EXPECT_NE(p, nullptr) << lv.file << ": the play scene is not running";
     if (!p) return "";
-    EXPECT_EQ(p->Is_Flipped, mirrored) << lv.file;
-    EXPECT_EQ(p->Total_Moves, lv.moves) << lv.file;
+    EXPECT_EQ(p->Board.Is_Flipped, mirrored) << lv.file;
+    EXPECT_EQ(p->Level.Total_Moves, lv.moves) << lv.file;
 
     Board board(lv);
     State model = board.initial();
@@ -176,23 +177,23 @@ std::string playLevel(const LevelCase& c, bool mirrored) {
         const int machine = step->machine;
         // Ready: touches on, and no robot by the cutter at the end of this slide. A robot one
         // pitch away is safe only while it rests (it rests 1 s after each 0.25 s step).
-        std::vector<int> still(p->Total_Roboat, 0);
+        std::vector<int> still(p->Level.Total_Roboat, 0);
         std::vector<eng::Vec2> last(still.size(), eng::Vec2{-1e6f, -1e6f});
         bool ready = false;
         for (int frame = 0; frame < 12 * 60 && !ready; ++frame) {
             p = r.play();
             bool ok = p && r.touchable();
-            if (ok && lv.level == 1) ok = p->Hint_State == static_cast<int>(k);
+            if (ok && lv.level == 1) ok = p->Hints.Hint_State == static_cast<int>(k);
             for (size_t i = 0; i < still.size() && ok; ++i) {
-                const eng::Vec2 at = p->Roboat_Dummy[i]->getPosition();
+                const eng::Vec2 at = p->Board.Roboat_Dummy[i]->getPosition();
                 still[i] = at == last[i] ? still[i] + 1 : 0;
                 last[i] = at;
                 if (machine == 0) continue;
                 // Only a robot walking the cutter's own side can meet the block there.
-                if (i < p->Roboat_Machine_Value.size() && p->Roboat_Machine_Value[i] != p->Machine_Side(machine)) continue;
+                if (i < p->Level.Roboat_Machine_Value.size() && p->Level.Roboat_Machine_Value[i] != p->Machine_Side(machine)) continue;
                 // Along the cutter's side: the robot's collision box (scaled) and the block's
                 // dummy must not meet at the cutter, now or in the frames the swipe takes.
-                const eng::Vec2 mp = p->Machine_Sprite[machine - 1]->getPosition();
+                const eng::Vec2 mp = p->Board.Machine_Sprite[machine - 1]->getPosition();
                 const int side = lv.sideOfMachine(machine);
                 const double along = (side == kTop || side == kBottom) ? std::fabs(at.x - mp.x) : std::fabs(at.y - mp.y);
                 const double reach = robotHalf * lv.scale + dummyHalf + 2;
@@ -212,9 +213,9 @@ std::string playLevel(const LevelCase& c, bool mirrored) {
     p = r.play();
     expectBoardAgrees(p, lv, board, model, mirrored, lv.file + " at the end");
     const int left = lv.moves - static_cast<int>(c.plan.size());
-    EXPECT_EQ(p ? p->Total_Moves : -1, left) << lv.file << (mirrored ? " mirrored" : "");
-    r.waitFor([&] { return r.popupOpen(6471); }, 3);
-    EXPECT_TRUE(r.popupOpen(6471)) << lv.file << (mirrored ? " mirrored" : "") << ": no level-complete popup";
+    EXPECT_EQ(p ? p->Level.Total_Moves : -1, left) << lv.file << (mirrored ? " mirrored" : "");
+    r.waitFor([&] { return r.popupOpen(kTagLevelComplete); }, 3);
+    EXPECT_TRUE(r.popupOpen(kTagLevelComplete)) << lv.file << (mirrored ? " mirrored" : "") << ": no level-complete popup";
     std::string script = r.script();
     script += "expect play.Total_Moves == " + std::to_string(left) + "\n";
     script += "expect popups.length >= 1\n";

@@ -12,6 +12,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/globals.h"
+#include "app/store_keys.h"
 #include "bridge/NativeAdNetwork.h"
 #include "bridge/NativeBridge.h"
 #include "bridge/NativeMethods.h"
@@ -36,7 +37,7 @@ struct OutcomeTest : ::testing::Test {
         Apply_Screen_Adaptation(Compute_Screen_Adaptation({640, 1136}));
         engine.director().setDesignResolutionSize(640, 1136, eng::ResolutionPolicy::FixedWidth);
         engine.files().addSearchPath(QUILLOR_ASSETS_DIR);
-        store().setBoolForKey("isGameLaunchFirstTime", true);
+        store().setBoolForKey(store_key::isGameLaunchFirstTime, true);
         eng::Engine::current().random().seed(7);
     }
     void TearDown() override {
@@ -46,14 +47,14 @@ struct OutcomeTest : ::testing::Test {
     }
 
     eng::Store& store() { return engine.store(); }
-    int coins() { return store().getIntegerForKey("Coin_Count"); }
+    int coins() { return store().getIntegerForKey(store_key::Coin_Count); }
 
     // Opens the play scene for level `count` shown as `display`, as the home screen's play button
     // would, and runs one frame.
     Play_Area_Demo* startLevel(int count, int display, int coinBalance = 0) {
-        store().setIntegerForKey("Count_Level", count);
-        store().setIntegerForKey("Display_Level", display);
-        store().setIntegerForKey("Coin_Count", coinBalance);
+        store().setIntegerForKey(store_key::Count_Level, count);
+        store().setIntegerForKey(store_key::Display_Level, display);
+        store().setIntegerForKey(store_key::Coin_Count, coinBalance);
         eng::Scene* scene = Play_Area_Demo::createScene();
         if (running)
             engine.director().replaceScene(scene);
@@ -77,7 +78,7 @@ struct OutcomeTest : ::testing::Test {
     void advance(double seconds) { frames(static_cast<int>(std::llround(seconds * 60))); }
     // Steps until the play scene takes touches again (at most `limit` seconds).
     void untilTouchable(double limit = 6) {
-        for (int i = 0; i < limit * 60 && play() && !play()->Touch_Listener->isEnabled(); ++i) frames(1);
+        for (int i = 0; i < limit * 60 && play() && !play()->Stage.Touch_Listener->isEnabled(); ++i) frames(1);
     }
     // Steps until `t` seconds have passed since the frame of the last touch-down.
     void at(double t) {

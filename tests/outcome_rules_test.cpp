@@ -1,4 +1,5 @@
 // The plain decisions behind the level outcome, boosters, popups and coin flights.
+#include "app/node_tags.h"
 #include "play/outcome_rules.h"
 
 #include <gtest/gtest.h>
@@ -133,7 +134,7 @@ TEST(Popups, TouchGoesToTheFirstOpenInOrder) {
 TEST(Popups, BackKeyClosesTheTopSmallPopupOrLeaves) {
     struct Row { std::set<int> open; BackKey action; int tag; float shrink, fade, pause; };
     const Row rows[] = {
-        {{kTagShop, kTagSettings}, BackKey::CloseShop, kTagShop, 0.25f, 0.25f, 0.3f},
+        {{kTagShopPanel, kTagSettings}, BackKey::CloseShop, kTagShopPanel, 0.25f, 0.25f, 0.3f},
         {{kTagVideoError, kTagFreeCoins}, BackKey::ClosePopup, kTagVideoError, 0.35f, 0.25f, 0.35f},
         {{kTagFreeCoins, kTagOutOfMoves}, BackKey::ClosePopup, kTagFreeCoins, 0.35f, 0.25f, 0.35f},
         {{kTagRateUs, kTagLevelComplete}, BackKey::ClosePopup, kTagRateUs, 0.2f, 0.1f, 0.2f},

@@ -2,6 +2,9 @@
 // HUD, coin gifts, booster locks, touch lock, unusable levels, block tags, machine names and
 // z-orders, mirroring, the machine pulse, robots, keys / chains / padlocks and the key flight.
 // Small levels written by the test pin exact layouts.
+#include "app/node_tags.h"
+#include "app/store_keys.h"
+#include "play/opacity_marks.h"
 #include "tests/play_scene_fixture.h"
 
 // --- set-up and HUD ------------------------------------------------------------------------------
@@ -10,21 +13,21 @@ TEST_F(PlaySceneTest, HudShowsCoinsLevelAndMoves) {
     Play_Area_Demo* play = open(2, 2);
     ASSERT_NE(play, nullptr);
     ASSERT_TRUE(play->Level_Usable());
-    EXPECT_EQ(play->Coin_Label->getString(), "500");
-    EXPECT_EQ(play->Level_Label->getString(), "2");
-    EXPECT_EQ(play->Move_Label->getString(), eng::format("%d", play->Total_Moves));
-    EXPECT_EQ(play->Coin_Label->getParent(), play->Upper_Coin_Icon);
-    EXPECT_EQ(play->Upper_Setting_Button->getParent(), play->Upper_Panel);
-    EXPECT_EQ(play->Game_Helper->getParent(), play->Board_Layer);
-    EXPECT_EQ(play->Game_Helper->getLocalZOrder(), 10001);
-    EXPECT_NE(play->Game_Helper->Hint_Hand_Sprite, nullptr);
-    EXPECT_EQ(play->Board_Layer->getLocalZOrder(), 2);
-    EXPECT_TRUE(play->Touch_Listener->isEnabled());
-    EXPECT_FALSE(play->Key_Listener->isEnabled());
+    EXPECT_EQ(play->Hud.Coin_Label->getString(), "500");
+    EXPECT_EQ(play->Hud.Level_Label->getString(), "2");
+    EXPECT_EQ(play->Hud.Move_Label->getString(), eng::format("%d", play->Level.Total_Moves));
+    EXPECT_EQ(play->Hud.Coin_Label->getParent(), play->Hud.Upper_Coin_Icon);
+    EXPECT_EQ(play->Hud.Upper_Setting_Button->getParent(), play->Hud.Upper_Panel);
+    EXPECT_EQ(play->Stage.Game_Helper->getParent(), play->Stage.Board_Layer);
+    EXPECT_EQ(play->Stage.Game_Helper->getLocalZOrder(), 10001);
+    EXPECT_NE(play->Stage.Game_Helper->Hint_Hand_Sprite, nullptr);
+    EXPECT_EQ(play->Stage.Board_Layer->getLocalZOrder(), 2);
+    EXPECT_TRUE(play->Stage.Touch_Listener->isEnabled());
+    EXPECT_FALSE(play->Stage.Key_Listener->isEnabled());
     advance(1.5);
-    EXPECT_TRUE(play->Key_Listener->isEnabled()) << "the back key is live 1.5 s after set-up";
+    EXPECT_TRUE(play->Stage.Key_Listener->isEnabled()) << "the back key is live 1.5 s after set-up";
     EXPECT_TRUE(play->isUpdateScheduled());
-    eng::Node* strip = play->getChildByTag(9876);
+    eng::Node* strip = play->getChildByTag(kBannerStripTag);
     ASSERT_NE(strip, nullptr);
     EXPECT_FLOAT_EQ(strip->getGlobalZOrder(), 1);
     EXPECT_FLOAT_EQ(strip->getContentSize().height, 85);
@@ -33,20 +36,20 @@ TEST_F(PlaySceneTest, HudShowsCoinsLevelAndMoves) {
 TEST_F(PlaySceneTest, EachSetUpAdvancesTheBackgroundCounterAndThreeWrapsToOne) {
     for (int expected : {1, 2, 1, 2, 1}) {
         ASSERT_TRUE(open(2, 2)->Level_Usable());
-        EXPECT_EQ(eng::store().getIntegerForKey("Count_Bg"), expected);
+        EXPECT_EQ(eng::store().getIntegerForKey(store_key::Count_Bg), expected);
     }
 }
 
 TEST_F(PlaySceneTest, WideCoinBalanceIsScaledDown) {
-    eng::store().setIntegerForKey("Coin_Count", 1234567);
+    eng::store().setIntegerForKey(store_key::Coin_Count, 1234567);
     Play_Area_Demo* play = open(2, 2);
     ASSERT_TRUE(play && play->Level_Usable());
-    ASSERT_GT(play->Coin_Label->getContentSize().width, 75);
-    EXPECT_FLOAT_EQ(play->Coin_Label->getScale(), 0.85f);
-    eng::store().setIntegerForKey("Coin_Count", 5);
+    ASSERT_GT(play->Hud.Coin_Label->getContentSize().width, 75);
+    EXPECT_FLOAT_EQ(play->Hud.Coin_Label->getScale(), 0.85f);
+    eng::store().setIntegerForKey(store_key::Coin_Count, 5);
     play = open(2, 2);
     ASSERT_TRUE(play->Level_Usable());
-    EXPECT_FLOAT_EQ(play->Coin_Label->getScale(), 1.0f);
+    EXPECT_FLOAT_EQ(play->Hud.Coin_Label->getScale(), 1.0f);
 }
 
 TEST_F(PlaySceneTest, CoinGiftOnEveryEntryToLevelsSixAndTen) {
@@ -54,11 +57,11 @@ TEST_F(PlaySceneTest, CoinGiftOnEveryEntryToLevelsSixAndTen) {
         int displayLevel, gift;
     };
     for (Case c : {Case{5, 0}, Case{6, 100}, Case{7, 0}, Case{10, 200}, Case{11, 0}}) {
-        eng::store().setIntegerForKey("Coin_Count", 50);
+        eng::store().setIntegerForKey(store_key::Coin_Count, 50);
         ASSERT_TRUE(open(2, c.displayLevel)->Level_Usable()) << "level " << c.displayLevel;
-        EXPECT_EQ(eng::store().getIntegerForKey("Coin_Count"), 50 + c.gift) << "level " << c.displayLevel;
+        EXPECT_EQ(eng::store().getIntegerForKey(store_key::Coin_Count), 50 + c.gift) << "level " << c.displayLevel;
         open(2, c.displayLevel);  // a retry gives it again
-        EXPECT_EQ(eng::store().getIntegerForKey("Coin_Count"), 50 + 2 * c.gift) << "retry of " << c.displayLevel;
+        EXPECT_EQ(eng::store().getIntegerForKey(store_key::Coin_Count), 50 + 2 * c.gift) << "retry of " << c.displayLevel;
     }
 }
 
@@ -74,14 +77,14 @@ TEST_F(PlaySceneTest, BoosterButtonsUnlockAtLevelsSixAndTen) {
         const bool open[2] = {c.bombOpen, c.eaterOpen};
         for (int k = 0; k < 2; ++k) {
             SCOPED_TRACE(eng::format("level %d booster %d", c.level, k));
-            EXPECT_EQ(play->Booster_Button[k]->getOpacity(), open[k] ? 255 : 254);
-            EXPECT_EQ(play->Booster_Button[k]->getTextureFile(),
+            EXPECT_EQ(play->Boosters.Booster_Button[k]->getOpacity(), open[k] ? opacity::kOpenBooster : opacity::kLockedBooster);
+            EXPECT_EQ(play->Boosters.Booster_Button[k]->getTextureFile(),
                       eng::format(open[k] ? "PA_Hint_%d.png" : "PA_Hint_Lock_%d.png", k + 1));
-            EXPECT_NE(play->Booster_Lock_Label[k]->isVisible(), open[k]);
-            EXPECT_EQ(play->Booster_Price_Label[k]->isVisible(), open[k]);
-            EXPECT_EQ(play->Booster_Price_Label[k]->getString(), k == 0 ? "100" : "200");
-            EXPECT_EQ(play->Booster_Lock_Label[k]->getString(), k == 0 ? "LVL 6" : "LVL 10");
-            EXPECT_FLOAT_EQ(play->Booster_Info_Popup[k]->getScale(), 0);
+            EXPECT_NE(play->Boosters.Booster_Lock_Label[k]->isVisible(), open[k]);
+            EXPECT_EQ(play->Boosters.Booster_Price_Label[k]->isVisible(), open[k]);
+            EXPECT_EQ(play->Boosters.Booster_Price_Label[k]->getString(), k == 0 ? "100" : "200");
+            EXPECT_EQ(play->Boosters.Booster_Lock_Label[k]->getString(), k == 0 ? "LVL 6" : "LVL 10");
+            EXPECT_FLOAT_EQ(play->Boosters.Booster_Info_Popup[k]->getScale(), 0);
         }
     }
 }
@@ -92,10 +95,10 @@ TEST_F(PlaySceneTest, BoosterRowMovesDownOnATallScreen) {
     Play_Area_Demo* play = open(2, 2);
     ASSERT_TRUE(play && play->Level_Usable());
     const float sy = screenRatioY();
-    const float drop = 157 * sy - play->Booster_Button[0]->getPositionY();
+    const float drop = 157 * sy - play->Boosters.Booster_Button[0]->getPositionY();
     EXPECT_NEAR(drop, 0.37f * GameLayerPositionY, 0.01f);
     EXPECT_NEAR(drop, 46.4f, 0.2f);
-    EXPECT_FLOAT_EQ(play->Booster_Button[1]->getPositionY(), play->Booster_Button[0]->getPositionY());
+    EXPECT_FLOAT_EQ(play->Boosters.Booster_Button[1]->getPositionY(), play->Boosters.Booster_Button[0]->getPositionY());
 }
 
 TEST_F(PlaySceneTest, LevelWithoutDataGoesHomeInsteadOfBuilding) {
@@ -112,9 +115,9 @@ TEST_F(PlaySceneTest, LevelWithoutDataGoesHomeInsteadOfBuilding) {
         Play_Area_Demo* play = open(c.countLevel, c.countLevel);
         ASSERT_NE(play, nullptr);
         EXPECT_FALSE(play->Level_Usable());
-        EXPECT_EQ(play->Box_Sprite[0], nullptr);
-        EXPECT_EQ(play->Machine_Sprite[0], nullptr);
-        EXPECT_FALSE(play->Touch_Listener->isEnabled());
+        EXPECT_EQ(play->Board.Box_Sprite[0], nullptr);
+        EXPECT_EQ(play->Board.Machine_Sprite[0], nullptr);
+        EXPECT_FALSE(play->Stage.Touch_Listener->isEnabled());
         EXPECT_FALSE(play->isUpdateScheduled());
         bool logged = false;
         for (const auto& line : eng::logLines())
@@ -132,23 +135,23 @@ TEST_F(PlaySceneTest, TouchLockKeepsOnlyTheLatestReArm) {
     Play_Area_Demo* play = open(1, 1);
     ASSERT_TRUE(play && play->Level_Usable());
     play->set_touch_off(0.5f);
-    EXPECT_FALSE(play->Touch_Listener->isEnabled());
+    EXPECT_FALSE(play->Stage.Touch_Listener->isEnabled());
     advance(0.2);
     play->set_touch_off(1.0f);
     advance(0.5);
-    EXPECT_FALSE(play->Touch_Listener->isEnabled()) << "the first re-arm was cancelled";
+    EXPECT_FALSE(play->Stage.Touch_Listener->isEnabled()) << "the first re-arm was cancelled";
     advance(0.45);
-    EXPECT_FALSE(play->Touch_Listener->isEnabled());
+    EXPECT_FALSE(play->Stage.Touch_Listener->isEnabled());
     advance(0.1);
-    EXPECT_TRUE(play->Touch_Listener->isEnabled()) << "on 1.0 s after the second call";
+    EXPECT_TRUE(play->Stage.Touch_Listener->isEnabled()) << "on 1.0 s after the second call";
 }
 
 TEST_F(PlaySceneTest, TouchLockDropsAPendingSelection) {
     Play_Area_Demo* play = open(1, 1);
     ASSERT_TRUE(play && play->Level_Usable());
-    play->Selected_Box = 2;
+    play->Rules.Selected_Box = 2;
     play->set_touch_off(0.3f);
-    EXPECT_EQ(play->Selected_Box, 0) << "a touch-up lost while locked must not leave block 2 armed";
+    EXPECT_EQ(play->Rules.Selected_Box, 0) << "a touch-up lost while locked must not leave block 2 armed";
 }
 
 // --- board ---------------------------------------------------------------------------------------
@@ -159,24 +162,24 @@ TEST_F(PlaySceneTest, BlockTagsCountPerColourInBlockOrder) {
     writeLevels({{1, l}});
     Play_Area_Demo* play = open(1, 1);
     ASSERT_TRUE(play->Level_Usable());
-    EXPECT_EQ(play->Box_Sprite[0]->getTag(), 1201);
-    EXPECT_EQ(play->Box_Sprite[1]->getTag(), 1001);
-    EXPECT_EQ(play->Box_Sprite[2]->getTag(), 1202);
+    EXPECT_EQ(play->Board.Box_Sprite[0]->getTag(), 1201);
+    EXPECT_EQ(play->Board.Box_Sprite[1]->getTag(), 1001);
+    EXPECT_EQ(play->Board.Box_Sprite[2]->getTag(), 1202);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(eng::format("block %d", i + 1));
-        EXPECT_EQ(play->Box_Sprite[i]->getPosition(), Box_Point[i + 1]);
-        EXPECT_EQ(play->Box_Dummy[i]->getPosition(), Box_Point[i + 1]);
-        EXPECT_FALSE(play->Box_Dummy[i]->isVisible());
-        EXPECT_EQ(play->Box_Sprite[i]->getOpacity(), 255);
-        EXPECT_FLOAT_EQ(play->Box_Sprite[i]->getPercentage(), 100);
+        EXPECT_EQ(play->Board.Box_Sprite[i]->getPosition(), Box_Point[i + 1]);
+        EXPECT_EQ(play->Board.Box_Dummy[i]->getPosition(), Box_Point[i + 1]);
+        EXPECT_FALSE(play->Board.Box_Dummy[i]->isVisible());
+        EXPECT_EQ(play->Board.Box_Sprite[i]->getOpacity(), opacity::kFreeBlock);
+        EXPECT_FLOAT_EQ(play->Board.Box_Sprite[i]->getPercentage(), 100);
     }
     // Orientation codes 1 and 2 reveal along the height and along the width.
-    EXPECT_EQ(play->Box_Sprite[0]->getMidpoint(), (eng::Vec2{0.5f, 0}));
-    EXPECT_EQ(play->Box_Sprite[0]->getBarChangeRate(), (eng::Vec2{0, 1}));
-    EXPECT_EQ(play->Box_Sprite[0]->getSprite()->getTextureFile(), "PA_Grid_Single_1_2.png");
-    EXPECT_EQ(play->Box_Sprite[1]->getMidpoint(), (eng::Vec2{0, 0}));
-    EXPECT_EQ(play->Box_Sprite[1]->getBarChangeRate(), (eng::Vec2{1, 0}));
-    EXPECT_EQ(play->Box_Dummy[1]->getTextureFile(), "PA_Dummy_2.png");
+    EXPECT_EQ(play->Board.Box_Sprite[0]->getMidpoint(), (eng::Vec2{0.5f, 0}));
+    EXPECT_EQ(play->Board.Box_Sprite[0]->getBarChangeRate(), (eng::Vec2{0, 1}));
+    EXPECT_EQ(play->Board.Box_Sprite[0]->getSprite()->getTextureFile(), "PA_Grid_Single_1_2.png");
+    EXPECT_EQ(play->Board.Box_Sprite[1]->getMidpoint(), (eng::Vec2{0, 0}));
+    EXPECT_EQ(play->Board.Box_Sprite[1]->getBarChangeRate(), (eng::Vec2{1, 0}));
+    EXPECT_EQ(play->Board.Box_Dummy[1]->getTextureFile(), "PA_Dummy_2.png");
 }
 
 TEST_F(PlaySceneTest, TwoColourMachinesAreNamedAndCarryTheSecondHalf) {
@@ -186,27 +189,27 @@ TEST_F(PlaySceneTest, TwoColourMachinesAreNamedAndCarryTheSecondHalf) {
     writeLevels({{1, l}});
     Play_Area_Demo* play = open(1, 1);
     ASSERT_TRUE(play->Level_Usable());
-    EXPECT_EQ(play->Machine_Sprite[0]->getName(), "GY");
-    EXPECT_EQ(play->Machine_Sprite[2]->getName(), "NONE") << "equal colours name no pair";
-    EXPECT_EQ(play->Machine_Sprite[7]->getName(), "BR");
-    EXPECT_EQ(play->Machine_Sprite[1]->getName(), "") << "one-colour machines are not named";
-    EXPECT_EQ(play->Machine_Sprite[0]->getTag(), 1600);
-    EXPECT_EQ(play->Machine_Sprite[5]->getTag(), 2000);
+    EXPECT_EQ(play->Board.Machine_Sprite[0]->getName(), "GY");
+    EXPECT_EQ(play->Board.Machine_Sprite[2]->getName(), "NONE") << "equal colours name no pair";
+    EXPECT_EQ(play->Board.Machine_Sprite[7]->getName(), "BR");
+    EXPECT_EQ(play->Board.Machine_Sprite[1]->getName(), "") << "one-colour machines are not named";
+    EXPECT_EQ(play->Board.Machine_Sprite[0]->getTag(), 1600);
+    EXPECT_EQ(play->Board.Machine_Sprite[5]->getTag(), 2000);
 
-    EXPECT_EQ(play->Machine_Sprite[0]->getTextureFile(), "PA_MH_R_4_Base_1.png");
-    ASSERT_GT(play->Machine_Sprite[0]->getContentSize().width, 0);
-    ASSERT_EQ(play->Machine_Sprite[0]->getChildren().size(), 1u);
-    auto* half = dynamic_cast<eng::Sprite*>(play->Machine_Sprite[0]->getChildren()[0]);
+    EXPECT_EQ(play->Board.Machine_Sprite[0]->getTextureFile(), "PA_MH_R_4_Base_1.png");
+    ASSERT_GT(play->Board.Machine_Sprite[0]->getContentSize().width, 0);
+    ASSERT_EQ(play->Board.Machine_Sprite[0]->getChildren().size(), 1u);
+    auto* half = dynamic_cast<eng::Sprite*>(play->Board.Machine_Sprite[0]->getChildren()[0]);
     ASSERT_NE(half, nullptr);
     EXPECT_EQ(half->getTextureFile(), "PA_MH_L_6_Base_1.png");
-    const eng::Size base = play->Machine_Sprite[0]->getContentSize();
+    const eng::Size base = play->Board.Machine_Sprite[0]->getContentSize();
     EXPECT_EQ(half->getPosition(), (eng::Vec2{base.width * 0.5f, base.height * 0.5f}));
-    auto* overlay = dynamic_cast<eng::Sprite*>(play->Machine_Anim_Sprite[0]->getChildByTag(9798));
+    auto* overlay = dynamic_cast<eng::Sprite*>(play->Board.Machine_Anim_Sprite[0]->getChildByTag(kTagSecondOverlay));
     ASSERT_NE(overlay, nullptr);
     EXPECT_EQ(overlay->getTextureFile(), "PA_MH_L_6_Base_1_Ani_1.png");
-    EXPECT_EQ(play->Machine_Anim_Sprite[1]->getChildByTag(9798), nullptr);
-    EXPECT_EQ(play->Machine_Top_Sprite[0]->getTextureFile(), "PA_MH_R_4_Base_1_Ani_1.png");
-    EXPECT_EQ(play->Machine_Top_Sprite[1]->getTextureFile(), "PA_MF_1_Base_1_Ani_1.png");
+    EXPECT_EQ(play->Board.Machine_Anim_Sprite[1]->getChildByTag(kTagSecondOverlay), nullptr);
+    EXPECT_EQ(play->Board.Machine_Top_Sprite[0]->getTextureFile(), "PA_MH_R_4_Base_1_Ani_1.png");
+    EXPECT_EQ(play->Board.Machine_Top_Sprite[1]->getTextureFile(), "PA_MF_1_Base_1_Ani_1.png");
 }
 
 TEST_F(PlaySceneTest, MachineOverlaysSitAtTheirSideFractions) {
@@ -214,7 +217,7 @@ TEST_F(PlaySceneTest, MachineOverlaysSitAtTheirSideFractions) {
     for (bool mirrored : {false, true}) {
         Play_Area_Demo* play = open(1, mirrored ? 140 : 1);
         ASSERT_TRUE(play && play->Level_Usable());
-        ASSERT_EQ(play->Is_Flipped, mirrored);
+        ASSERT_EQ(play->Board.Is_Flipped, mirrored);
         struct Case {
             int machine;  // 0-based; sides 1,1,2,2,3,3,4,4
             eng::Vec2 fraction, mirroredFraction;
@@ -223,10 +226,10 @@ TEST_F(PlaySceneTest, MachineOverlaysSitAtTheirSideFractions) {
         for (Case c : {Case{0, {0.5f, 0.28f}, {0.5f, 0.28f}, 0}, Case{2, {0.2f, 0.6f}, {0.8f, 0.6f}, 2},
                        Case{4, {0.5f, 0.8f}, {0.5f, 0.8f}, 0}, Case{6, {0.8f, 0.6f}, {0.2f, 0.6f}, 2}}) {
             SCOPED_TRACE(eng::format("machine %d mirrored %d", c.machine + 1, mirrored));
-            eng::Sprite* top = play->Machine_Top_Sprite[c.machine];
-            const eng::Size base = play->Machine_Sprite[c.machine]->getContentSize();
+            eng::Sprite* top = play->Board.Machine_Top_Sprite[c.machine];
+            const eng::Size base = play->Board.Machine_Sprite[c.machine]->getContentSize();
             const eng::Vec2 f = mirrored ? c.mirroredFraction : c.fraction;
-            EXPECT_EQ(top->getParent(), play->Machine_Anim_Sprite[c.machine]);
+            EXPECT_EQ(top->getParent(), play->Board.Machine_Anim_Sprite[c.machine]);
             EXPECT_NEAR(top->getPositionX(), base.width * f.x, 1e-3);
             EXPECT_NEAR(top->getPositionY(), base.height * f.y, 1e-3);
             EXPECT_EQ(top->getLocalZOrder(), c.z);
@@ -243,12 +246,12 @@ TEST_F(PlaySceneTest, MachineZOrdersFollowTheTutorials) {
     for (Case c : {Case{6, {0, 0, 0, 0}}, Case{10, {3, 3, 3, 3}}, Case{7, {0, 0, 3, 0}}, Case{1, {0, 0, 3, 0}}}) {
         Play_Area_Demo* play = open(2, c.level);
         ASSERT_TRUE(play->Level_Usable());
-        for (int j = 0; j < play->Total_Machine; ++j) {
+        for (int j = 0; j < play->Level.Total_Machine; ++j) {
             const int side = play->Machine_Side(j + 1);
             SCOPED_TRACE(eng::format("level %d machine %d side %d", c.level, j + 1, side));
-            EXPECT_EQ(play->Machine_Sprite[j]->getLocalZOrder(), c.sideZ[side - 1]);
-            EXPECT_EQ(play->Machine_Anim_Sprite[j]->getLocalZOrder(), c.sideZ[side - 1]);
-            EXPECT_EQ(play->Machine_Sprite[j]->getPosition(), Machine_Point[j + 1]);
+            EXPECT_EQ(play->Board.Machine_Sprite[j]->getLocalZOrder(), c.sideZ[side - 1]);
+            EXPECT_EQ(play->Board.Machine_Anim_Sprite[j]->getLocalZOrder(), c.sideZ[side - 1]);
+            EXPECT_EQ(play->Board.Machine_Sprite[j]->getPosition(), Machine_Point[j + 1]);
         }
     }
 }
@@ -256,9 +259,9 @@ TEST_F(PlaySceneTest, MachineZOrdersFollowTheTutorials) {
 TEST_F(PlaySceneTest, MirroringFollowsTheDisplayedLevel) {
     Play_Area_Demo* plain = open(2, 40);
     ASSERT_TRUE(plain && plain->Level_Usable());
-    ASSERT_FALSE(plain->Is_Flipped);
+    ASSERT_FALSE(plain->Board.Is_Flipped);
     std::vector<float> xs;
-    for (int k = 1; k <= plain->Total_Square; ++k) xs.push_back(Square_Point[k].x);
+    for (int k = 1; k <= plain->Level.Total_Square; ++k) xs.push_back(Square_Point[k].x);
     const float lo = *std::min_element(xs.begin(), xs.end()), hi = *std::max_element(xs.begin(), xs.end());
 
     struct Case {
@@ -270,18 +273,18 @@ TEST_F(PlaySceneTest, MirroringFollowsTheDisplayedLevel) {
         Play_Area_Demo* play = open(2, c.displayLevel);
         ASSERT_TRUE(play && play->Level_Usable());
         SCOPED_TRACE(eng::format("Display_Level %d", c.displayLevel));
-        ASSERT_EQ(play->Is_Flipped, c.mirrored);
-        for (int k = 1; k <= play->Total_Square; ++k) {
+        ASSERT_EQ(play->Board.Is_Flipped, c.mirrored);
+        for (int k = 1; k <= play->Level.Total_Square; ++k) {
             const float expected = c.mirrored ? lo + hi - xs[k - 1] : xs[k - 1];
             EXPECT_NEAR(Square_Point[k].x, expected, 1e-3) << "square " << k;
-            EXPECT_NEAR(play->Square_Sprite[k - 1]->getPositionX(), expected, 1e-3);
+            EXPECT_NEAR(play->Board.Square_Sprite[k - 1]->getPositionX(), expected, 1e-3);
             if (c.mirrored) {
-                EXPECT_NEAR(play->Flipped_Square_X[k - 1], expected, 1e-3);
+                EXPECT_NEAR(play->Board.Flipped_Square_X[k - 1], expected, 1e-3);
             }
         }
         if (c.mirrored) {
-            EXPECT_FLOAT_EQ(play->Flip_Min_Max[0], lo);
-            EXPECT_FLOAT_EQ(play->Flip_Min_Max[1], hi);
+            EXPECT_FLOAT_EQ(play->Board.Flip_Min_Max[0], lo);
+            EXPECT_FLOAT_EQ(play->Board.Flip_Min_Max[1], hi);
         }
     }
 }
@@ -289,26 +292,26 @@ TEST_F(PlaySceneTest, MirroringFollowsTheDisplayedLevel) {
 TEST_F(PlaySceneTest, MachinePulseIsStaggeredByATenthPerMachine) {
     Play_Area_Demo* play = open(1, 1);
     ASSERT_TRUE(play && play->Level_Usable());
-    ASSERT_GE(play->Total_Machine, 3);
-    play->Total_Machine = 3;  // the pulse of exactly three machines
+    ASSERT_GE(play->Level.Total_Machine, 3);
+    play->Level.Total_Machine = 3;  // the pulse of exactly three machines
     play->Machine_Scale_Effetcs();
-    const float s = play->Square_Scale;
+    const float s = play->Level.Square_Scale;
     advance(0.25);
-    EXPECT_FLOAT_EQ(play->Machine_Sprite[0]->getScale(), s);
-    EXPECT_FLOAT_EQ(play->Machine_Sprite[1]->getScale(), s);
-    EXPECT_LT(play->Machine_Sprite[2]->getScale(), s - 0.1f) << "the third is shrinking at 0.25 s";
-    EXPECT_GT(play->Machine_Anim_Sprite[2]->getNumberOfRunningActions(), 1) << "pulse beside the animation";
+    EXPECT_FLOAT_EQ(play->Board.Machine_Sprite[0]->getScale(), s);
+    EXPECT_FLOAT_EQ(play->Board.Machine_Sprite[1]->getScale(), s);
+    EXPECT_LT(play->Board.Machine_Sprite[2]->getScale(), s - 0.1f) << "the third is shrinking at 0.25 s";
+    EXPECT_GT(play->Board.Machine_Anim_Sprite[2]->getNumberOfRunningActions(), 1) << "pulse beside the animation";
     advance(0.05);
-    EXPECT_FLOAT_EQ(play->Machine_Sprite[2]->getScale(), s);
-    EXPECT_EQ(play->Machine_Sprite[2]->getNumberOfRunningActions(), 0) << "done at 0.3 s";
-    EXPECT_EQ(play->Machine_Anim_Sprite[2]->getNumberOfRunningActions(), 1) << "only the animation remains";
+    EXPECT_FLOAT_EQ(play->Board.Machine_Sprite[2]->getScale(), s);
+    EXPECT_EQ(play->Board.Machine_Sprite[2]->getNumberOfRunningActions(), 0) << "done at 0.3 s";
+    EXPECT_EQ(play->Board.Machine_Anim_Sprite[2]->getNumberOfRunningActions(), 1) << "only the animation remains";
 }
 
 TEST_F(PlaySceneTest, MachineAnimationsHaveTheFramesOfTheirSide) {
     Play_Area_Demo* play = open(1, 1);
     ASSERT_TRUE(play && play->Level_Usable());
-    for (int j = 0; j < play->Total_Machine; ++j) {
-        eng::Animation* a = play->Machine_Animation[j];
+    for (int j = 0; j < play->Level.Total_Machine; ++j) {
+        eng::Animation* a = play->Board.Machine_Animation[j];
         ASSERT_NE(a, nullptr);
         const int side = play->Machine_Side(j + 1);
         ASSERT_EQ(a->getFrames().size(), 6u);
@@ -316,7 +319,7 @@ TEST_F(PlaySceneTest, MachineAnimationsHaveTheFramesOfTheirSide) {
         EXPECT_EQ(a->getFrames()[5], eng::format("PA_MF_Ani_%d_6.png", side));
         EXPECT_GE(a->getDelayPerFrame(), 0.07f);
         EXPECT_LT(a->getDelayPerFrame(), 0.15f);
-        EXPECT_EQ(play->Machine_Anim_Sprite[j]->getNumberOfRunningActions(), 1);
+        EXPECT_EQ(play->Board.Machine_Anim_Sprite[j]->getNumberOfRunningActions(), 1);
     }
 }
 
@@ -331,9 +334,9 @@ TEST_F(PlaySceneTest, RobotsStandBesideTheirStartMachines) {
     for (bool mirrored : {false, true}) {
         Play_Area_Demo* play = open(9, mirrored ? 150 : 9);
         ASSERT_TRUE(play->Level_Usable());
-        ASSERT_EQ(play->Is_Flipped, mirrored);
-        EXPECT_TRUE(play->Board_Ready);
-        const eng::Size size = play->Machine_Sprite[0]->getContentSize();
+        ASSERT_EQ(play->Board.Is_Flipped, mirrored);
+        EXPECT_TRUE(play->Board.Board_Ready);
+        const eng::Size size = play->Board.Machine_Sprite[0]->getContentSize();
         ASSERT_GT(size.width, 0) << "robots measure the real machine picture";
         const float w = size.width * l.scale, h = size.height * l.scale;
         struct Case {
@@ -349,14 +352,14 @@ TEST_F(PlaySceneTest, RobotsStandBesideTheirStartMachines) {
         for (int i = 0; i < 4; ++i) {
             SCOPED_TRACE(eng::format("robot %d mirrored %d", i + 1, mirrored));
             const eng::Vec2 m = Machine_Point[l.robotStart[i]];
-            EXPECT_EQ(play->Roboat_Dummy[i]->getPosition(), m);
-            EXPECT_FALSE(play->Roboat_Dummy[i]->isVisible());
-            EXPECT_NEAR(play->Roboat_Sprite[i]->getPositionX(), m.x + expected[i].dx, 1e-3);
-            EXPECT_NEAR(play->Roboat_Sprite[i]->getPositionY(), m.y + expected[i].dy, 1e-3);
-            EXPECT_EQ(play->Roboat_Sprite[i]->isFlippedX(), expected[i].flipped);
-            EXPECT_EQ(play->Roboat_Sprite[i]->getTextureFile(), eng::format("PA_Robot_%d.png", i + 1));
-            EXPECT_EQ(play->Roboat_Sprite[i]->getLocalZOrder(), 3);
-            EXPECT_EQ(play->Roboat_Dummy[i]->getLocalZOrder(), 5);
+            EXPECT_EQ(play->Board.Roboat_Dummy[i]->getPosition(), m);
+            EXPECT_FALSE(play->Board.Roboat_Dummy[i]->isVisible());
+            EXPECT_NEAR(play->Board.Roboat_Sprite[i]->getPositionX(), m.x + expected[i].dx, 1e-3);
+            EXPECT_NEAR(play->Board.Roboat_Sprite[i]->getPositionY(), m.y + expected[i].dy, 1e-3);
+            EXPECT_EQ(play->Board.Roboat_Sprite[i]->isFlippedX(), expected[i].flipped);
+            EXPECT_EQ(play->Board.Roboat_Sprite[i]->getTextureFile(), eng::format("PA_Robot_%d.png", i + 1));
+            EXPECT_EQ(play->Board.Roboat_Sprite[i]->getLocalZOrder(), 3);
+            EXPECT_EQ(play->Board.Roboat_Dummy[i]->getLocalZOrder(), 5);
         }
     }
 }
@@ -364,8 +367,8 @@ TEST_F(PlaySceneTest, RobotsStandBesideTheirStartMachines) {
 TEST_F(PlaySceneTest, LevelsWithoutRobotsAreNeverBoardReady) {
     Play_Area_Demo* play = open(1, 1);
     ASSERT_TRUE(play && play->Level_Usable());
-    EXPECT_FALSE(play->Is_Roboat_View);
-    EXPECT_FALSE(play->Board_Ready);
+    EXPECT_FALSE(play->Level.Is_Roboat_View);
+    EXPECT_FALSE(play->Board.Board_Ready);
 }
 
 // --- keys, locks and chains ----------------------------------------------------------------------
@@ -382,22 +385,22 @@ TEST_F(PlaySceneTest, ChainsAndPadlocksForOneToFourChainsInBothOrientations) {
     Play_Area_Demo* play = open(9, 9);
     ASSERT_TRUE(play->Level_Usable());
 
-    EXPECT_EQ(play->Box_Sprite[0]->getOpacity(), 254) << "the head chained block is locked";
-    for (int n = 2; n <= 17; ++n) EXPECT_EQ(play->Box_Sprite[n - 1]->getOpacity(), 255) << "block " << n;
+    EXPECT_EQ(play->Board.Box_Sprite[0]->getOpacity(), opacity::kChainedBlock) << "the head chained block is locked";
+    for (int n = 2; n <= 17; ++n) EXPECT_EQ(play->Board.Box_Sprite[n - 1]->getOpacity(), opacity::kFreeBlock) << "block " << n;
 
     for (int n = 1; n <= 9; ++n) {
         const int count = l.chainCounts[n - 1], upDown = l.boxUpDown[n - 1];
-        const eng::Size block = play->Box_Sprite[n - 1]->getContentSize();
+        const eng::Size block = play->Board.Box_Sprite[n - 1]->getContentSize();
         ASSERT_GT(block.width, 0) << "block " << n << " measures its real picture";
-        for (int j = 0; j < Play_Area_Demo::kMaxChains; ++j) {
+        for (int j = 0; j < kMaxChains; ++j) {
             SCOPED_TRACE(eng::format("block %d chain %d", n, j));
-            eng::Sprite* chain = play->Chain_Sprite[n][j];
+            eng::Sprite* chain = play->Board.Chain_Sprite[n][j];
             if (j >= count) {
                 EXPECT_EQ(chain, nullptr);
                 continue;
             }
             ASSERT_NE(chain, nullptr);
-            EXPECT_EQ(chain->getParent(), play->Box_Sprite[n - 1]);
+            EXPECT_EQ(chain->getParent(), play->Board.Box_Sprite[n - 1]);
             EXPECT_EQ(chain->getTextureFile(), upDown == 1 ? "PA_Chain.png" : "PA_Chain_2.png");
             static const float kAlong[4][4] = {{0.5f}, {0.25f, 0.75f}, {0.25f, 0.5f, 0.75f}, {0.2f, 0.4f, 0.6f, 0.8f}};
             const float along = kAlong[count - 1][j];
@@ -405,7 +408,7 @@ TEST_F(PlaySceneTest, ChainsAndPadlocksForOneToFourChainsInBothOrientations) {
             EXPECT_NEAR(chain->getPositionX(), f.x * block.width, 1e-3);
             EXPECT_NEAR(chain->getPositionY(), f.y * block.height, 1e-3);
 
-            eng::Sprite* lock = play->Lock_Sprite[n][j];
+            eng::Sprite* lock = play->Board.Lock_Sprite[n][j];
             ASSERT_NE(lock, nullptr);
             EXPECT_EQ(lock->getParent(), chain);
             EXPECT_EQ(lock->getTextureFile(), "PA_Lock.png");
@@ -417,13 +420,13 @@ TEST_F(PlaySceneTest, ChainsAndPadlocksForOneToFourChainsInBothOrientations) {
         }
     }
     for (int n : l.keys) {
-        eng::Sprite* key = play->Key_Icon_Sprite[n - 1];
+        eng::Sprite* key = play->Board.Key_Icon_Sprite[n - 1];
         ASSERT_NE(key, nullptr) << "key on block " << n;
-        EXPECT_EQ(key->getParent(), play->Box_Sprite[n - 1]);
-        const eng::Size block = play->Box_Sprite[n - 1]->getContentSize();
+        EXPECT_EQ(key->getParent(), play->Board.Box_Sprite[n - 1]);
+        const eng::Size block = play->Board.Box_Sprite[n - 1]->getContentSize();
         EXPECT_EQ(key->getPosition(), (eng::Vec2{0.5f * block.width, 0.55f * block.height}));
     }
-    EXPECT_EQ(play->Key_Icon_Sprite[0], nullptr);
+    EXPECT_EQ(play->Board.Key_Icon_Sprite[0], nullptr);
 }
 
 TEST_F(PlaySceneTest, KeysAndChainsNeedTheLockFlag) {
@@ -435,17 +438,17 @@ TEST_F(PlaySceneTest, KeysAndChainsNeedTheLockFlag) {
     writeLevels({{9, l}});
     Play_Area_Demo* play = open(9, 9);
     ASSERT_TRUE(play->Level_Usable());
-    EXPECT_TRUE(play->Box_Key_Grid.empty());
-    EXPECT_EQ(play->Box_Sprite[0]->getOpacity(), 255);
-    EXPECT_EQ(play->Chain_Sprite[1][0], nullptr);
-    EXPECT_EQ(play->Key_Icon_Sprite[4], nullptr);
+    EXPECT_TRUE(play->Level.Box_Key_Grid.empty());
+    EXPECT_EQ(play->Board.Box_Sprite[0]->getOpacity(), opacity::kFreeBlock);
+    EXPECT_EQ(play->Board.Chain_Sprite[1][0], nullptr);
+    EXPECT_EQ(play->Board.Key_Icon_Sprite[4], nullptr);
 }
 
 namespace {
 
 // The flying key: the Board_Layer child drawn from "PA_Key.png" at z-order 10.
 eng::Sprite* flyingKey(Play_Area_Demo* play) {
-    for (eng::Node* child : play->Board_Layer->getChildren())
+    for (eng::Node* child : play->Stage.Board_Layer->getChildren())
         if (auto* s = dynamic_cast<eng::Sprite*>(child); s && s->getTextureFile() == "PA_Key.png") return s;
     return nullptr;
 }
@@ -467,9 +470,9 @@ TEST_F(PlaySceneTest, KeyFlightEndsOnTheHeadChainedBlock) {
         SCOPED_TRACE(eng::format("source %d from %d delay %.2f", c.source, c.from, c.delay));
         Play_Area_Demo* play = open(9, 9);
         ASSERT_TRUE(play && play->Level_Usable());
-        const eng::Vec2 target = play->Box_Sprite[2]->getPosition();
-        const eng::Vec2 start = c.source == 2   ? play->Box_Sprite[c.from - 1]->getPosition()
-                                : c.source == 1 ? play->Machine_Sprite[c.from - 1]->getPosition()
+        const eng::Vec2 target = play->Board.Box_Sprite[2]->getPosition();
+        const eng::Vec2 start = c.source == 2   ? play->Board.Box_Sprite[c.from - 1]->getPosition()
+                                : c.source == 1 ? play->Board.Machine_Sprite[c.from - 1]->getPosition()
                                                 : eng::Vec2{};  // any other source: the layer origin
         play->Key_Move_Effets(c.from, l.chains[0], c.delay, c.source);
         eng::Sprite* key = flyingKey(play);
@@ -499,7 +502,7 @@ TEST_F(PlaySceneTest, KeyFlightEndsOnTheHeadChainedBlock) {
         EXPECT_NEAR((wait > 0 ? wait - 1.0 / 60 : 0) + frames / 60.0, wait + 0.75, 0.5 / 60);
         EXPECT_GE(key->getPositionY(), 9000);
         EXPECT_LT(key->getPositionX(), 10000);
-        EXPECT_EQ(key->getParent(), play->Board_Layer) << "the key is parked, not removed";
+        EXPECT_EQ(key->getParent(), play->Stage.Board_Layer) << "the key is parked, not removed";
     }
 }
 

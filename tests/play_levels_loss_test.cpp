@@ -10,8 +10,10 @@
 #include <functional>
 #include <sstream>
 
+#include "app/node_tags.h"
 #include "play/Play_Area_Demo.h"
 #include "play/level_data.h"
+#include "play/opacity_marks.h"
 #include "play/rules.h"
 #include "sim/simulator.h"
 
@@ -64,8 +66,8 @@ struct Run {
             Play_Area_Demo* p = play();
             if (!p) return false;
             bool moving = false;
-            for (int n = 1; n <= p->Total_Box; ++n) moving = moving || p->Box_Sprite[n - 1]->isRunningActions();
-            if (!moving && p->Touch_Listener->isEnabled() && !p->Level_End_Pending()) return true;
+            for (int n = 1; n <= p->Level.Total_Box; ++n) moving = moving || p->Board.Box_Sprite[n - 1]->isRunningActions();
+            if (!moving && p->Stage.Touch_Listener->isEnabled() && !p->Level_End_Pending()) return true;
             if (!command("advance 0.05")) return false;
         }
         return false;
@@ -82,24 +84,24 @@ Kind predict(Play_Area_Demo* p, int n, int d, const std::vector<int>& gone = {})
     p->Fill_Scan(n, d, board, probe);
     for (int g : gone) board.blockBusy[g - 1] = true;
     const rules::ScanResult r = rules::scanSlide(board, probe);
-    const float standOff = rules::sizeParams(p->Box_Is_Single[n - 1], p->Square_Scale).standOff;
+    const float standOff = rules::sizeParams(p->Level.Box_Is_Single[n - 1], p->Level.Square_Scale).standOff;
     switch (r.outcome) {
         case rules::ScanOutcome::Block: {
-            const float k = p->Check_Box_Difference(r.hit, n, p->Box_Up_Down[n - 1] == rules::kHorizontal ? 2 : 1);
-            const Vec2 rest = rules::blockStopPoint(r.dummyAt, p->Box_Sprite[r.hit - 1]->getPosition(), d, probe.pitch, k);
+            const float k = p->Check_Box_Difference(r.hit, n, p->Level.Box_Up_Down[n - 1] == rules::kHorizontal ? 2 : 1);
+            const Vec2 rest = rules::blockStopPoint(r.dummyAt, p->Board.Box_Sprite[r.hit - 1]->getPosition(), d, probe.pitch, k);
             return rules::isRefund(rest, probe.start) ? Kind::Refund : Kind::Spend;
         }
         case rules::ScanOutcome::Machine: {
             if (p->Is_Tag_Same(n, r.hit)) return Kind::Cut;
-            const Vec2 rest = rules::machineFrontPoint(p->Machine_Sprite[r.hit - 1]->getPosition(), d, probe.pitch, standOff);
+            const Vec2 rest = rules::machineFrontPoint(p->Board.Machine_Sprite[r.hit - 1]->getPosition(), d, probe.pitch, standOff);
             return rules::isRefund(rest, probe.start) ? Kind::Refund : Kind::Spend;
         }
         case rules::ScanOutcome::Robot: {
             // A robot standing at a machine bounces the block; one already resting against that
             // machine gets its move back.
             std::vector<Vec2> machines;
-            for (int m = 1; m <= p->Total_Machine; ++m) machines.push_back(p->Machine_Sprite[m - 1]->getPosition());
-            const int at = rules::guardedMachine(p->Roboat_Dummy[r.hit - 1]->getPosition(), machines.data(), p->Total_Machine);
+            for (int m = 1; m <= p->Level.Total_Machine; ++m) machines.push_back(p->Board.Machine_Sprite[m - 1]->getPosition());
+            const int at = rules::guardedMachine(p->Board.Roboat_Dummy[r.hit - 1]->getPosition(), machines.data(), p->Level.Total_Machine);
             if (at == 0) return Kind::Spend;
             const Vec2 rest = rules::machineFrontPoint(machines[at - 1], d, probe.pitch, standOff);
             return rules::isRefund(rest, probe.start) ? Kind::Refund : Kind::Spend;
@@ -109,12 +111,12 @@ Kind predict(Play_Area_Demo* p, int n, int d, const std::vector<int>& gone = {})
 }
 
 bool swipable(Play_Area_Demo* p, int n, const std::vector<int>& gone) {
-    return p->Box_Sprite[n - 1]->getOpacity() == 255 && !p->Box_Sprite[n - 1]->isRunningActions() &&
+    return p->Board.Box_Sprite[n - 1]->getOpacity() == opacity::kFreeBlock && !p->Board.Box_Sprite[n - 1]->isRunningActions() &&
            std::find(gone.begin(), gone.end(), n) == gone.end();
 }
 
 std::vector<int> directionsOf(Play_Area_Demo* p, int n) {
-    if (p->Box_Up_Down[n - 1] == rules::kVertical) return {rules::kUp, rules::kDown};
+    if (p->Level.Box_Up_Down[n - 1] == rules::kVertical) return {rules::kUp, rules::kDown};
     return {rules::kRight, rules::kLeft};
 }
 
@@ -124,13 +126,13 @@ struct Choice { int n = 0, d = 0; };
 Choice cutTowardASpend(Play_Area_Demo* p, std::vector<int>& gone, int live, int depth) {
     for (int limit = 1; limit <= depth; ++limit) {
         std::function<bool(int)> search = [&](int left) -> bool {
-            for (int n = 1; n <= p->Total_Box; ++n) {
+            for (int n = 1; n <= p->Level.Total_Box; ++n) {
                 if (!swipable(p, n, gone)) continue;
                 for (int d : directionsOf(p, n))
                     if (predict(p, n, d, gone) == Kind::Spend && live - static_cast<int>(gone.size()) >= 2) return true;
             }
             if (left == 0 || live - static_cast<int>(gone.size()) <= 2) return false;
-            for (int n = 1; n <= p->Total_Box; ++n) {
+            for (int n = 1; n <= p->Level.Total_Box; ++n) {
                 if (!swipable(p, n, gone)) continue;
                 for (int d : directionsOf(p, n)) {
                     if (predict(p, n, d, gone) != Kind::Cut) continue;
@@ -142,7 +144,7 @@ Choice cutTowardASpend(Play_Area_Demo* p, std::vector<int>& gone, int live, int 
             }
             return false;
         };
-        for (int n = 1; n <= p->Total_Box; ++n) {
+        for (int n = 1; n <= p->Level.Total_Box; ++n) {
             if (!swipable(p, n, gone)) continue;
             for (int d : directionsOf(p, n)) {
                 if (predict(p, n, d, gone) != Kind::Cut || live <= 2) continue;
@@ -171,24 +173,24 @@ bool playToLoss(int level, int display, std::string* script, bool* unlosable, st
             *why = "the play scene went away";
             return false;
         }
-        if (run.popup(6478)) break;
-        if (run.popup(6471)) {
+        if (run.popup(kTagOutOfMoves)) break;
+        if (run.popup(kTagLevelComplete)) {
             // The last blocks went by cuts this player could not avoid (or a robot moved off a
             // cutter between the look and the swipe): not a fault of the game.
             *unlosable = true;
             return true;
         }
-        if (p->Total_Moves == 0) {
+        if (p->Level.Total_Moves == 0) {
             *why = "no moves left, blocks left, and no out-of-moves popup";
             return false;
         }
         int live = 0;
-        for (int n = 1; n <= p->Total_Box; ++n) live += p->Box_Sprite[n - 1]->getOpacity() != 0;
+        for (int n = 1; n <= p->Level.Total_Box; ++n) live += p->Board.Box_Sprite[n - 1]->getOpacity() != opacity::kConsumedBlock;
         // A swipe that spends a move without cutting, else the cut that leads soonest to one,
         // else any cut that does not clear the board.
         std::vector<int> gone;
         Choice pick, anyCut;
-        for (int n = 1; n <= p->Total_Box && !pick.n; ++n) {
+        for (int n = 1; n <= p->Level.Total_Box && !pick.n; ++n) {
             if (!swipable(p, n, gone)) continue;
             for (int d : directionsOf(p, n)) {
                 const Kind k = predict(p, n, d);
@@ -211,7 +213,7 @@ bool playToLoss(int level, int display, std::string* script, bool* unlosable, st
             return false;
         }
     }
-    if (!run.popup(6478)) {
+    if (!run.popup(kTagOutOfMoves)) {
         *why = "the out-of-moves popup never opened";
         return false;
     }

@@ -4,8 +4,10 @@
 // block — and the collision dummies must clear their own block at the first step.
 #include <gtest/gtest.h>
 
+#include "app/node_tags.h"
 #include "engine/random.h"
 #include "play/level_data.h"
+#include "play/opacity_marks.h"
 #include "play/rules.h"
 #include "tests/outcome_fixture.h"
 
@@ -63,10 +65,10 @@ struct LevelsProperty : OutcomeTest {
     }
     std::vector<int> levels;
 
-    bool live(int n) { return play()->Box_Sprite[n - 1]->getOpacity() != 0; }
+    bool live(int n) { return play()->Board.Box_Sprite[n - 1]->getOpacity() != opacity::kConsumedBlock; }
     int liveCount() {
         int count = 0;
-        for (int n = 1; n <= play()->Total_Box; ++n) count += live(n);
+        for (int n = 1; n <= play()->Level.Total_Box; ++n) count += live(n);
         return count;
     }
     // Runs frames until the board is idle again: touches on, no block moving, no end pending.
@@ -75,13 +77,13 @@ struct LevelsProperty : OutcomeTest {
             Play_Area_Demo* p = play();
             if (!p) return;
             bool moving = false;
-            for (int n = 1; n <= p->Total_Box; ++n) moving = moving || p->Box_Sprite[n - 1]->isRunningActions();
-            if (!moving && p->Touch_Listener->isEnabled() && !p->Level_End_Pending()) return;
+            for (int n = 1; n <= p->Level.Total_Box; ++n) moving = moving || p->Board.Box_Sprite[n - 1]->isRunningActions();
+            if (!moving && p->Stage.Touch_Listener->isEnabled() && !p->Level_End_Pending()) return;
             frames(1);
         }
     }
     void swipe(int n, int direction) {
-        const Vec2 at = play()->Box_Sprite[n - 1]->getWorldPosition();
+        const Vec2 at = play()->Board.Box_Sprite[n - 1]->getWorldPosition();
         engine.input().queueTouch(eng::TouchPhase::Began, 1, at);
         frames(1);
         engine.input().queueTouch(eng::TouchPhase::Moved, 1, at + rules::directionUnit(direction) * 40);
@@ -92,9 +94,9 @@ struct LevelsProperty : OutcomeTest {
     // The board's area: every square's box.
     Rect boardArea() {
         Play_Area_Demo* p = play();
-        Rect area = p->Square_Sprite[0]->getBoundingBox();
-        for (int i = 1; i < p->Total_Square; ++i) {
-            Rect r = p->Square_Sprite[i]->getBoundingBox();
+        Rect area = p->Board.Square_Sprite[0]->getBoundingBox();
+        for (int i = 1; i < p->Level.Total_Square; ++i) {
+            Rect r = p->Board.Square_Sprite[i]->getBoundingBox();
             float x0 = std::min(area.minX(), r.minX()), y0 = std::min(area.minY(), r.minY());
             float x1 = std::max(area.maxX(), r.maxX()), y1 = std::max(area.maxY(), r.maxY());
             area = {x0, y0, x1 - x0, y1 - y0};
@@ -105,31 +107,31 @@ struct LevelsProperty : OutcomeTest {
     bool acceptingMachineAhead(int n, int direction, Vec2 from) {
         Play_Area_Demo* p = play();
         const Vec2 u = rules::directionUnit(direction);
-        for (int m = 1; m <= p->Total_Machine; ++m) {
-            const Vec2 d = p->Machine_Sprite[m - 1]->getPosition() - from;
+        for (int m = 1; m <= p->Level.Total_Machine; ++m) {
+            const Vec2 d = p->Board.Machine_Sprite[m - 1]->getPosition() - from;
             const float ahead = d.x * u.x + d.y * u.y;
             const float across = std::abs(d.x * u.y - d.y * u.x);
-            if (ahead > 0 && across < 0.5f * p->Box_Diff && p->Is_Tag_Same(n, m)) return true;
+            if (ahead > 0 && across < 0.5f * p->Level.Box_Diff && p->Is_Tag_Same(n, m)) return true;
         }
         return false;
     }
     void checkBoard(const std::string& where, const Rect& area) {
         Play_Area_Demo* p = play();
-        for (int a = 1; a <= p->Total_Box; ++a) {
+        for (int a = 1; a <= p->Level.Total_Box; ++a) {
             if (!live(a)) {
-                EXPECT_GE(p->Box_Sprite[a - 1]->getPositionX(), 9000) << where << ": consumed block " << a << " is parked";
+                EXPECT_GE(p->Board.Box_Sprite[a - 1]->getPositionX(), 9000) << where << ": consumed block " << a << " is parked";
                 continue;
             }
-            const Vec2 pos = p->Box_Sprite[a - 1]->getPosition();
+            const Vec2 pos = p->Board.Box_Sprite[a - 1]->getPosition();
             EXPECT_TRUE(area.containsPoint(pos)) << where << ": block " << a << " left the board at " << pos.x << "," << pos.y;
-            const Vec2 dummy = p->Box_Dummy[a - 1]->getPosition();
+            const Vec2 dummy = p->Board.Box_Dummy[a - 1]->getPosition();
             EXPECT_TRUE(dummy.nearlyEquals(pos, 0.01f)) << where << ": block " << a << " is at " << pos.x << "," << pos.y
                                                          << " but its dummy at " << dummy.x << "," << dummy.y;
-            Rect ra = p->Box_Sprite[a - 1]->getBoundingBox();
+            Rect ra = p->Board.Box_Sprite[a - 1]->getBoundingBox();
             ra = {ra.minX() + 1, ra.minY() + 1, ra.size.width - 2, ra.size.height - 2};
-            for (int b = a + 1; b <= p->Total_Box; ++b) {
+            for (int b = a + 1; b <= p->Level.Total_Box; ++b) {
                 if (!live(b)) continue;
-                EXPECT_FALSE(ra.intersectsRect(p->Box_Sprite[b - 1]->getBoundingBox()))
+                EXPECT_FALSE(ra.intersectsRect(p->Board.Box_Sprite[b - 1]->getBoundingBox()))
                     << where << ": blocks " << a << " and " << b << " overlap";
             }
         }
@@ -142,21 +144,21 @@ TEST_F(LevelsProperty, DummiesClearTheirOwnBlockAtTheFirstStep) {
         ASSERT_NE(p, nullptr) << "level " << level;
         // What stands in a cell reaches this far from the cell's centre along a line of travel.
         float cellHalf = 0;
-        for (int m = 1; m <= p->Total_Machine; ++m) {
-            const eng::Size s = p->Machine_Sprite[m - 1]->getBoundingBox().size;
+        for (int m = 1; m <= p->Level.Total_Machine; ++m) {
+            const eng::Size s = p->Board.Machine_Sprite[m - 1]->getBoundingBox().size;
             cellHalf = std::max(cellHalf, 0.5f * std::max(s.width, s.height));
         }
-        for (int n = 1; n <= p->Total_Box; ++n) {
-            const int axis = p->Box_Up_Down[n - 1];
-            const rules::SizeParams size = rules::sizeParams(p->Box_Is_Single[n - 1], p->Square_Scale);
-            const Rect own = p->Box_Sprite[n - 1]->getBoundingBox();
-            const Rect dummy = p->Box_Dummy[n - 1]->getBoundingBox();
-            const Vec2 start = p->Box_Dummy[n - 1]->getPosition();
+        for (int n = 1; n <= p->Level.Total_Box; ++n) {
+            const int axis = p->Level.Box_Up_Down[n - 1];
+            const rules::SizeParams size = rules::sizeParams(p->Level.Box_Is_Single[n - 1], p->Level.Square_Scale);
+            const Rect own = p->Board.Box_Sprite[n - 1]->getBoundingBox();
+            const Rect dummy = p->Board.Box_Dummy[n - 1]->getBoundingBox();
+            const Vec2 start = p->Board.Box_Dummy[n - 1]->getPosition();
             const bool vertical = axis == rules::kVertical;
             const float ownAlong = vertical ? own.size.height : own.size.width;
             const float along = vertical ? dummy.size.height : dummy.size.width;
             const float across = vertical ? dummy.size.width : dummy.size.height;
-            const float pitch = rules::slidePitch(vertical ? rules::kUp : rules::kRight, screenSize, p->Box_Diff);
+            const float pitch = rules::slidePitch(vertical ? rules::kUp : rules::kRight, screenSize, p->Level.Box_Diff);
             EXPECT_TRUE(dummyFitsPitch(along, across, pitch, 0.5f * ownAlong - size.frontOffset, cellHalf))
                 << "level " << level << ", block " << n << ": dummy " << along << " x " << across << ", pitch " << pitch;
             for (int d : {rules::kUp, rules::kRight, rules::kDown, rules::kLeft}) {
@@ -179,19 +181,19 @@ TEST_F(LevelsProperty, EveryRobotStartsAtItsMachineAndWalks) {
             Play_Area_Demo* p = startLevel(level, display);
             ASSERT_NE(p, nullptr) << "level " << level;
             std::vector<Vec2> before;
-            for (int i = 0; i < p->Total_Roboat; ++i) {
-                const Vec2 at = p->Roboat_Sprite[i]->getPosition();
-                const Vec2 machine = p->Machine_Sprite[p->Roboat_Machine_Pos_Start[i] - 1]->getPosition();
+            for (int i = 0; i < p->Level.Total_Roboat; ++i) {
+                const Vec2 at = p->Board.Roboat_Sprite[i]->getPosition();
+                const Vec2 machine = p->Board.Machine_Sprite[p->Level.Roboat_Machine_Pos_Start[i] - 1]->getPosition();
                 EXPECT_TRUE(at.nearlyEquals(machine, rules::kRobotTolerance))
                     << "level " << level << ", robot " << i + 1 << " stands " << at.x - machine.x << ","
                     << at.y - machine.y << " from its start machine";
                 before.push_back(at);
             }
             advance(0.3);
-            for (int i = 0; i < p->Total_Roboat; ++i) {
+            for (int i = 0; i < p->Level.Total_Roboat; ++i) {
                 ++robots;
-                EXPECT_FALSE(p->Roboat_Sprite[i]->getPosition().nearlyEquals(before[i], 1))
-                    << "level " << level << (p->Is_Flipped ? " mirrored" : "") << ", robot " << i + 1 << " never walks";
+                EXPECT_FALSE(p->Board.Roboat_Sprite[i]->getPosition().nearlyEquals(before[i], 1))
+                    << "level " << level << (p->Board.Is_Flipped ? " mirrored" : "") << ", robot " << i + 1 << " never walks";
             }
         }
     }
@@ -206,28 +208,28 @@ TEST_F(LevelsProperty, RandomSwipesKeepEveryBoardWhole) {
         for (int display : displaysOf(level)) {
             Play_Area_Demo* p = startLevel(level, display);
             ASSERT_NE(p, nullptr) << "level " << level;
-            ASSERT_EQ(p->Is_Flipped, display != 20) << "level " << level;
-            p->Total_Moves = 1000;  // play on without the out-of-moves popup
+            ASSERT_EQ(p->Board.Is_Flipped, display != 20) << "level " << level;
+            p->Level.Total_Moves = 1000;  // play on without the out-of-moves popup
             settle();
             const Rect area = boardArea();
             int before = liveCount();
-            for (int move = 0; move < 25 && play() == p && !open(6471); ++move) {
+            for (int move = 0; move < 25 && play() == p && !open(kTagLevelComplete); ++move) {
                 std::vector<int> free;
-                for (int n = 1; n <= p->Total_Box; ++n)
-                    if (p->Box_Sprite[n - 1]->getOpacity() == 255) free.push_back(n);
+                for (int n = 1; n <= p->Level.Total_Box; ++n)
+                    if (p->Board.Box_Sprite[n - 1]->getOpacity() == opacity::kFreeBlock) free.push_back(n);
                 if (free.empty()) break;
                 const int n = free[pick.next() % free.size()];
-                const bool vertical = p->Box_Up_Down[n - 1] == rules::kVertical;
+                const bool vertical = p->Level.Box_Up_Down[n - 1] == rules::kVertical;
                 const int d = vertical ? (pick.next() % 2 ? rules::kUp : rules::kDown)
                                        : (pick.next() % 2 ? rules::kRight : rules::kLeft);
-                const Vec2 from = p->Box_Sprite[n - 1]->getPosition();
-                const std::string where = "level " + std::to_string(level) + (p->Is_Flipped ? " mirrored" : "") +
+                const Vec2 from = p->Board.Box_Sprite[n - 1]->getPosition();
+                const std::string where = "level " + std::to_string(level) + (p->Board.Is_Flipped ? " mirrored" : "") +
                                           ", move " + std::to_string(move + 1) + " (block " + std::to_string(n) +
                                           " dir " + std::to_string(d) + ")";
-                const int movesBefore = p->Total_Moves;
+                const int movesBefore = p->Level.Total_Moves;
                 swipe(n, d);
                 ++swipes;
-                EXPECT_TRUE(p->Total_Moves == movesBefore - 1 || p->Total_Moves == movesBefore) << where << ": the swipe did not fire";
+                EXPECT_TRUE(p->Level.Total_Moves == movesBefore - 1 || p->Level.Total_Moves == movesBefore) << where << ": the swipe did not fire";
                 settle();
                 if (play() != p) break;
                 const int now = liveCount();

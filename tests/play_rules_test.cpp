@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "play/opacity_marks.h"
 #include "play/rules.h"
 
 using eng::Rect;
@@ -36,10 +37,10 @@ TEST(SwipeRule, FiresAtTenUnitsAlongTheAxisOnly) {
 
 TEST(PickRule, LowestFreeIdleBlockUnderTheTouchWins) {
     PickCandidate b[5];
-    b[0] = {{0, 0, 100, 100}, 254, false};    // chained
-    b[1] = {{50, 50, 100, 100}, 255, true};   // being cut
-    b[2] = {{60, 60, 100, 100}, 255, false};
-    b[3] = {{60, 60, 100, 100}, 255, false};  // overlaps block 3 exactly
+    b[0] = {{0, 0, 100, 100}, opacity::kChainedBlock, false};    // chained
+    b[1] = {{50, 50, 100, 100}, opacity::kFreeBlock, true};   // being cut
+    b[2] = {{60, 60, 100, 100}, opacity::kFreeBlock, false};
+    b[3] = {{60, 60, 100, 100}, opacity::kFreeBlock, false};  // overlaps block 3 exactly
     b[4] = {{400, 400, 10, 10}, 0, false};    // consumed
     struct Case { const char* name; Vec2 at; int expected; };
     const Case cases[] = {
@@ -372,11 +373,11 @@ TEST(Cut, BarAnchorAndParticlesByDirection) {
 }
 
 TEST(Keys, LastKeyFreesOnlyALockedBlock) {
-    EXPECT_TRUE(keyFreesBlock(3, 3, 254));
-    EXPECT_FALSE(keyFreesBlock(2, 3, 254));
-    EXPECT_FALSE(keyFreesBlock(3, 3, 255)) << "already free";
+    EXPECT_TRUE(keyFreesBlock(3, 3, opacity::kChainedBlock));
+    EXPECT_FALSE(keyFreesBlock(2, 3, opacity::kChainedBlock));
+    EXPECT_FALSE(keyFreesBlock(3, 3, opacity::kFreeBlock)) << "already free";
     EXPECT_FALSE(keyFreesBlock(3, 3, 0)) << "already gone";
-    EXPECT_FALSE(keyFreesBlock(4, 3, 254)) << "a surplus key frees nothing";
+    EXPECT_FALSE(keyFreesBlock(4, 3, opacity::kChainedBlock)) << "a surplus key frees nothing";
 }
 
 TEST(Robots, StepChosenAtTheEndsEndFirst) {

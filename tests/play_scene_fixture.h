@@ -11,6 +11,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/globals.h"
+#include "app/store_keys.h"
 #include "bridge/NativeBridge.h"
 #include "engine/engine.h"
 #include "engine/headless/headless_backend.h"
@@ -96,7 +97,7 @@ protected:
         engine_ = std::make_unique<eng::Engine>(std::make_unique<eng::HeadlessBackend>(),
                                                 std::make_unique<eng::MemoryStore>());
         eng::files().addSearchPath(QUILLOR_ASSETS_DIR);
-        eng::store().setIntegerForKey("Coin_Count", 500);
+        eng::store().setIntegerForKey(store_key::Coin_Count, 500);
     }
     void TearDown() override {
         End_Game_Process();
@@ -119,8 +120,8 @@ protected:
     }
 
     Play_Area_Demo* open(int countLevel, int displayLevel) {
-        eng::store().setIntegerForKey("Count_Level", countLevel);
-        eng::store().setIntegerForKey("Display_Level", displayLevel);
+        eng::store().setIntegerForKey(store_key::Count_Level, countLevel);
+        eng::store().setIntegerForKey(store_key::Display_Level, displayLevel);
         eng::Scene* scene = Play_Area_Demo::createScene();
         if (eng::director().getRunningScene())
             eng::director().replaceScene(scene);

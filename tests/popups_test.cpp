@@ -1,6 +1,8 @@
 // The in-level popups on a real headless play scene: touch dispatch to the topmost popup, free
 // coins, video error, rate us, settings toggles and buttons, the rewarded-video poll, the back
 // key, and the coin flights' labels.
+#include "app/node_tags.h"
+#include "app/store_keys.h"
 #include "tests/outcome_fixture.h"
 
 #include <thread>
@@ -15,7 +17,7 @@ struct PopupTest : OutcomeTest {
     Play_Area_Demo* withSettings(int balance = 0) {
         Play_Area_Demo* p = startLevel(2, 12, balance);
         untilTouchable();
-        tapNode(p->Upper_Setting_Button);
+        tapNode(p->Hud.Upper_Setting_Button);
         EXPECT_TRUE(open(kTagSettings));
         return p;
     }
@@ -28,7 +30,7 @@ struct PopupTest : OutcomeTest {
 TEST_F(PopupTest, FreeCoinsOverOutOfMovesTakesTheTouchAndRefreshesBoth) {
     videoReady();
     Play_Area_Demo* p = startLevel(2, 12, 0);
-    p->Total_Moves = 0;
+    p->Level.Total_Moves = 0;
     p->Create_Out_Of_Move_Popup();
     tapPopupButton(kTagOutOfMoves, kButtonCoins);
     ASSERT_TRUE(open(kTagFreeCoins));
@@ -45,18 +47,18 @@ TEST_F(PopupTest, FreeCoinsOverOutOfMovesTakesTheTouchAndRefreshesBoth) {
     frames(2);
     EXPECT_EQ(coins(), 100);
     advance(1.6);
-    EXPECT_EQ(p->Out_Of_Move_Coin_Label->getString(), "100");
-    EXPECT_EQ(p->Free_Coin_Coin_Label->getString(), "100");
-    EXPECT_EQ(p->Coin_Label->getString(), "100");
+    EXPECT_EQ(p->Out_Of_Move.Out_Of_Move_Coin_Label->getString(), "100");
+    EXPECT_EQ(p->Free_Coin.Free_Coin_Coin_Label->getString(), "100");
+    EXPECT_EQ(p->Hud.Coin_Label->getString(), "100");
     advance(1);
     EXPECT_FALSE(open(kTagFreeCoins));
     EXPECT_TRUE(open(kTagOutOfMoves));
-    EXPECT_EQ(p->Free_Coin_Layer, nullptr);
+    EXPECT_EQ(p->Free_Coin.Free_Coin_Layer, nullptr);
 }
 
 TEST_F(PopupTest, VideoErrorIsOnTopAndTakesTheTouchFirst) {
     Play_Area_Demo* p = startLevel(2, 12, 0);
-    p->Total_Moves = 0;
+    p->Level.Total_Moves = 0;
     p->Create_Out_Of_Move_Popup();
     tapPopupButton(kTagOutOfMoves, kButtonCoins);  // free coins over out of moves
     Rewards_Ads_Valable = false;
@@ -80,15 +82,18 @@ TEST_F(PopupTest, OpeningAnOpenPopupAgainKeepsItsFields) {
     struct Row {
         int tag;
         void (Play_Area_Demo::*open)();
-        eng::Layer* Play_Area_Demo::*layer;
+        eng::Layer* (*layer)(const Play_Area_Demo&);  // the popup's layer field
     };
-    const Row rows[] = {{kTagOutOfMoves, &Play_Area_Demo::Create_Out_Of_Move_Popup, &Play_Area_Demo::Out_Of_Move_Layer},
-                        {kTagFreeCoins, &Play_Area_Demo::Create_Free_Coin, &Play_Area_Demo::Free_Coin_Layer},
-                        {kTagVideoError, &Play_Area_Demo::Create_Video_Error, &Play_Area_Demo::Video_Error_Layer},
-                        {kTagRateUs, &Play_Area_Demo::Create_Rate_Us, &Play_Area_Demo::Rate_Us_Layer},
-                        {kTagSettings, &Play_Area_Demo::Setting_Panel, &Play_Area_Demo::Setting_Layer}};
+    const Row rows[] = {
+        {kTagOutOfMoves, &Play_Area_Demo::Create_Out_Of_Move_Popup,
+         [](const Play_Area_Demo& d) { return d.Out_Of_Move.Out_Of_Move_Layer; }},
+        {kTagFreeCoins, &Play_Area_Demo::Create_Free_Coin, [](const Play_Area_Demo& d) { return d.Free_Coin.Free_Coin_Layer; }},
+        {kTagVideoError, &Play_Area_Demo::Create_Video_Error,
+         [](const Play_Area_Demo& d) { return d.Video_Error.Video_Error_Layer; }},
+        {kTagRateUs, &Play_Area_Demo::Create_Rate_Us, [](const Play_Area_Demo& d) { return d.Rate_Us.Rate_Us_Layer; }},
+        {kTagSettings, &Play_Area_Demo::Setting_Panel, [](const Play_Area_Demo& d) { return d.Setting.Setting_Layer; }}};
     Play_Area_Demo* p = startLevel(2, 12, 0);
-    p->Total_Moves = 0;
+    p->Level.Total_Moves = 0;
     for (const Row& r : rows) {
         (p->*r.open)();
         eng::Node* live = p->getChildByTag(r.tag);
@@ -97,18 +102,18 @@ TEST_F(PopupTest, OpeningAnOpenPopupAgainKeepsItsFields) {
         int copies = 0;
         for (eng::Node* child : p->getChildren()) copies += child->getTag() == r.tag;
         EXPECT_EQ(copies, 1) << r.tag;
-        EXPECT_EQ(p->*r.layer, live) << r.tag << ": the field must still point at the open popup";
+        EXPECT_EQ(r.layer(*p), live) << r.tag << ": the field must still point at the open popup";
     }
 }
 
 TEST_F(PopupTest, RateButtonStoresTheAnswerEvenWhenThePageCannotOpen) {
     for (bool opens : {true, false}) {
         backend->setURLsOpen(opens);
-        store().setBoolForKey("FirstTimeRateUs", false);
+        store().setBoolForKey(store_key::FirstTimeRateUs, false);
         Play_Area_Demo* p = startLevel(2, 12, 0);
         p->Create_Rate_Us();
         tapPopupButton(kTagRateUs, kButtonRate);
-        EXPECT_TRUE(store().getBoolForKey("FirstTimeRateUs")) << opens;
+        EXPECT_TRUE(store().getBoolForKey(store_key::FirstTimeRateUs)) << opens;
         EXPECT_EQ(engine.device().openedURLs().back(), appStorePageURL());
         EXPECT_TRUE(open(kTagRateUs));  // the prompt stays until closed
         tapPopupButton(kTagRateUs, kButtonClose);
@@ -124,14 +129,14 @@ TEST_F(PopupTest, SoundEffectsToggleSoundsOnlyWhenTurnedOn) {
     EXPECT_FALSE(SFX);
     EXPECT_EQ(effectCount("button_common.mp3"), taps);
     EXPECT_FLOAT_EQ(engine.audio().getEffectsVolume(), 0.001f);
-    EXPECT_FALSE(store().getBoolForKey("isSFX"));
+    EXPECT_FALSE(store().getBoolForKey(store_key::isSFX));
     EXPECT_EQ(static_cast<eng::Sprite*>(popupButton(kTagSettings, kButtonSfx))->getTextureFile().find("Sfx_Off") != std::string::npos, true);
     advance(0.3);
     tapPopupButton(kTagSettings, kButtonSfx);  // off -> on: the tap sounds
     EXPECT_TRUE(SFX);
     EXPECT_EQ(effectCount("button_common.mp3"), taps + 1);
     EXPECT_FLOAT_EQ(engine.audio().getEffectsVolume(), 1.0f);
-    EXPECT_TRUE(store().getBoolForKey("isSFX"));
+    EXPECT_TRUE(store().getBoolForKey(store_key::isSFX));
 }
 
 TEST_F(PopupTest, MusicAndVibrationTogglesWriteAtOnce) {
@@ -139,17 +144,17 @@ TEST_F(PopupTest, MusicAndVibrationTogglesWriteAtOnce) {
     const int flushes = store().flushCount();
     tapPopupButton(kTagSettings, kButtonMusic);
     EXPECT_FALSE(MUSIC);
-    EXPECT_FALSE(store().getBoolForKey("isMUSIC"));
+    EXPECT_FALSE(store().getBoolForKey(store_key::isMUSIC));
     EXPECT_GT(store().flushCount(), flushes);
     EXPECT_FLOAT_EQ(engine.audio().getBackgroundMusicVolume(), 0.0f);
     advance(0.3);
     tapPopupButton(kTagSettings, kButtonMusic);
-    EXPECT_TRUE(store().getBoolForKey("isMUSIC"));
+    EXPECT_TRUE(store().getBoolForKey(store_key::isMUSIC));
     EXPECT_FLOAT_EQ(engine.audio().getBackgroundMusicVolume(), 0.12f);
     advance(0.3);
     tapPopupButton(kTagSettings, kButtonVibrate);
     EXPECT_FALSE(VIBRATE);
-    EXPECT_FALSE(store().getBoolForKey("isVIBRATE"));
+    EXPECT_FALSE(store().getBoolForKey(store_key::isVIBRATE));
 }
 
 TEST_F(PopupTest, SettingsRateButtonOpensTheStorePage) {
@@ -162,12 +167,12 @@ TEST_F(PopupTest, SettingsRateButtonOpensTheStorePage) {
 TEST_F(PopupTest, SettingsCloseAndATouchBelowIsNeverReached) {
     Play_Area_Demo* p = withSettings();
     untilTouchable();
-    tapNode(p->Box_Sprite[0]);  // under the settings popup
-    EXPECT_EQ(p->Selected_Box, 0);
+    tapNode(p->Board.Box_Sprite[0]);  // under the settings popup
+    EXPECT_EQ(p->Rules.Selected_Box, 0);
     tapPopupButton(kTagSettings, kButtonClose);
     advance(0.35);
     EXPECT_FALSE(open(kTagSettings));
-    EXPECT_EQ(p->Setting_Layer, nullptr);
+    EXPECT_EQ(p->Setting.Setting_Layer, nullptr);
 }
 
 TEST_F(PopupTest, SettingsButtonWaitsForAPendingLevelEnd) {
@@ -177,10 +182,10 @@ TEST_F(PopupTest, SettingsButtonWaitsForAPendingLevelEnd) {
         Play_Area_Demo* p = startLevel(2, 12, 0);
         untilTouchable();
         p->scheduleOnce([] {}, 0.5f, pending);
-        tapNode(p->Upper_Setting_Button);
+        tapNode(p->Hud.Upper_Setting_Button);
         EXPECT_FALSE(open(kTagSettings)) << pending;
         advance(0.5);
-        tapNode(p->Upper_Setting_Button);
+        tapNode(p->Hud.Upper_Setting_Button);
         EXPECT_TRUE(open(kTagSettings)) << pending;
     }
 }
@@ -188,17 +193,17 @@ TEST_F(PopupTest, SettingsButtonWaitsForAPendingLevelEnd) {
 TEST_F(PopupTest, BackKeyClosesTheTopPopupThenGuardsThenLeaves) {
     Play_Area_Demo* p = withSettings();
     advance(1.6);  // the back key answers 1.5 s after set-up
-    ASSERT_TRUE(p->Key_Listener->isEnabled());
+    ASSERT_TRUE(p->Stage.Key_Listener->isEnabled());
     back();
     advance(0.05);
-    EXPECT_FALSE(p->Key_Listener->isEnabled());
+    EXPECT_FALSE(p->Stage.Key_Listener->isEnabled());
     back();  // within 0.35 s: ignored
     advance(0.25);
     EXPECT_EQ(play(), p);
-    EXPECT_FALSE(p->Key_Listener->isEnabled());
+    EXPECT_FALSE(p->Stage.Key_Listener->isEnabled());
     advance(0.1);
     EXPECT_FALSE(open(kTagSettings));
-    EXPECT_TRUE(p->Key_Listener->isEnabled());
+    EXPECT_TRUE(p->Stage.Key_Listener->isEnabled());
     back();
     advance(0.2 + 0.1);
     EXPECT_EQ(play(), nullptr);  // leaving for the home screen
@@ -265,14 +270,14 @@ TEST_F(PopupTest, CoinLabelsShowTheNewBalanceAfterOnePointSixSeconds) {
     struct Row { int balance; float scale; };
     for (Row r : {Row{40, 1.0f}, Row{123456780, 0.85f}}) {
         Play_Area_Demo* p = startLevel(2, 12, r.balance);
-        store().setIntegerForKey("Coin_Count", r.balance + 20);
-        const std::string before = p->Coin_Label->getString();
+        store().setIntegerForKey(store_key::Coin_Count, r.balance + 20);
+        const std::string before = p->Hud.Coin_Label->getString();
         p->Diamond_Effets();
         advance(1.6 - 2.0 / 60);
-        EXPECT_EQ(p->Coin_Label->getString(), before);
+        EXPECT_EQ(p->Hud.Coin_Label->getString(), before);
         advance(3.0 / 60);
-        EXPECT_EQ(p->Coin_Label->getString(), std::to_string(r.balance + 20));
-        EXPECT_FLOAT_EQ(p->Coin_Label->getScale(), r.scale) << r.balance;
+        EXPECT_EQ(p->Hud.Coin_Label->getString(), std::to_string(r.balance + 20));
+        EXPECT_FLOAT_EQ(p->Hud.Coin_Label->getScale(), r.scale) << r.balance;
     }
 }
 
@@ -289,18 +294,18 @@ TEST_F(PopupTest, ANewFlightReplacesTheCoinsOfTheLastOne) {
     p->Diamond_Effets();
     EXPECT_EQ(coinsOnScene(), 12);
     for (int k = 0; k < 12; ++k) {
-        EXPECT_EQ(p->Coin_Fly_Sprite[k]->getLocalZOrder(), 25);
-        EXPECT_GE(p->Coin_Fly_Point[k].x, 290);
-        EXPECT_LE(p->Coin_Fly_Point[k].x, 350);
-        EXPECT_GE(p->Coin_Fly_Point[k].y, 520);
-        EXPECT_LE(p->Coin_Fly_Point[k].y, 540);
+        EXPECT_EQ(p->Coins.Coin_Fly_Sprite[k]->getLocalZOrder(), 25);
+        EXPECT_GE(p->Coins.Coin_Fly_Point[k].x, 290);
+        EXPECT_LE(p->Coins.Coin_Fly_Point[k].x, 350);
+        EXPECT_GE(p->Coins.Coin_Fly_Point[k].y, 520);
+        EXPECT_LE(p->Coins.Coin_Fly_Point[k].y, 540);
     }
     advance(2);
     // They end on the top panel's coin counter, 40 units to its left, and stay there at scale 0.
-    const eng::Vec2 counter = p->Upper_Coin_Icon->getWorldPosition();
+    const eng::Vec2 counter = p->Hud.Upper_Coin_Icon->getWorldPosition();
     for (int k = 0; k < 12; ++k) {
-        EXPECT_FLOAT_EQ(p->Coin_Fly_Sprite[k]->getScale(), 0);
-        EXPECT_TRUE(p->Coin_Fly_Sprite[k]->getWorldPosition().nearlyEquals(counter + eng::Vec2{-40, 0}, 0.5f)) << k;
+        EXPECT_FLOAT_EQ(p->Coins.Coin_Fly_Sprite[k]->getScale(), 0);
+        EXPECT_TRUE(p->Coins.Coin_Fly_Sprite[k]->getWorldPosition().nearlyEquals(counter + eng::Vec2{-40, 0}, 0.5f)) << k;
     }
 }
 
@@ -313,9 +318,9 @@ TEST_F(PopupTest, CoinsFlyToTheCounterOfTheTopmostPopup) {
         advance(1);
         p->Diamond_Effets();
         advance(2);
-        eng::Node* counter = popupButton(r.popup, kCoinIcon);
+        eng::Node* counter = popupButton(r.popup, kTagCoinCounter);
         ASSERT_NE(counter, nullptr);
-        EXPECT_TRUE(p->Coin_Fly_Sprite[0]->getWorldPosition().nearlyEquals(counter->getWorldPosition() + eng::Vec2{-40, 0}, 0.5f))
+        EXPECT_TRUE(p->Coins.Coin_Fly_Sprite[0]->getWorldPosition().nearlyEquals(counter->getWorldPosition() + eng::Vec2{-40, 0}, 0.5f))
             << r.popup;
     }
 }
@@ -323,20 +328,20 @@ TEST_F(PopupTest, CoinsFlyToTheCounterOfTheTopmostPopup) {
 TEST_F(PopupTest, StoreButtonLaysTheShopOverSettingsAndTheBackKeyClosesIt) {
     Play_Area_Demo* p = withSettings(30);
     tapPopupButton(kTagSettings, kButtonStore);
-    ASSERT_TRUE(open(kTagShop));
-    EXPECT_EQ(p->getChildByTag(kTagShop)->getLocalZOrder(), 20);
+    ASSERT_TRUE(open(kTagShopPanel));
+    EXPECT_EQ(p->getChildByTag(kTagShopPanel)->getLocalZOrder(), 20);
     // While the shop is open the play scene leaves every touch to it.
     advance(0.5);
     tapNode(popupButton(kTagSettings, kButtonMusic));
     EXPECT_TRUE(MUSIC);
     advance(1.6);
     back();
-    EXPECT_FALSE(open(kTagShop));
+    EXPECT_FALSE(open(kTagShopPanel));
     EXPECT_TRUE(open(kTagSettings));
     frames(2);
     EXPECT_FALSE(Check_Shop_Open);  // the frame update has redrawn the coin label
-    EXPECT_EQ(p->Coin_Label->getString(), "30");
-    EXPECT_FALSE(p->Key_Listener->isEnabled());
+    EXPECT_EQ(p->Hud.Coin_Label->getString(), "30");
+    EXPECT_FALSE(p->Stage.Key_Listener->isEnabled());
     advance(0.3);
-    EXPECT_TRUE(p->Key_Listener->isEnabled());
+    EXPECT_TRUE(p->Stage.Key_Listener->isEnabled());
 }

@@ -15,44 +15,19 @@
 #include <string>
 #include <vector>
 
+#include "tests/source_tree.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-const fs::path kSource = QUILLOR_SOURCE_DIR;
+using source_tree::codeOnly;
+using source_tree::kSource;
+using source_tree::readAll;
 
 // The headers whose functions are plain decisions over values, tested directly.
 const char* const kRuleHeaders[] = {"play/rules.h", "play/outcome_rules.h", "play/board_layout.h"};
 // Where the game's code lives (the tools, the simulator and the tests do not count).
 const char* const kGameDirs[] = {"app", "play", "screens", "effects", "bridge", "host"};
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// Comments and string literals blanked, so that a name in a comment or a message is no call.
-std::string codeOnly(const std::string& text) {
-    std::string out = text;
-    for (size_t i = 0; i < out.size(); ++i) {
-        if (out.compare(i, 2, "//") == 0) {
-            while (i < out.size() && out[i] != '\n') out[i++] = ' ';
-        } else if (out.compare(i, 2, "/*") == 0) {
-            const size_t end = out.find("*/", i + 2);
-            const size_t stop = end == std::string::npos ? out.size() : end + 2;
-            for (; i < stop; ++i)
-                if (out[i] != '\n') out[i] = ' ';
-        } else if (out[i] == '"' || out[i] == '\'') {
-            const char quote = out[i++];
-            while (i < out.size() && out[i] != quote && out[i] != '\n') {
-                if (out[i] == '\\' && i + 1 < out.size()) out[i++] = ' ';
-                out[i++] = ' ';
-            }
-        }
-    }
-    return out;
-}
 
 // A declaration or definition of a free function at namespace scope: a line that starts in the
 // first column with a return type and then `name(`. Members (indented) are their types' business.

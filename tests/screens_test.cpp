@@ -2,6 +2,8 @@
 #include <set>
 
 #include "app/SplaceScreen.h"
+#include "app/node_tags.h"
+#include "app/store_keys.h"
 #include "play/Play_Area_Demo.h"
 #include "play/outcome_rules.h"
 #include "bridge/NativeBridge.h"
@@ -25,8 +27,8 @@ struct SnapshotStore : eng::MemoryStore {
 };
 
 const std::set<std::string> kFirstLaunchKeys = {
-    "Is_Review_Done", "isGameLaunchFirstTime", "FirstTimeRateUs", "isMUSIC", "isSFX", "isVIBRATE",
-    "Count_Level", "Display_Level", "Coin_Count", "Check_Theam", "Is_Demo_Game"};
+    store_key::Is_Review_Done, store_key::isGameLaunchFirstTime, store_key::FirstTimeRateUs, store_key::isMUSIC, store_key::isSFX, store_key::isVIBRATE,
+    store_key::Count_Level, store_key::Display_Level, store_key::Coin_Count, store_key::Check_Theam, store_key::Is_Demo_Game};
 
 struct ScreensTest : GameTest {
     // Launch and wait out the splash and its fade.
@@ -49,24 +51,24 @@ TEST_F(ScreensTest, FirstLaunchWritesTheElevenDefaultsWithTheMarkerLast) {
     EXPECT_EQ(sceneName(), "SplaceScreen");
     std::set<std::string> keys;
     for (auto& [k, v] : store->entries()) keys.insert(k);
-    keys.erase("AdScale");
-    for (const char* ad : {"SECOND_AFTER_AD", "BannerAdUserDefalt", "FullAdUserDefalt", "RewardAdUserDefalt"})
+    keys.erase(store_key::AdScale);
+    for (const char* ad : {store_key::SECOND_AFTER_AD, store_key::BannerAdUserDefalt, store_key::FullAdUserDefalt, store_key::RewardAdUserDefalt})
         keys.erase(ad);
     std::erase_if(keys, [](const std::string& k) {
         return k.rfind("bannerAd_", 0) == 0 || k.rfind("FullAd_", 0) == 0 || k.rfind("RewardAd_", 0) == 0;
     });
     EXPECT_EQ(keys, kFirstLaunchKeys);
-    EXPECT_EQ(storedInt("Count_Level"), 1);
-    EXPECT_EQ(storedInt("Display_Level"), 1);
-    EXPECT_EQ(storedInt("Coin_Count"), 0);
-    EXPECT_EQ(storedInt("Check_Theam"), 1);
-    EXPECT_TRUE(storedBool("isMUSIC") && storedBool("isSFX") && storedBool("isVIBRATE"));
-    EXPECT_TRUE(storedBool("Is_Demo_Game"));
-    EXPECT_FALSE(storedBool("FirstTimeRateUs") || storedBool("Is_Review_Done"));
+    EXPECT_EQ(storedInt(store_key::Count_Level), 1);
+    EXPECT_EQ(storedInt(store_key::Display_Level), 1);
+    EXPECT_EQ(storedInt(store_key::Coin_Count), 0);
+    EXPECT_EQ(storedInt(store_key::Check_Theam), 1);
+    EXPECT_TRUE(storedBool(store_key::isMUSIC) && storedBool(store_key::isSFX) && storedBool(store_key::isVIBRATE));
+    EXPECT_TRUE(storedBool(store_key::Is_Demo_Game));
+    EXPECT_FALSE(storedBool(store_key::FirstTimeRateUs) || storedBool(store_key::Is_Review_Done));
     EXPECT_TRUE(MUSIC && SFX && VIBRATE);
     // A kill after any flush that already holds the marker must find every default in place.
     for (auto& snap : store->snapshots) {
-        if (!snap.count("isGameLaunchFirstTime")) continue;
+        if (!snap.count(store_key::isGameLaunchFirstTime)) continue;
         for (auto& k : kFirstLaunchKeys) EXPECT_TRUE(snap.count(k)) << k << " missing when the marker was durable";
     }
     EXPECT_EQ(engine.audio().getMusicFile(), "main_bg.mp3");
@@ -75,17 +77,17 @@ TEST_F(ScreensTest, FirstLaunchWritesTheElevenDefaultsWithTheMarkerLast) {
 }
 
 TEST_F(ScreensTest, LaterLaunchKeepsStoredSwitchesAndDoesNotRewriteDefaults) {
-    engine.store().setBoolForKey("isGameLaunchFirstTime", true);
-    engine.store().setBoolForKey("isMUSIC", false);
-    engine.store().setBoolForKey("isSFX", true);
+    engine.store().setBoolForKey(store_key::isGameLaunchFirstTime, true);
+    engine.store().setBoolForKey(store_key::isMUSIC, false);
+    engine.store().setBoolForKey(store_key::isSFX, true);
     Main_Screen* screen = home();
     ASSERT_NE(screen, nullptr);
     EXPECT_FALSE(MUSIC);
     EXPECT_TRUE(SFX);
     EXPECT_FALSE(VIBRATE);  // never written: reads false
-    EXPECT_FALSE(engine.store().hasKey("Coin_Count"));
-    EXPECT_FALSE(engine.store().hasKey("Count_Level"));
-    EXPECT_EQ(NativeBridge::GetUserDefaultInt("Coin_Count"), 0);
+    EXPECT_FALSE(engine.store().hasKey(store_key::Coin_Count));
+    EXPECT_FALSE(engine.store().hasKey(store_key::Count_Level));
+    EXPECT_EQ(NativeBridge::GetUserDefaultInt(store_key::Coin_Count), 0);
     EXPECT_TRUE(engine.audio().isMusicPlaying());
     EXPECT_FLOAT_EQ(engine.audio().getBackgroundMusicVolume(), 0);  // music off at start-up: 0
     EXPECT_EQ(screen->Music_Btn->getTextureFile(), "MS_Music_Off.png");
@@ -110,17 +112,17 @@ TEST_F(ScreensTest, HomeWrapsOnlyLevel138To50) {
     struct Case { int stored, expected; } cases[] = {{138, 50}, {137, 137}, {139, 139}, {1, 1}};
     for (auto c : cases) {
         End_Game_Process();
-        engine.store().setIntegerForKey("Count_Level", c.stored);
-        engine.store().setBoolForKey("isGameLaunchFirstTime", true);
+        engine.store().setIntegerForKey(store_key::Count_Level, c.stored);
+        engine.store().setBoolForKey(store_key::isGameLaunchFirstTime, true);
         home();
-        EXPECT_EQ(storedInt("Count_Level"), c.expected) << c.stored;
+        EXPECT_EQ(storedInt(store_key::Count_Level), c.expected) << c.stored;
         EXPECT_EQ(Which_Level, c.expected) << c.stored;
     }
 }
 
 TEST_F(ScreensTest, HomeLayoutPopsButtonsAndShowsTheBalance) {
-    engine.store().setBoolForKey("isGameLaunchFirstTime", true);
-    engine.store().setIntegerForKey("Coin_Count", 345);
+    engine.store().setBoolForKey(store_key::isGameLaunchFirstTime, true);
+    engine.store().setIntegerForKey(store_key::Coin_Count, 345);
     Main_Screen* screen = home();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->Coin_Label->getString(), "345");
@@ -158,14 +160,14 @@ TEST_F(ScreensTest, SoundAndMusicTogglesStoreTheirStateAndSoundOnlyWhenSwitching
     int before = taps();
     tapNode(screen->Sound_Btn);
     EXPECT_FALSE(SFX);
-    EXPECT_FALSE(storedBool("isSFX"));
+    EXPECT_FALSE(storedBool(store_key::isSFX));
     EXPECT_FLOAT_EQ(engine.audio().getEffectsVolume(), 0.001f);
     EXPECT_EQ(taps(), before);
     EXPECT_EQ(screen->Sound_Btn->getTextureFile(), "MS_Sound_Off.png");
     advance(0.3);
     tapNode(screen->Sound_Btn);
     EXPECT_TRUE(SFX);
-    EXPECT_TRUE(storedBool("isSFX"));
+    EXPECT_TRUE(storedBool(store_key::isSFX));
     EXPECT_EQ(taps(), before + 1);
 
     tapNode(screen->Music_Btn);
@@ -174,7 +176,7 @@ TEST_F(ScreensTest, SoundAndMusicTogglesStoreTheirStateAndSoundOnlyWhenSwitching
     advance(0.3);
     tapNode(screen->Music_Btn);
     EXPECT_TRUE(MUSIC);
-    EXPECT_TRUE(storedBool("isMUSIC"));
+    EXPECT_TRUE(storedBool(store_key::isMUSIC));
     EXPECT_FLOAT_EQ(engine.audio().getBackgroundMusicVolume(), 0.12f);
 }
 
@@ -196,7 +198,7 @@ TEST_F(ScreensTest, ShopOpensOverHomeAndClosingRefreshesTheBalanceNextFrame) {
     Main_Screen* screen = home();
     advance(1.0);
     tapNode(screen->Shop_Btn);
-    auto* shop = dynamic_cast<Shop_Screen*>(screen->getChildByTag(outcome::kTagShop));
+    auto* shop = dynamic_cast<Shop_Screen*>(screen->getChildByTag(kTagShopPanel));
     ASSERT_NE(shop, nullptr);
     EXPECT_EQ(shop->getLocalZOrder(), 100);
     EXPECT_EQ(engine.audio().playedEffects().back(), "Popup_Open.mp3");
@@ -204,14 +206,14 @@ TEST_F(ScreensTest, ShopOpensOverHomeAndClosingRefreshesTheBalanceNextFrame) {
     tapNode(screen->Sound_Btn);
     EXPECT_TRUE(SFX);
 
-    engine.store().setIntegerForKey("Coin_Count", 777);  // the balance changed behind the labels
+    engine.store().setIntegerForKey(store_key::Coin_Count, 777);  // the balance changed behind the labels
     tap(shop->Panel->convertToWorldSpace(shop->Panel->getPosition()));  // not the close button
     EXPECT_FALSE(shop->isRunningActions());
     tapNode(shop->Close_Btn);
     EXPECT_TRUE(shop->isRunningActions());
     tapNode(shop->Close_Btn);  // during the close animation: nothing more
     advance(0.3);
-    EXPECT_EQ(screen->getChildByTag(outcome::kTagShop), nullptr);
+    EXPECT_EQ(screen->getChildByTag(kTagShopPanel), nullptr);
     EXPECT_FALSE(Check_Shop_Open);
     EXPECT_EQ(screen->Coin_Label->getString(), "777");
     EXPECT_FALSE(screen->isUpdateScheduled());
@@ -221,11 +223,11 @@ TEST_F(ScreensTest, BackKeyClosesTheShopNotTheApp) {
     Main_Screen* screen = home();
     advance(1.5);
     tapNode(screen->Shop_Btn);
-    ASSERT_NE(screen->getChildByTag(outcome::kTagShop), nullptr);
+    ASSERT_NE(screen->getChildByTag(kTagShopPanel), nullptr);
     backKey();
     backKey();  // within 0.3 s: ignored
     advance(0.3);
-    EXPECT_EQ(screen->getChildByTag(outcome::kTagShop), nullptr);
+    EXPECT_EQ(screen->getChildByTag(kTagShopPanel), nullptr);
     EXPECT_EQ(count("exitGame"), 0);
 }
 
@@ -234,7 +236,7 @@ TEST_F(ScreensTest, ShopOfflineDrawsTheBandWithoutABannerRequest) {
     advance(1.0);
     scripted.clearCalls();
     tapNode(screen->Shop_Btn);
-    auto* shop = screen->getChildByTag(outcome::kTagShop);
+    auto* shop = screen->getChildByTag(kTagShopPanel);
     ASSERT_NE(shop, nullptr);
     EXPECT_NE(shop->getChildByTag(kBannerStripTag), nullptr);
     EXPECT_EQ(count("initBanner"), 0);  // internetConnected answers false by default
@@ -245,9 +247,9 @@ TEST_F(ScreensTest, ShopOfflineDrawsTheBandWithoutABannerRequest) {
 // the band stays black offline (still drawn, as the layout reserves it); the desktop host,
 // which the web page uses too, leaves it clear.
 TEST_F(ScreensTest, EachBandAsksForABannerInTheRulesOrderOnceAndStaysBlackOnThePhone) {
-    engine.store().setBoolForKey("isGameLaunchFirstTime", true);
-    engine.store().setIntegerForKey("Count_Level", 1);
-    engine.store().setIntegerForKey("Display_Level", 1);
+    engine.store().setBoolForKey(store_key::isGameLaunchFirstTime, true);
+    engine.store().setIntegerForKey(store_key::Count_Level, 1);
+    engine.store().setIntegerForKey(store_key::Display_Level, 1);
     Main_Screen* first = home();
     ASSERT_NE(first, nullptr);
     advance(1.0);
@@ -271,7 +273,7 @@ TEST_F(ScreensTest, EachBandAsksForABannerInTheRulesOrderOnceAndStaysBlackOnTheP
              if (!screen) return nullptr;
              advance(1.0);
              tapNode(screen->Shop_Btn);
-             auto* shop = screen->getChildByTag(outcome::kTagShop);
+             auto* shop = screen->getChildByTag(kTagShopPanel);
              return shop ? shop->getChildByTag(kBannerStripTag) : nullptr;
          }},
         {"play", [&]() -> eng::Node* {
@@ -317,9 +319,9 @@ TEST_F(ScreensTest, EachBandAsksForABannerInTheRulesOrderOnceAndStaysBlackOnTheP
 }
 
 TEST_F(ScreensTest, PlayButtonOpensThePlaySceneOnceEvenWhenTappedTwice) {
-    engine.store().setBoolForKey("isGameLaunchFirstTime", true);
-    engine.store().setIntegerForKey("Count_Level", 1);
-    engine.store().setIntegerForKey("Display_Level", 1);
+    engine.store().setBoolForKey(store_key::isGameLaunchFirstTime, true);
+    engine.store().setIntegerForKey(store_key::Count_Level, 1);
+    engine.store().setIntegerForKey(store_key::Display_Level, 1);
     Main_Screen* screen = home();
     advance(1.0);
     tapNode(screen->Play_Btn);
@@ -341,29 +343,29 @@ TEST_F(ScreensTest, MoreGamesAndRateOpenTheirStorePages) {
 }
 
 TEST_F(ScreensTest, ShopOverThePlaySceneRefreshesItsCoinLabelOnTheNextFrame) {
-    engine.store().setBoolForKey("isGameLaunchFirstTime", true);
-    engine.store().setIntegerForKey("Count_Level", 2);
-    engine.store().setIntegerForKey("Display_Level", 2);
-    engine.store().setIntegerForKey("Coin_Count", 40);
+    engine.store().setBoolForKey(store_key::isGameLaunchFirstTime, true);
+    engine.store().setIntegerForKey(store_key::Count_Level, 2);
+    engine.store().setIntegerForKey(store_key::Display_Level, 2);
+    engine.store().setIntegerForKey(store_key::Coin_Count, 40);
     Main_Screen* screen = home();
     advance(1.0);
     tapNode(screen->Play_Btn);
     advance(0.25 + 0.25 + 1.6);
     auto* play = dynamic_cast<Play_Area_Demo*>(mainLayer());
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(play->Coin_Label->getString(), "40");
+    EXPECT_EQ(play->Hud.Coin_Label->getString(), "40");
     play->Open_Shop();
     frames(1);
-    auto* shop = dynamic_cast<Shop_Screen*>(play->getChildByTag(outcome::kTagShop));
+    auto* shop = dynamic_cast<Shop_Screen*>(play->getChildByTag(kTagShopPanel));
     ASSERT_NE(shop, nullptr);
     EXPECT_EQ(shop->Coin_Label->getString(), "40");
-    engine.store().setIntegerForKey("Coin_Count", 1234);  // earned while the shop was open
+    engine.store().setIntegerForKey(store_key::Coin_Count, 1234);  // earned while the shop was open
     advance(0.3);
     tapNode(shop->Close_Btn);
     advance(0.4);
-    EXPECT_EQ(play->getChildByTag(outcome::kTagShop), nullptr);
+    EXPECT_EQ(play->getChildByTag(kTagShopPanel), nullptr);
     EXPECT_FALSE(Check_Shop_Open);
-    EXPECT_EQ(play->Coin_Label->getString(), "1234");
+    EXPECT_EQ(play->Hud.Coin_Label->getString(), "1234");
 }
 
 }  // namespace

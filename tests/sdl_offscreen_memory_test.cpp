@@ -14,6 +14,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/globals.h"
+#include "app/store_keys.h"
 #include "engine/engine.h"
 #include "engine/sdl/sdl_backend.h"
 #include "play/Play_Area_Demo.h"
@@ -49,8 +50,8 @@ TEST(SdlOffscreenMemory, HeaviestBoardDrawnAsFastAsItCanStaysFlat) {
     engine.setApplication(Current_App_Delegate());
     Current_App_Delegate()->applicationDidFinishLaunching();
     const int level = heaviestShippedLevel();
-    eng::store().setIntegerForKey("Count_Level", level);
-    eng::store().setIntegerForKey("Display_Level", level);
+    eng::store().setIntegerForKey(store_key::Count_Level, level);
+    eng::store().setIntegerForKey(store_key::Display_Level, level);
     engine.director().replaceScene(Play_Area_Demo::createScene());
 
     // By frame 120 the board is set up and every picture it shows is a texture.

@@ -3,15 +3,16 @@
 // last level wrapping to 50.
 #include <algorithm>
 
+#include "app/store_keys.h"
 #include "tests/play_scene_fixture.h"
 
 TEST_F(PlaySceneTest, LevelCounterPastTheLastLevelWrapsAndIsShownMirrored) {
     Play_Area_Demo* play = open(138, 138);
     ASSERT_TRUE(play->Level_Usable());
-    EXPECT_EQ(eng::store().getIntegerForKey("Count_Level"), 50);
+    EXPECT_EQ(eng::store().getIntegerForKey(store_key::Count_Level), 50);
     EXPECT_EQ(Which_Level, 50);
-    EXPECT_TRUE(play->Is_Flipped);
-    EXPECT_EQ(play->Level_Label->getString(), "138");
+    EXPECT_TRUE(play->Board.Is_Flipped);
+    EXPECT_EQ(play->Hud.Level_Label->getString(), "138");
 }
 
 
@@ -26,19 +27,19 @@ TEST_F(PlaySceneTest, EveryShippedLevelBuildsWithRealPictures) {
         ASSERT_NE(play, nullptr) << "level " << level;
         ASSERT_TRUE(play->Level_Usable()) << "level " << level;
         expectPictures(play, eng::format("level %d", level), &missing);
-        EXPECT_EQ(play->Total_Square, static_cast<int>(std::count_if(
-                                          play->Square_Sprite, play->Square_Sprite + Play_Area_Demo::kMaxObjects,
+        EXPECT_EQ(play->Level.Total_Square, static_cast<int>(std::count_if(
+                                          play->Board.Square_Sprite, play->Board.Square_Sprite + kMaxObjects,
                                           [](auto* s) { return s != nullptr; })))
             << "level " << level;
-        for (int i = 0; i < play->Total_Box; ++i) {
-            ASSERT_NE(play->Box_Sprite[i], nullptr) << "level " << level << " block " << i + 1;
-            ASSERT_NE(play->Box_Dummy[i], nullptr) << "level " << level << " block " << i + 1;
-            EXPECT_GE(play->Box_Sprite[i]->getTag(), 1001);
+        for (int i = 0; i < play->Level.Total_Box; ++i) {
+            ASSERT_NE(play->Board.Box_Sprite[i], nullptr) << "level " << level << " block " << i + 1;
+            ASSERT_NE(play->Board.Box_Dummy[i], nullptr) << "level " << level << " block " << i + 1;
+            EXPECT_GE(play->Board.Box_Sprite[i]->getTag(), 1001);
         }
-        for (int j = 0; j < play->Total_Machine; ++j)
-            ASSERT_NE(play->Machine_Sprite[j], nullptr) << "level " << level << " machine " << j + 1;
-        for (int i = 0; i < play->Total_Roboat; ++i)
-            ASSERT_NE(play->Roboat_Sprite[i], nullptr) << "level " << level << " robot " << i + 1;
+        for (int j = 0; j < play->Level.Total_Machine; ++j)
+            ASSERT_NE(play->Board.Machine_Sprite[j], nullptr) << "level " << level << " machine " << j + 1;
+        for (int i = 0; i < play->Level.Total_Roboat; ++i)
+            ASSERT_NE(play->Board.Roboat_Sprite[i], nullptr) << "level " << level << " robot " << i + 1;
     }
 }
 
@@ -52,19 +53,19 @@ TEST_F(PlaySceneTest, SecondRoundLevelsBuildMirrored) {
         Play_Area_Demo* plain = open(level, level);
         ASSERT_TRUE(plain && plain->Level_Usable());
         std::vector<float> boxX, machineX;
-        for (int i = 0; i < plain->Total_Box; ++i) boxX.push_back(plain->Box_Sprite[i]->getPositionX());
-        for (int j = 0; j < plain->Total_Machine; ++j) machineX.push_back(plain->Machine_Sprite[j]->getPositionX());
+        for (int i = 0; i < plain->Level.Total_Box; ++i) boxX.push_back(plain->Board.Box_Sprite[i]->getPositionX());
+        for (int j = 0; j < plain->Level.Total_Machine; ++j) machineX.push_back(plain->Board.Machine_Sprite[j]->getPositionX());
         const auto [bLo, bHi] = std::minmax_element(boxX.begin(), boxX.end());
         const auto [mLo, mHi] = std::minmax_element(machineX.begin(), machineX.end());
         const float boxSum = *bLo + *bHi, machineSum = *mLo + *mHi;
 
         Play_Area_Demo* play = open(level, level + 88);
         ASSERT_TRUE(play && play->Level_Usable());
-        ASSERT_TRUE(play->Is_Flipped);
+        ASSERT_TRUE(play->Board.Is_Flipped);
         expectPictures(play, eng::format("mirrored level %d", level), &missing);
-        for (int i = 0; i < play->Total_Box; ++i)
-            EXPECT_NEAR(play->Box_Sprite[i]->getPositionX(), boxSum - boxX[i], 0.01f) << "block " << i + 1;
-        for (int j = 0; j < play->Total_Machine; ++j)
-            EXPECT_NEAR(play->Machine_Sprite[j]->getPositionX(), machineSum - machineX[j], 0.01f) << "machine " << j + 1;
+        for (int i = 0; i < play->Level.Total_Box; ++i)
+            EXPECT_NEAR(play->Board.Box_Sprite[i]->getPositionX(), boxSum - boxX[i], 0.01f) << "block " << i + 1;
+        for (int j = 0; j < play->Level.Total_Machine; ++j)
+            EXPECT_NEAR(play->Board.Machine_Sprite[j]->getPositionX(), machineSum - machineX[j], 0.01f) << "machine " << j + 1;
     }
 }

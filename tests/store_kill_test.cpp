@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/store_keys.h"
 #include "bridge/NativeBridge.h"
 #include "engine/device.h"
 #include "engine/engine.h"
@@ -47,8 +48,8 @@ void runScript(sim::Simulator& s, const char* text) {
     runScript(s, "launch\nadvance 0.2\n");
     say(fd, "ready");
     for (int i = 1;; ++i) {
-        NativeBridge::SetUserDefaultInt("Coin_Count", base + i);
-        NativeBridge::SetUserDefaultInt("Count_Level", base + i);
+        NativeBridge::SetUserDefaultInt(store_key::Coin_Count, base + i);
+        NativeBridge::SetUserDefaultInt(store_key::Count_Level, base + i);
         say(fd, std::to_string(i));
         if (i % 16 == 0) runScript(s, "advance 0.05\n");
     }
@@ -59,14 +60,14 @@ void runScript(sim::Simulator& s, const char* text) {
 [[noreturn]] void checker(const std::string& store, int fd) {
     sim::Simulator s({QUILLOR_ASSETS_DIR, store, nullptr});
     const eng::Store& st = eng::store();
-    say(fd, "has " + std::to_string(st.hasKey("Coin_Count")));
-    say(fd, "coin " + std::to_string(st.getIntegerForKey("Coin_Count")));
-    say(fd, "level " + std::to_string(st.getIntegerForKey("Count_Level")));
+    say(fd, "has " + std::to_string(st.hasKey(store_key::Coin_Count)));
+    say(fd, "coin " + std::to_string(st.getIntegerForKey(store_key::Coin_Count)));
+    say(fd, "level " + std::to_string(st.getIntegerForKey(store_key::Count_Level)));
     for (const eng::LogLine& l : eng::logLines())
         if (l.tag == "store") say(fd, "log " + l.text);
     runScript(s, "launch\nadvance 1\n");
-    say(fd, "after " + std::to_string(eng::store().getIntegerForKey("Coin_Count")) + " " +
-                std::to_string(eng::store().getIntegerForKey("Count_Level")));
+    say(fd, "after " + std::to_string(eng::store().getIntegerForKey(store_key::Coin_Count)) + " " +
+                std::to_string(eng::store().getIntegerForKey(store_key::Count_Level)));
     _exit(0);
 }
 

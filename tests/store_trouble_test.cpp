@@ -6,7 +6,9 @@
 
 #include <filesystem>
 
+#include "app/node_tags.h"
 #include "app/screen_support.h"
+#include "app/store_keys.h"
 #include "bridge/NativeBridge.h"
 #include "engine/device.h"
 #include "game_fixture.h"
@@ -51,24 +53,24 @@ TEST_F(StoreTrouble, APlayerIsToldOnceAndEveryWriteTriesAgain) {
 
     breakWrites();
     eng::clearLog();
-    NativeBridge::SetUserDefaultInt("Coin_Count", 40);
+    NativeBridge::SetUserDefaultInt(store_key::Coin_Count, 40);
     EXPECT_EQ(noticeText(), kNotSavedText);
     advance(6);
     EXPECT_EQ(noticeText(), "") << "the notice goes away by itself";
-    for (int i = 0; i < 10; ++i) NativeBridge::SetUserDefaultInt("Coin_Count", 41 + i);
+    for (int i = 0; i < 10; ++i) NativeBridge::SetUserDefaultInt(store_key::Coin_Count, 41 + i);
     frames(1);
     EXPECT_EQ(noticeText(), "") << "told once, not at every write";
     EXPECT_EQ(storeErrors(), 1) << "logged once";
     EXPECT_EQ(engine.store().writeFailures(), 11) << "every write tried";
-    EXPECT_EQ(storedInt("Coin_Count"), 50) << "the game plays on with what it has";
+    EXPECT_EQ(storedInt(store_key::Coin_Count), 50) << "the game plays on with what it has";
 
     mendWrites();
-    NativeBridge::SetUserDefaultInt("Coin_Count", 60);
-    EXPECT_EQ(eng::FileStore(path).getIntegerForKey("Coin_Count"), 60) << "the next write saves everything";
+    NativeBridge::SetUserDefaultInt(store_key::Coin_Count, 60);
+    EXPECT_EQ(eng::FileStore(path).getIntegerForKey(store_key::Coin_Count), 60) << "the next write saves everything";
     EXPECT_EQ(noticeText(), "");
 
     breakWrites();
-    NativeBridge::SetUserDefaultInt("Coin_Count", 61);
+    NativeBridge::SetUserDefaultInt(store_key::Coin_Count, 61);
     EXPECT_EQ(noticeText(), kNotSavedText) << "failing again after a good write is news again";
 }
 
@@ -80,7 +82,7 @@ TEST_F(StoreTrouble, AStoreUnwritableFromTheStartIsToldOnTheSplash) {
     EXPECT_EQ(noticeText(), kNotSavedText);
     advance(6);
     EXPECT_EQ(sceneName(), "Main_Screen");
-    EXPECT_EQ(storedInt("Count_Level"), 1) << "the first-launch defaults are there for this session";
+    EXPECT_EQ(storedInt(store_key::Count_Level), 1) << "the first-launch defaults are there for this session";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "app/node_tags.h"
 #include "play/popup_layout.h"
 #include "tools/assets/assetgen_layout.h"
 #include "tools/assets/assetgen_paint.h"

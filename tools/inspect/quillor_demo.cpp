@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "app/globals.h"
+#include "app/node_tags.h"
+#include "app/store_keys.h"
 #include "play/outcome_rules.h"
 #include "screens/Main_Screen.h"
 #include "tools/args/tool_args.h"
@@ -233,7 +235,7 @@ Played swipePlan(Demo& demo, std::vector<levels::Move> todo, int& swipes) {
         todo.erase(todo.begin());
         ++swipes;
         demo.waitFor([left](const nlohmann::json& s) {
-            return blocksLeft(s) < left || hasPopup(s, outcome::kTagLevelComplete) || hasPopup(s, outcome::kTagOutOfMoves);
+            return blocksLeft(s) < left || hasPopup(s, kTagLevelComplete) || hasPopup(s, kTagOutOfMoves);
         }, 2.5);
         demo.run("advance 0.3");
         nlohmann::json s = demo.state();
@@ -241,7 +243,7 @@ Played swipePlan(Demo& demo, std::vector<levels::Move> todo, int& swipes) {
         demo.say("  swipe block " + std::to_string(m.block) + " " + kDirectionName[m.direction] + ": " +
                  (after < left ? "cut" : "slides") + "; " + std::to_string(after) + " left, " +
                  std::to_string(s["play"]["Total_Moves"].get<int>()) + " moves left");
-        if (hasPopup(s, outcome::kTagOutOfMoves)) return Played::Stopped;
+        if (hasPopup(s, kTagOutOfMoves)) return Played::Stopped;
     }
     return Played::Won;
 }
@@ -249,14 +251,14 @@ Played swipePlan(Demo& demo, std::vector<levels::Move> todo, int& swipes) {
 // From the won level's popup on to the next level: the rate-us prompt declined, continue tapped.
 Played leaveLevelComplete(Demo& demo) {
     demo.run("advance 1.0");
-    if (hasPopup(demo.state(), outcome::kTagRateUs)) {
+    if (hasPopup(demo.state(), kTagRateUs)) {
         demo.say("the rate-us prompt: not now");
-        if (!demo.run("tap-node " + sim::tagPath({kScreenLayerTag, outcome::kTagRateUs, outcome::kButtonClose}) +
+        if (!demo.run("tap-node " + sim::tagPath({kScreenLayerTag, kTagRateUs, kButtonClose}) +
                       "\nadvance 0.6"))
             return Played::Refused;
     }
     demo.say("tap: continue");
-    if (!demo.run("tap-node " + sim::tagPath({kScreenLayerTag, outcome::kTagLevelComplete, outcome::kButtonContinue})))
+    if (!demo.run("tap-node " + sim::tagPath({kScreenLayerTag, kTagLevelComplete, kButtonContinue})))
         return Played::Refused;
     if (!demo.waitFor([](const nlohmann::json& s) { return s["scene"].is_null(); }, 3)) {
         demo.say("continue did not lead on; stopping");
@@ -272,13 +274,13 @@ Played playLevel(Demo& demo, const std::string& sourcesDir, int& swipes) {
         return Played::Stopped;
     }
     demo.run("advance 1.5");  // the board's entry animation ignores touches
-    std::optional<levels::Board> board = boardOf(demo, sourcesDir, demo.stored("Count_Level"));
+    std::optional<levels::Board> board = boardOf(demo, sourcesDir, demo.stored(store_key::Count_Level));
     if (!board) return Played::Stopped;
     std::optional<levels::State> from = followTutorial(demo, *board, board->initial());
     if (!from) return Played::Refused;
     levels::Solution plan = levels::solve(*board, *from);
     const nlohmann::json start = demo.state();
-    demo.say("level " + std::to_string(demo.stored("Display_Level")) + ": " + std::to_string(board->columns()) +
+    demo.say("level " + std::to_string(demo.stored(store_key::Display_Level)) + ": " + std::to_string(board->columns()) +
              " x " + std::to_string(board->rows()) + " board, " + std::to_string(board->blockCount()) +
              " blocks, " + std::to_string(start["play"]["Total_Moves"].get<int>()) + " moves; the solver needs " +
              std::to_string(plan.moves()) + (plan.optimal ? " (shortest)" : ""));
@@ -289,12 +291,12 @@ Played playLevel(Demo& demo, const std::string& sourcesDir, int& swipes) {
     const Played swiped = swipePlan(demo, plan.plan, swipes);
     if (swiped == Played::Refused) return swiped;
     if (swiped == Played::Stopped ||
-        !demo.waitFor([](const nlohmann::json& s) { return hasPopup(s, outcome::kTagLevelComplete); }, 6)) {
+        !demo.waitFor([](const nlohmann::json& s) { return hasPopup(s, kTagLevelComplete); }, 6)) {
         demo.say("level not won; stopping");
         return Played::Stopped;
     }
-    demo.say("level won: coins " + std::to_string(demo.stored("Coin_Count")) + ", next level " +
-             std::to_string(demo.stored("Display_Level")));
+    demo.say("level won: coins " + std::to_string(demo.stored(store_key::Coin_Count)) + ", next level " +
+             std::to_string(demo.stored(store_key::Display_Level)));
     return Played::Won;
 }
 
@@ -331,13 +333,13 @@ int main(int argc, char** argv) {
     if (!demo.run("seed " + std::to_string(seed) + "\nhost internetConnected true\nlaunch")) return 1;
     demo.noteScene();
     if (!demo.waitFor([](const nlohmann::json& s) { return s["scene"] == "Main_Screen"; }, 8)) return 1;
-    demo.say("coins " + std::to_string(demo.stored("Coin_Count")) + ", level " +
-             std::to_string(demo.stored("Display_Level")) + " next");
+    demo.say("coins " + std::to_string(demo.stored(store_key::Coin_Count)) + ", level " +
+             std::to_string(demo.stored(store_key::Display_Level)) + " next");
     demo.run("advance 1.5");
     demo.say("tap: play");
     if (!demo.run("tap-node " + sim::tagPath({kScreenLayerTag, Main_Screen::kTagPlay}))) return 1;
 
-    int won = 0, swipes = 0, coinsAtStart = demo.stored("Coin_Count");
+    int won = 0, swipes = 0, coinsAtStart = demo.stored(store_key::Coin_Count);
     for (int n = 0; n < levelsWanted; ++n) {
         const Played played = playLevel(demo, sourcesDir, swipes);
         if (played == Played::Refused) return 1;
@@ -351,7 +353,7 @@ int main(int argc, char** argv) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     const nlohmann::json end = demo.state();
     std::printf("\nSummary: %d of %d level%s won with %d swipes; coins %d -> %d; %.1f s of game time in %.2f s.\n",
-                won, levelsWanted, levelsWanted == 1 ? "" : "s", swipes, coinsAtStart, demo.stored("Coin_Count"),
+                won, levelsWanted, levelsWanted == 1 ? "" : "s", swipes, coinsAtStart, demo.stored(store_key::Coin_Count),
                 end["time"].get<double>(), wall);
     std::printf("To play in a window, run scripts/play.sh on a desktop.\n");
     return won == levelsWanted ? 0 : 1;

@@ -18,6 +18,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/globals.h"
+#include "app/store_keys.h"
 #include "engine/engine.h"
 #include "engine/headless/headless_backend.h"
 #include "engine/particles.h"
@@ -299,10 +300,10 @@ int main(int argc, char** argv) {
     engine.director().setDesignResolutionSize(640, 1136, eng::ResolutionPolicy::FixedWidth);
     resetGlobals();
     Apply_Screen_Adaptation(Compute_Screen_Adaptation({640, 1136}));
-    eng::store().setBoolForKey("isGameLaunchFirstTime", true);
-    eng::store().setIntegerForKey("Count_Level", level);
-    eng::store().setIntegerForKey("Display_Level", level);
-    eng::store().setIntegerForKey("Coin_Count", coins);
+    eng::store().setBoolForKey(store_key::isGameLaunchFirstTime, true);
+    eng::store().setIntegerForKey(store_key::Count_Level, level);
+    eng::store().setIntegerForKey(store_key::Display_Level, level);
+    eng::store().setIntegerForKey(store_key::Coin_Count, coins);
     engine.director().runWithScene(screen == "home" ? Main_Screen::createScene() : Play_Area_Demo::createScene());
     for (int f = 0; f < static_cast<int>(seconds * 60); ++f) engine.director().stepFrame();
     if (!popup.empty()) {

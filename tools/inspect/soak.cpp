@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "app/globals.h"
+#include "app/node_tags.h"
+#include "app/store_keys.h"
 #include "engine/device.h"
 #include "engine/engine.h"
 #include "engine/headless/headless_backend.h"
@@ -103,10 +105,10 @@ struct Soak {
         // Settings from the top panel, its store button, the shop's close, the settings' close.
         if (chance(0.15))
             run("tap-node " + sim::tagPath({kScreenLayerTag, kTagUpperPanel, kTagUpperSetting}) + "\nadvance 1\n" +
-                "tap-node " + sim::tagPath({kScreenLayerTag, outcome::kTagSettings, outcome::kButtonStore}) + "\nadvance 0.5\n" +
-                "tap-node " + sim::tagPath({kScreenLayerTag, outcome::kTagShop, Shop_Screen::kTagPanel, Shop_Screen::kTagClose}) +
+                "tap-node " + sim::tagPath({kScreenLayerTag, kTagSettings, kButtonStore}) + "\nadvance 0.5\n" +
+                "tap-node " + sim::tagPath({kScreenLayerTag, kTagShopPanel, Shop_Screen::kTagPanel, Shop_Screen::kTagClose}) +
                 "\nadvance 0.5\n" +
-                "tap-node " + sim::tagPath({kScreenLayerTag, outcome::kTagSettings, outcome::kButtonClose}) + "\nadvance 1\n");
+                "tap-node " + sim::tagPath({kScreenLayerTag, kTagSettings, kButtonClose}) + "\nadvance 1\n");
         if (chance(0.1)) run("background\nadvance 0.5\nforeground\nadvance 0.5\n");
         if (chance(0.05)) run("callback ISRewardAdsAvalable true\nadvance 0.1\n");
     }
@@ -128,10 +130,10 @@ struct Soak {
         // Whatever popup the level ended on: its buttons, or the back key.
         if (chance(0.3))
             run("callback ISRewardAdsAvalable true\ntap-node " +
-                sim::tagPath({kScreenLayerTag, outcome::kTagLevelComplete, outcome::kButtonVideo}) +
+                sim::tagPath({kScreenLayerTag, kTagLevelComplete, kButtonVideo}) +
                 "\nadvance 0.5\ncallback rewardAdShowDone\nadvance 1\n");
         if (chance(0.5) && level < lastLevel)
-            run("tap-node " + sim::tagPath({kScreenLayerTag, outcome::kTagLevelComplete, outcome::kButtonContinue}) +
+            run("tap-node " + sim::tagPath({kScreenLayerTag, kTagLevelComplete, kButtonContinue}) +
                 "\nadvance 2\n");
         if (chance(0.2)) run("key back\nadvance 1\n");
         if (chance(0.02)) run("restart\nadvance 5.5\n");
@@ -211,7 +213,7 @@ int main(int argc, char** argv) {
     const double growth = first > 0 ? (last - first) / first * 100 : 0;
     std::printf("quillor-soak: resident memory %.1f MB after %d levels, %.1f MB at the end (%+.1f %%); "
                 "%d commands found nothing to act on; coins %d\n",
-                first, warmUp, last, growth, soak.scriptErrors, eng::store().getIntegerForKey("Coin_Count"));
+                first, warmUp, last, growth, soak.scriptErrors, eng::store().getIntegerForKey(store_key::Coin_Count));
     if (growth > maxGrowth) {
         std::fprintf(stderr, "quillor-soak: resident memory grew by %.1f %% (more than %.1f %%)\n", growth, maxGrowth);
         return 1;

@@ -21,10 +21,12 @@
 #include <sstream>
 
 #include "app/globals.h"
+#include "app/node_tags.h"
 #include "engine/engine.h"
 #include "play/FPLevels1.h"
 #include "play/level_data.h"
 #include "play/Play_Area_Demo.h"
+#include "play/opacity_marks.h"
 #include "play/outcome_rules.h"
 #include "play/rules.h"
 #include "sim/sim_play.h"
@@ -198,20 +200,20 @@ private:
         return false;
     }
     bool popupOpen(int tag) const { return play_->Is_Popup_Open(tag); }
-    bool outOfMoves() const { return play_ && (popupOpen(outcome::kTagOutOfMoves) || play_->Total_Moves <= 0); }
+    bool outOfMoves() const { return play_ && (popupOpen(kTagOutOfMoves) || play_->Level.Total_Moves <= 0); }
     bool anyPopup() const {
         for (int tag : outcome::kTouchOrder)
             if (popupOpen(tag)) return true;
-        return popupOpen(outcome::kTagShop);
+        return popupOpen(kTagShopPanel);
     }
-    int opacity(int n) const { return play_->Box_Sprite[n - 1] ? play_->Box_Sprite[n - 1]->getOpacity() : 0; }
+    int opacity(int n) const { return play_->Board.Box_Sprite[n - 1] ? play_->Board.Box_Sprite[n - 1]->getOpacity() : 0; }
     // The board takes a swipe: nothing slides, no level-end test or popup is on its way.
     bool atRest() const {
         if (!play_ || !touchOn() || anyPopup() || play_->Level_End_Pending()) return false;
-        if (play_->Background_Sprite && play_->Background_Sprite->isRunningActions()) return false;
+        if (play_->Stage.Background_Sprite && play_->Stage.Background_Sprite->isRunningActions()) return false;
         for (int n = 1; n <= board_.blockCount(); ++n) {
-            const eng::ProgressBar* s = play_->Box_Sprite[n - 1];
-            if (s && s->getOpacity() != 0 && s->isRunningActions()) return false;
+            const eng::ProgressBar* s = play_->Board.Box_Sprite[n - 1];
+            if (s && s->getOpacity() != ::opacity::kConsumedBlock && s->isRunningActions()) return false;
         }
         return true;
     }
@@ -220,11 +222,11 @@ private:
     void observeRobots() {
         play_ = sim::runningPlay();
         if (!play_) return;
-        const int count = std::clamp(play_->Total_Roboat, 0, Play_Area_Demo::kMaxObjects);
+        const int count = std::clamp(play_->Level.Total_Roboat, 0, kMaxObjects);
         robots_.resize(count);
         for (int i = 0; i < count; ++i) {
-            if (!play_->Roboat_Dummy[i]) continue;
-            const eng::Vec2 p = play_->Roboat_Dummy[i]->getPosition();
+            if (!play_->Board.Roboat_Dummy[i]) continue;
+            const eng::Vec2 p = play_->Board.Roboat_Dummy[i]->getPosition();
             if (p.nearlyEquals(robots_[i].last, 0.01f)) ++robots_[i].stillFrames;
             else robots_[i].stillFrames = 0;
             robots_[i].last = p;
@@ -233,17 +235,17 @@ private:
     // No robot stands at machine m's slot or can reach it before the swipe's scan (two frames
     // on): each is two slots off, or one slot off and early in its rest.
     bool laneEndClear(int m) const {
-        if (!play_->Is_Roboat_View || m < 1 || m > play_->Total_Machine || !play_->Machine_Sprite[m - 1]) return true;
-        const eng::Vec2 at = play_->Machine_Sprite[m - 1]->getPosition();
+        if (!play_->Level.Is_Roboat_View || m < 1 || m > play_->Level.Total_Machine || !play_->Board.Machine_Sprite[m - 1]) return true;
+        const eng::Vec2 at = play_->Board.Machine_Sprite[m - 1]->getPosition();
         float slot = 1e9f;
-        for (int j = 0; j < play_->Total_Machine; ++j)
-            if (j != m - 1 && play_->Machine_Sprite[j]) {
-                const float d = play_->Machine_Sprite[j]->getPosition().distance(at);
+        for (int j = 0; j < play_->Level.Total_Machine; ++j)
+            if (j != m - 1 && play_->Board.Machine_Sprite[j]) {
+                const float d = play_->Board.Machine_Sprite[j]->getPosition().distance(at);
                 if (d > 1) slot = std::min(slot, d);
             }
         for (size_t i = 0; i < robots_.size(); ++i) {
-            if (!play_->Roboat_Dummy[i]) continue;
-            const float d = play_->Roboat_Dummy[i]->getPosition().distance(at);
+            if (!play_->Board.Roboat_Dummy[i]) continue;
+            const float d = play_->Board.Roboat_Dummy[i]->getPosition().distance(at);
             if (d >= 1.6f * slot) continue;
             const int still = robots_[i].stillFrames;
             // A robot rests 60 frames between steps; one still for longer never walks.
@@ -256,15 +258,15 @@ private:
     // The robot a block that should have left its place bounced off: the block is back where
     // it started, and a robot stands near the lane's end. 0 when there was none.
     int bumpingRobot(int m, int n, eng::Vec2 from) const {
-        if (m == 0 || !play_->Is_Roboat_View || opacity(n) == 0) return 0;
-        if (!play_->Box_Sprite[n - 1]->getPosition().nearlyEquals(from, 1)) return 0;
-        if (!play_->Machine_Sprite[m - 1]) return 0;
-        const eng::Vec2 at = play_->Machine_Sprite[m - 1]->getPosition();
+        if (m == 0 || !play_->Level.Is_Roboat_View || opacity(n) == ::opacity::kConsumedBlock) return 0;
+        if (!play_->Board.Box_Sprite[n - 1]->getPosition().nearlyEquals(from, 1)) return 0;
+        if (!play_->Board.Machine_Sprite[m - 1]) return 0;
+        const eng::Vec2 at = play_->Board.Machine_Sprite[m - 1]->getPosition();
         int nearest = 0;
         float best = 1e9f;
         for (size_t i = 0; i < robots_.size(); ++i) {
-            if (!play_->Roboat_Dummy[i]) continue;
-            const float d = play_->Roboat_Dummy[i]->getPosition().distance(at);
+            if (!play_->Board.Roboat_Dummy[i]) continue;
+            const float d = play_->Board.Roboat_Dummy[i]->getPosition().distance(at);
             if (d < best) best = d, nearest = static_cast<int>(i) + 1;
         }
         return nearest;
@@ -277,19 +279,19 @@ private:
             return fail("the game's level " + std::to_string(source_.level) + " differs from " + source_.file + ": " + what +
                         " (the level data needs compiling again)");
         };
-        if (!p.Level_Is_Usable) return fail("the game finds level " + std::to_string(source_.level) + " unusable");
-        if (p.Total_Box != board_.blockCount())
-            return mismatch(std::to_string(p.Total_Box) + " blocks, the source " + std::to_string(board_.blockCount()));
-        if (p.Total_Machine != source_.machineCount())
-            return mismatch(std::to_string(p.Total_Machine) + " machines, the source " + std::to_string(source_.machineCount()));
-        if (p.Total_Moves != source_.moves)
-            return mismatch(std::to_string(p.Total_Moves) + " moves, the source " + std::to_string(source_.moves));
+        if (!p.Level.Level_Is_Usable) return fail("the game finds level " + std::to_string(source_.level) + " unusable");
+        if (p.Level.Total_Box != board_.blockCount())
+            return mismatch(std::to_string(p.Level.Total_Box) + " blocks, the source " + std::to_string(board_.blockCount()));
+        if (p.Level.Total_Machine != source_.machineCount())
+            return mismatch(std::to_string(p.Level.Total_Machine) + " machines, the source " + std::to_string(source_.machineCount()));
+        if (p.Level.Total_Moves != source_.moves)
+            return mismatch(std::to_string(p.Level.Total_Moves) + " moves, the source " + std::to_string(source_.moves));
         for (int i = 0; i < board_.blockCount(); ++i) {
             const levels::Board::Block& b = board_.block(i);
             auto at = [i](const std::vector<int>& list) { return static_cast<size_t>(i) < list.size() ? list[i] : -1; };
-            if (at(p.Box_Color) != b.colour || at(p.Box_Is_Single) != b.length || at(p.Box_Up_Down) != b.axis)
-                return mismatch("block " + std::to_string(i + 1) + " is colour " + std::to_string(at(p.Box_Color)) + ", length " +
-                                std::to_string(at(p.Box_Is_Single)) + ", axis " + std::to_string(at(p.Box_Up_Down)) +
+            if (at(p.Level.Box_Color) != b.colour || at(p.Level.Box_Is_Single) != b.length || at(p.Level.Box_Up_Down) != b.axis)
+                return mismatch("block " + std::to_string(i + 1) + " is colour " + std::to_string(at(p.Level.Box_Color)) + ", length " +
+                                std::to_string(at(p.Level.Box_Is_Single)) + ", axis " + std::to_string(at(p.Level.Box_Up_Down)) +
                                 "; the source's colour " + std::to_string(b.colour) + ", length " + std::to_string(b.length) +
                                 ", axis " + std::to_string(b.axis));
         }
@@ -299,13 +301,13 @@ private:
     // game has taken away marked gone.
     levels::State gameState(levels::State s) const {
         for (int n = 1; n <= board_.blockCount(); ++n)
-            if (opacity(n) == 0) s.pos[n - 1] = levels::kGone;
+            if (opacity(n) == ::opacity::kConsumedBlock) s.pos[n - 1] = levels::kGone;
         return s;
     }
     std::string goneDifference(const levels::State& model) const {
         std::string out;
         for (int n = 1; n <= board_.blockCount(); ++n) {
-            const bool modelGone = model.pos[n - 1] == levels::kGone, gameGone = opacity(n) == 0;
+            const bool modelGone = model.pos[n - 1] == levels::kGone, gameGone = opacity(n) == ::opacity::kConsumedBlock;
             if (modelGone == gameGone) continue;
             out += (out.empty() ? "" : ", ") + std::string("block ") + std::to_string(n) +
                    (modelGone ? " is cut in the model but still on the board" : " is gone in the game but not in the model");
@@ -324,16 +326,16 @@ private:
     // The tutorial of levels 6 and 10 lets only its booster answer: use it where it leaves the
     // shortest plan, then go on from the board it leaves.
     bool useTutorialBooster(levels::State& state) {
-        const bool bomb = play_->Bomb_Tutorial_Focus && play_->Bomb_Tutorial_Focus->isVisible();
-        const bool eater = play_->Eater_Tutorial_Focus && play_->Eater_Tutorial_Focus->isVisible();
+        const bool bomb = play_->Hints.Bomb_Tutorial_Focus && play_->Hints.Bomb_Tutorial_Focus->isVisible();
+        const bool eater = play_->Hints.Eater_Tutorial_Focus && play_->Hints.Eater_Tutorial_Focus->isVisible();
         if (!bomb && !eater) return true;
         const int k = bomb ? 0 : 1;
-        if (!play_->Booster_Button[k]) return fail("the tutorial has no booster button");
-        const eng::Vec2 at = sim::nodeCentre(play_->Booster_Button[k]);
+        if (!play_->Boosters.Booster_Button[k]) return fail("the tutorial has no booster button");
+        const eng::Vec2 at = sim::nodeCentre(play_->Boosters.Booster_Button[k]);
         if (!exec("tap " + number(at.x) + " " + number(at.y))) return false;
         frame();
         if (!play_) return fail("the play scene went away after the booster's tap");
-        const bool armed = bomb ? play_->Jelly_Bomb_Mode : play_->Box_Eater_Mode;
+        const bool armed = bomb ? play_->Boosters.Jelly_Bomb_Mode : play_->Boosters.Box_Eater_Mode;
         if (!armed) {
             result_.booster = std::string(bomb ? "Jelly Bomb" : "Box Eater") + " not armed (too few coins)";
             return true;
@@ -356,13 +358,13 @@ private:
                 best = c, bestMoves = s.moves(), bestLeft = left;
         }
         if (best == 0) return fail("no use of the tutorial's booster leaves a winnable board");
-        if (!waitUntil([&] { return play_ && play_->Booster_Info_Popup[0] && !play_->Booster_Info_Popup[0]->isRunningActions(); }, 1))
+        if (!waitUntil([&] { return play_ && play_->Boosters.Booster_Info_Popup[0] && !play_->Boosters.Booster_Info_Popup[0]->isRunningActions(); }, 1))
             return fail("the booster never settled");
         if (!exec((bomb ? "tap-block " : "tap-machine ") + std::to_string(best))) return false;
         result_.booster = std::string(bomb ? "Jelly Bomb on block " : "Box Eater from machine ") + std::to_string(best);
         // The bomb turns touches off at once, the eater once its cutter has grown (0.25 s).
-        waitUntil([&] { return !touchOn() || play_->Raw_Sweep_Active; }, 1);
-        if (!waitUntil([&] { return atRest() && !play_->Raw_Sweep_Active; }, 8))
+        waitUntil([&] { return !touchOn() || play_->Boosters.Raw_Sweep_Active; }, 1);
+        if (!waitUntil([&] { return atRest() && !play_->Boosters.Raw_Sweep_Active; }, 8))
             return fail("the board did not settle after the " + result_.booster);
         const levels::State seen = gameState(state);
         if (seen == state) return fail("the " + result_.booster + " took no block away");
@@ -373,7 +375,7 @@ private:
     // The first level's guide lets one block be picked at a time: make the next swipe one of
     // that block's that still wins, and plan the rest from there.
     std::optional<std::vector<levels::Move>> followGuide(const levels::State& state, std::vector<levels::Move> plan) {
-        const int g = rules::guidedBlock(play_->Hint_State);
+        const int g = rules::guidedBlock(play_->Hints.Hint_State);
         if (g < 1 || g > board_.blockCount() || state.pos[g - 1] == levels::kGone || plan.empty() || plan.front().block == g)
             return plan;
         std::optional<std::vector<levels::Move>> best;
@@ -404,10 +406,10 @@ private:
     std::string boardDifference(const levels::State& model) const {
         std::string out = goneDifference(model);
         for (int n = 1; n <= board_.blockCount() && out.size() < 300; ++n) {
-            if (model.pos[n - 1] == levels::kGone || opacity(n) == 0) continue;
+            if (model.pos[n - 1] == levels::kGone || opacity(n) == ::opacity::kConsumedBlock) continue;
             const eng::Vec2 want = modelCentre(model, n - 1);
-            const eng::Vec2 dummy = play_->Box_Dummy[n - 1] ? play_->Box_Dummy[n - 1]->getPosition() : eng::Vec2{};
-            const eng::Vec2 shown = play_->Box_Sprite[n - 1]->getPosition();
+            const eng::Vec2 dummy = play_->Board.Box_Dummy[n - 1] ? play_->Board.Box_Dummy[n - 1]->getPosition() : eng::Vec2{};
+            const eng::Vec2 shown = play_->Board.Box_Sprite[n - 1]->getPosition();
             if (dummy.nearlyEquals(want, 1) && shown.nearlyEquals(want, 1)) continue;
             out += (out.empty() ? "" : ", ") + std::string("block ") + std::to_string(n) + " stands at (" + number(shown.x) +
                    ", " + number(shown.y) + "), the model's cell centre is (" + number(want.x) + ", " + number(want.y) + ")";
@@ -439,8 +441,8 @@ private:
                 return fail("before " + what + ": a robot never left machine " + std::to_string(machine));
         }
         const int direction = shownDirection(m.direction, result_.mirrored);
-        const int before = play_->Total_Moves;
-        const eng::Vec2 from = play_->Box_Sprite[n - 1]->getPosition();
+        const int before = play_->Level.Total_Moves;
+        const eng::Vec2 from = play_->Board.Box_Sprite[n - 1]->getPosition();
         // A block the game does not let go yet (a chain's last key still flying) is tried again.
         bool taken = false;
         for (int attempt = 0; attempt < (chained ? 1 : 40) && !taken; ++attempt) {
@@ -449,7 +451,7 @@ private:
                 return fail("before " + what + ": the board never came to rest");
             if (!exec("swipe-block " + std::to_string(n) + " " + kDirectionWord[direction])) return false;
             if (!play_) return fail(what + ": the play scene went away");
-            taken = play_->Total_Moves != before || !touchOn();
+            taken = play_->Level.Total_Moves != before || !touchOn();
         }
         if (chained) {
             if (taken) return fail(what + ": the model keeps block " + std::to_string(n) + " chained, the game let it slide");
@@ -460,16 +462,16 @@ private:
         ++result_.swipes;
         const bool refund = r->state == state;
         if (refund) ++result_.refunds;
-        waitUntil([&] { return (atRest() || popupOpen(outcome::kTagLevelComplete) || popupOpen(outcome::kTagOutOfMoves)) &&
-                               (!r->consumed || opacity(n) == 0); },
+        waitUntil([&] { return (atRest() || popupOpen(kTagLevelComplete) || popupOpen(kTagOutOfMoves)) &&
+                               (!r->consumed || opacity(n) == ::opacity::kConsumedBlock); },
                   6);
         if (!play_) return fail("after " + what + ": the play scene went away");
         const int bumped = refund ? 0 : bumpingRobot(machine, n, from);
         if (bumped)
             return fail(what + ": block " + std::to_string(n) + " bounced off robot " + std::to_string(bumped) +
                         " at machine " + std::to_string(machine) + "'s end of the lane");
-        if (play_->Total_Moves != before - (refund ? 0 : 1))
-            return fail(what + ": the moves went from " + std::to_string(before) + " to " + std::to_string(play_->Total_Moves) +
+        if (play_->Level.Total_Moves != before - (refund ? 0 : 1))
+            return fail(what + ": the moves went from " + std::to_string(before) + " to " + std::to_string(play_->Level.Total_Moves) +
                         (refund ? "; the model changes nothing, so the move comes back" : ""));
         const std::string differs = boardDifference(r->state);
         if (!differs.empty()) return fail(what + ": the model and the game disagree: " + differs);
@@ -495,26 +497,26 @@ private:
                     return fail(what + ": out of moves after " + std::to_string(result_.robotBumps) + " swipes into a robot");
                 return fail("before " + what + ": the board never came to rest");
             }
-            const int before = play_->Total_Moves;
-            const eng::Vec2 from = play_->Box_Sprite[n - 1]->getPosition();
+            const int before = play_->Level.Total_Moves;
+            const eng::Vec2 from = play_->Board.Box_Sprite[n - 1]->getPosition();
             if (!exec("swipe-block " + std::to_string(n) + " " + kDirectionWord[direction])) return false;
             if (!play_) return fail(what + ": the play scene went away");
             framesSinceSwipe_ = 0;
-            if (play_->Total_Moves == before && touchOn()) return fail(what + ": the game never took the swipe");
+            if (play_->Level.Total_Moves == before && touchOn()) return fail(what + ": the game never took the swipe");
             ++result_.swipes;
             const bool refund = r.state == state;
             if (refund) ++result_.refunds;
             // Until the block is cut, or has come to rest where it started (a bounce).
-            waitUntil([&] { return (atRest() || popupOpen(outcome::kTagLevelComplete) || popupOpen(outcome::kTagOutOfMoves)) &&
-                                   (!r.consumed || opacity(n) == 0 ||
-                                    (framesSinceSwipe_ > 0 && play_->Box_Sprite[n - 1]->getPosition().nearlyEquals(from, 1))); },
+            waitUntil([&] { return (atRest() || popupOpen(kTagLevelComplete) || popupOpen(kTagOutOfMoves)) &&
+                                   (!r.consumed || opacity(n) == ::opacity::kConsumedBlock ||
+                                    (framesSinceSwipe_ > 0 && play_->Board.Box_Sprite[n - 1]->getPosition().nearlyEquals(from, 1))); },
                       6);
             if (!play_) return fail("after " + what + ": the play scene went away");
             if (!refund && bumpingRobot(r.machine, n, from)) {
                 ++result_.robotBumps;
-                if (play_->Total_Moves == before) --result_.swipes;  // a bounce against the robot's own slot gives it back
+                if (play_->Level.Total_Moves == before) --result_.swipes;  // a bounce against the robot's own slot gives it back
                 else ++result_.robotCost;
-                if (popupOpen(outcome::kTagOutOfMoves) || play_->Total_Moves <= 0)
+                if (popupOpen(kTagOutOfMoves) || play_->Level.Total_Moves <= 0)
                     return fail(what + ": out of moves after " + std::to_string(result_.robotBumps) + " swipes into a robot");
                 continue;
             }
@@ -534,7 +536,7 @@ private:
             seed = seed * 6364136223846793005ull + 1442695040888963407ull;
             return static_cast<int>((seed >> 33) % static_cast<uint64_t>(below));
         };
-        for (int k = 1; k <= exploreSwipes_ && play_ && !board_.isWon(state) && play_->Total_Moves > 1; ++k) {
+        for (int k = 1; k <= exploreSwipes_ && play_ && !board_.isWon(state) && play_->Level.Total_Moves > 1; ++k) {
             if (result_.display == 1 &&
                 !waitUntil([&] { return atRest() && !play_->isScheduled("Hint_Pos_Method"); }, 4)) {
                 fail("the guide never moved on");
@@ -544,7 +546,7 @@ private:
             for (int n = 1; n <= board_.blockCount(); ++n) {
                 if (state.pos[n - 1] == levels::kGone) continue;
                 // The guide of the first level lets only its block be picked.
-                if (result_.display == 1 && n != rules::guidedBlock(play_->Hint_State)) continue;
+                if (result_.display == 1 && n != rules::guidedBlock(play_->Hints.Hint_State)) continue;
                 const bool vertical = board_.block(n - 1).axis == levels::kVertical;
                 moves.push_back({n, vertical ? levels::kUp : levels::kRight});
                 moves.push_back({n, vertical ? levels::kDown : levels::kLeft});
@@ -566,7 +568,7 @@ private:
             fail("the play scene did not open");
             return;
         }
-        result_.mirrored = play_->Is_Flipped;
+        result_.mirrored = play_->Board.Is_Flipped;
         if (!dataMatches()) return;
 
         levels::State state = board_.initial();
@@ -591,11 +593,11 @@ private:
             if (!exec("moves " + std::to_string(result_.budget))) return;
             explore(state);
             if (result_.reason.empty()) {
-                if (!waitUntil([&] { return atRest() || popupOpen(outcome::kTagLevelComplete); }, 8)) {
+                if (!waitUntil([&] { return atRest() || popupOpen(kTagLevelComplete); }, 8)) {
                     fail("the board never came to rest after the last random swipe");
                     return;
                 }
-                result_.movesLeft = play_->Total_Moves;
+                result_.movesLeft = play_->Level.Total_Moves;
                 exec("expect play.Total_Moves == " + std::to_string(result_.budget - result_.swipes + result_.refunds));
             }
             return;
@@ -627,17 +629,17 @@ private:
             fail("the plan ends with blocks left in the model");
             return;
         }
-        if (!waitUntil([&] { return popupOpen(outcome::kTagLevelComplete) || popupOpen(outcome::kTagOutOfMoves); }, 8)) {
+        if (!waitUntil([&] { return popupOpen(kTagLevelComplete) || popupOpen(kTagOutOfMoves); }, 8)) {
             fail("the last block went, and no level-complete popup opened");
             return;
         }
-        result_.movesLeft = play_->Total_Moves;
-        if (!popupOpen(outcome::kTagLevelComplete)) {
+        result_.movesLeft = play_->Level.Total_Moves;
+        if (!popupOpen(kTagLevelComplete)) {
             fail("the out-of-moves popup opened instead of the level-complete one");
             return;
         }
         const int expected = result_.budget - result_.swipes;
-        exec("expect popups.0 == " + std::to_string(outcome::kTagLevelComplete));
+        exec("expect popups.0 == " + std::to_string(kTagLevelComplete));
         exec("expect play.Total_Moves == " + std::to_string(expected));
         if (result_.movesLeft != expected) {
             fail("won with " + std::to_string(result_.movesLeft) + " moves left, not the expected " + std::to_string(expected));
