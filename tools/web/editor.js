@@ -283,6 +283,8 @@ function cellOfCanvas(q) { return { c: model.columns - q.x, r: q.y - 1 }; }
 canvas.addEventListener('pointerdown', (e) => {
     if (!model) return;
     view = null;
+    // Keys belong to the board again (a field keeps them while it has the focus).
+    if (document.activeElement && document.activeElement !== document.body) document.activeElement.blur();
     const q = eventCell(e);
     const inGrid = q.x >= 1 && q.x <= model.columns && q.y >= 1 && q.y <= model.rows;
     if (inGrid) {
@@ -630,7 +632,21 @@ async function start() {
     core = await QuillorEditorCore();
     worker = startWorker();
     spare = startWorker();
-    try { await loadArt(); } catch (e) { showProblem(`The game's pictures did not load (${e.message}); the board is drawn plain.`); }
+    try {
+        await loadArt();
+        // The palette shows the game's own blocks.
+        for (const s of $('palette').children) {
+            const p = art[`PA_Grid_Single_1_${s.dataset.colour}`];
+            if (!p) continue;
+            const c = document.createElement('canvas');
+            c.width = p.width;
+            c.height = p.height;
+            c.getContext('2d').drawImage(p, 0, 0);
+            s.style.background = `center / cover url(${c.toDataURL()})`;
+        }
+    } catch (e) {
+        showProblem(`The game's pictures did not load (${e.message}); the board is drawn plain.`);
+    }
     const address = location.search + location.hash;
     let stored = null;
     try { stored = JSON.parse(localStorage.getItem(STORE) || 'null'); } catch { stored = null; }
