@@ -2,7 +2,8 @@
 // headless Chromium for every case, the built site served on 127.0.0.1, the native level tools
 // asked the same questions to check the page's answers.
 //   a small level drawn from nothing, answered with level_solver's fewest plan, saved as the
-//   source a designer would write and compiled by level_compiler to the same board; a broken rule
+//   source a designer would write and compiled by level_compiler to the same board, and won in
+//   the real game opened over the editor; a broken rule
 //   named at its block in the compiler's words; undo and redo; the work kept across a reload;
 //   shipped levels opened by number and saved byte for byte; a shared link opened elsewhere; a
 //   damaged file and a damaged link named without losing the work.
@@ -168,6 +169,43 @@ test('a level drawn from nothing is answered, saved as its source and compiles t
     // The plan on the board: one step on, the blue column (block 1) has gone up and away.
     await page.click('#planNext');
     assert.deepEqual(await page.evaluate(() => window.quillorEditor.answers().solve.states[1]), [-1, 1, 1]);
+});
+
+test('play it now: the drawn level is won in the real game over the editor, then back', async () => {
+    assert.equal(await editor(page, 'text'), DRAWN);
+    const plan = (await page.evaluate(() => window.quillorEditor.answers().solve.plan));
+    await page.click('#play');
+    const frame = await (await page.waitForSelector('#game iframe')).contentFrame();
+    const inGame = (f, ...a) => frame.evaluate(f, ...a);
+    await frame.waitForFunction(() => window.quillor && window.quillorTimes && window.quillorTimes.firstFrame, { timeout: 60000 });
+    await frame.waitForFunction(() => { const s = window.quillor.state(); return s.scene === 'Play_Area_Demo' && s.play && s.time > 2; },
+                                { timeout: 60000 });
+    const box = await (await page.$('#game iframe')).boundingBox();
+    const width = await inGame(() => window.innerWidth);
+    // The game may show a board mirrored: then its left is the model's right. Block 1 is the
+    // model's rightmost column, block 2 lies left of it.
+    const [one, two] = [await inGame(() => window.quillor.locate('block 1')), await inGame(() => window.quillor.locate('block 2'))];
+    const mirrored = one.x < two.x;
+    for (const [block, model] of plan) {
+        const direction = mirrored && (model === 2 || model === 4) ? 6 - model : model;
+        const at = await inGame((n) => window.quillor.locate(`block ${n}`), block);
+        assert.ok(at, `no block ${block} in the game`);
+        const d = 40 * (width / 640), by = [[0, 0], [0, -d], [d, 0], [0, d], [-d, 0]][direction];
+        const x = box.x + at.x, y = box.y + at.y;
+        await page.mouse.move(x, y);
+        await page.mouse.down();
+        await page.mouse.move(x + by[0], y + by[1], { steps: 4 });
+        await page.mouse.up();
+        const t = await inGame(() => window.quillor.state().time);
+        await frame.waitForFunction((t0) => window.quillor.state().time > t0 + 1.2, { timeout: 30000 }, t);
+    }
+    await frame.waitForFunction(() => window.quillor.state().popups.includes(6471), { timeout: 30000 });
+    const s = await inGame(() => window.quillor.state());
+    assert.equal(s.scene, 'Play_Area_Demo');
+    await page.screenshot({ path: path.join(keep, 'played.png') });
+    await page.click('#backToEditor');
+    assert.equal(await page.$('#game iframe'), null, 'the game is gone');
+    assert.equal(await editor(page, 'text'), DRAWN, 'the work is as it was');
 });
 
 test('undo and redo every change, by button and by key', async () => {

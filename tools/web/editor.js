@@ -360,7 +360,8 @@ document.addEventListener('keydown', (e) => {
     else if (k === 'k') editPicked((b) => { b.key = !b.key; });
     else if (k === 'c') editPicked((b) => { b.chains = (b.chains + 1) % 5; });
     else if (/^[1-6]$/.test(k)) pickColour(Number(k));
-    else if (k === 'escape') { selected = -1; showForm(); draw(); }
+    else if (k === 'escape') { if ($('game').style.display === 'flex') backToEditor(); selected = -1; showForm(); draw(); }
+    else if (k === 'p') playNow();
 });
 
 function pickColour(c) {
@@ -393,6 +394,7 @@ function showForm() {
     for (const id of ['turn', 'keyToggle', 'chains', 'delete']) $(id).disabled = !b;
     $('chains').textContent = `Chains: ${b ? b.chains : 0}`;
     $('keyToggle').textContent = b && b.key ? 'No key' : 'Key';
+    $('play').disabled = !checked || checked.rules.length > 0;
     $('undo').disabled = at <= 0;
     $('redo').disabled = at >= history.length - 1;
     const list = $('robots');
@@ -611,14 +613,42 @@ async function unpack(code) {
 async function shareLink() {
     return new URL(`editor.html#source=${await pack(savedText())}`, location.href).href;
 }
+// The game page plays the same packed source (a link to the level in the game).
+async function gameLink() {
+    return new URL(`index.html?source=${await pack(savedText())}`, location.href).href;
+}
 $('share').addEventListener('click', async () => {
     const link = await shareLink();
     window.history.replaceState(null, '', link);
     keep();
+    $('editorLink').href = link;
+    $('gameLink').href = await gameLink();
+    $('links').hidden = false;
     try { await navigator.clipboard.writeText(link); } catch { /* the address bar holds it too */ }
     showProblem('');
-    $('progress').textContent = 'The link to this level is in the address bar.';
 });
+
+// ---- Play it now: the real game in the same page, over the editor -------------------------
+async function playNow() {
+    if (!checked || checked.rules.length) return;
+    const frame = document.createElement('iframe');
+    frame.title = 'The game';
+    // Without the desktop host's ads and banner: a designer's try, not a player's session.
+    frame.src = (await gameLink()) + '&offline';
+    const box = $('game');
+    box.querySelector('iframe')?.remove();
+    box.append(frame);
+    box.style.display = 'flex';
+    $('gameNote').textContent = `Level ${model.level}, ${model.moves} moves`;
+    frame.focus();
+}
+function backToEditor() {
+    const box = $('game');
+    box.querySelector('iframe')?.remove();
+    box.style.display = 'none';
+}
+$('play').addEventListener('click', playNow);
+$('backToEditor').addEventListener('click', backToEditor);
 
 // ---- Start --------------------------------------------------------------------------------
 async function start() {
@@ -672,5 +702,5 @@ async function start() {
     window.quillorEditor.ready = true;
 }
 window.quillorEditor = { ready: false, times, savedText: () => savedText(), text: () => text, model: () => model,
-                         answers: () => answers, shareLink, openText };
+                         answers: () => answers, shareLink, gameLink, openText };
 start().catch((e) => showProblem(`The editor did not start: ${e.message}`));
