@@ -7,7 +7,8 @@
 //   named at its block in the compiler's words; undo and redo; the work kept across a reload;
 //   shipped levels opened by number and saved byte for byte; a shared link opened elsewhere; a
 //   damaged file and a damaged link named without losing the work.
-// Usage: node tests/web/editor_test.mjs [--site DIR] [--tools DIR] [--keep DIR]
+//   answers in a worker with a progress line, a change ending the old run; pictures of the page.
+// Usage: node tests/web/editor_test.mjs [--site DIR] [--tools DIR] [--keep DIR] [--pictures DIR]
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -307,6 +308,46 @@ test('a damaged file or link is named in the compiler\'s words and the work stay
     assert.match(await broken.$eval('#problem', (e) => e.textContent), /link/);
     assert.equal(await editor(broken, 'text'), work, 'the work is as it was');
     await broken.close();
+});
+
+test('answers come in a worker: a progress line while a measure runs, and a change ends the old run', async () => {
+    // Level 125 (54 squares) takes its measures a while: the fewest comes first.
+    await openLevel(page, 125);
+    await page.waitForFunction(() => window.quillorEditor.answers().solve && /Measuring/.test(document.getElementById('progress').textContent),
+                               { timeout: 30000 });
+    assert.equal(await page.evaluate(() => window.quillorEditor.answers().quality), undefined, 'still measuring');
+    // The page answers clicks meanwhile: drawing never waits for the worker.
+    const before = await page.evaluate(() => window.quillorEditor.times.cancelled || 0);
+    await page.click('#moves', { clickCount: 3 });
+    await page.type('#moves', '40');
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => window.quillorEditor.times.cancelled), before + 1, 'the old run was ended');
+    assert.equal(await page.$eval('[data-answer="fewest"]', (e) => e.textContent), '…', 'no answer of the old board stays');
+    await page.waitForFunction(() => window.quillorEditor.answers().solve, { timeout: 30000 });
+    assert.match(await page.$eval('[data-answer="winnable"]', (e) => e.textContent), /^yes, within 40$/);
+    await openLevel(page, 2);  // ends that run too
+});
+
+test('pictures: the editor at 1280 x 800 and on a 412 x 915 phone', async () => {
+    await openLevel(page, 40);
+    await answersFor(page, await editor(page, 'text'));
+    await page.click('#planNext');
+    await page.click('#planNext');
+    const desk = path.join(keep, 'editor_1280x800.png');
+    await page.screenshot({ path: desk });
+    const phone = await browser.newPage();
+    await phone.setViewport({ width: 412, height: 915, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+    await phone.goto(`${base}/editor.html`, { waitUntil: 'load' });
+    await phone.waitForFunction(() => window.quillorEditor && window.quillorEditor.ready && window.quillorEditor.answers().quality,
+                                { timeout: 60000 });
+    const shot = path.join(keep, 'editor_phone.png');
+    await phone.screenshot({ path: shot });
+    // The board fits the phone's width.
+    const width = await phone.$eval('#board', (e) => e.getBoundingClientRect().right);
+    assert.ok(width <= 412, `the board reaches x ${width} on a 412-wide phone`);
+    await phone.close();
+    const pictures = flag('--pictures', null);
+    if (pictures) for (const f of [desk, shot]) fs.copyFileSync(f, path.join(pictures, path.basename(f)));
 });
 
 // ---- Run ----------------------------------------------------------------------------------------

@@ -201,6 +201,7 @@ function arrow([block, direction], states, colourOfArrow) {
 // Every change goes through here: the new model is written by the core (which numbers the
 // blocks), checked, drawn, kept, and handed to the worker.
 function commit(next, { record = true } = {}) {
+    times.changed = performance.now();
     const written = formatModel(next);
     if (written.error) return showProblem(written.error);
     const result = checkText(written.text, fileName(next));
@@ -461,7 +462,6 @@ function ask() {
     answers = {};
     showAnswers();
     const id = ++asked;
-    times.changed = performance.now();
     if (checked.rules.length) {
         $('progress').textContent = 'Answers wait until every rule holds.';
         if (busy) replaceWorker();
@@ -474,6 +474,7 @@ function ask() {
     worker.postMessage({ id, text });
 }
 function replaceWorker() {
+    times.cancelled = (times.cancelled || 0) + 1;
     worker.terminate();
     worker = spare || startWorker();
     spare = startWorker();
