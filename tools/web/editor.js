@@ -284,6 +284,7 @@ function cellOfCanvas(q) { return { c: model.columns - q.x, r: q.y - 1 }; }
 canvas.addEventListener('pointerdown', (e) => {
     if (!model) return;
     view = null;
+    showStep();
     // Keys belong to the board again (a field keeps them while it has the focus).
     if (document.activeElement && document.activeElement !== document.body) document.activeElement.blur();
     const q = eventCell(e);
@@ -508,12 +509,14 @@ function showAnswers() {
     if (!s) {
         for (const n of ['winnable', 'fewest', 'slack', 'first', 'traps', 'greedy', 'lookahead', 'idea']) answer(n, waiting);
         $('plan').textContent = '';
+        showStep();
         return;
     }
     answer('winnable', s.solved ? (s.winnable ? `yes, within ${s.budget}` : `not within ${s.budget} (needs ${s.fewest})`)
                                 : s.unsolvable ? 'no' : 'unknown (the search was cut off)');
     answer('fewest', s.solved ? String(s.fewest) + (s.optimal ? '' : ' (not proven fewest)') : '–');
     $('plan').textContent = s.solved ? 'plan: ' + s.plan.map(([b, d]) => `${b}:${DIRECTION_WORDS[d]}`).join(' ') : '';
+    showStep();
     answer('slack', s.solved ? String(s.budget - s.fewest) : '–');
     const have = q || so;
     const first = have && (q || so.firstMoves) ? percent(have.winningFirstMoves, have.firstMoves) : s.solved ? '…' : '–';
@@ -521,23 +524,36 @@ function showAnswers() {
     answer('traps', q ? `${q.fatalFirst + q.fatalCuts} (${q.deepFirst + q.deepCuts} deep): ${q.fatalFirst} first swipes, ${q.fatalCuts} cuts` : s.solved ? '…' : '–');
     answer('greedy', q ? percent(q.greedyWins, q.playouts) : s.solved ? '…' : '–');
     answer('lookahead', q ? percent(q.lookAheadWins, q.playouts) : s.solved ? '…' : '–');
-    answer('idea', q ? (q.ideaKnown ? `${q.ideas}${q.naturalWins ? ', natural swipes alone win too' : ''}` : `at least ${q.ideas}`)
+    const swipeText = ([b, d]) => `${b}:${DIRECTION_WORDS[d]}`;
+    const ideaWhere = q && q.ideaSteps.length
+        ? ` (swipe${q.ideaSteps.length > 1 ? 's' : ''} ${q.ideaSteps.map((k) => `${k + 1}, ${swipeText(q.ideaPlan[k])}`).join('; ')} of a ${q.ideaPlan.length}-swipe plan)`
+        : '';
+    answer('idea', q ? (q.ideaKnown ? `${q.ideas}${ideaWhere}${q.naturalWins ? ', natural swipes alone win too' : ''}` : `at least ${q.ideas}`)
                      : s.solved ? '…' : '–');
     $('showIdea').disabled = !(q && q.ideaSteps.length);
 }
 
 // Plans on the board: step through the fewest plan, play it, or see the idea's swipe.
 let playing = null;
+function showStep() {
+    let t = '';
+    if (view && view.idea) t = `The idea: swipe ${view.step + 1} of its plan, ${view.plan[view.step][0]}:${DIRECTION_WORDS[view.plan[view.step][1]]}, drawn on the board`;
+    else if (view) t = view.step < view.plan.length
+        ? `Step ${view.step + 1} of ${view.plan.length}: ${view.plan[view.step][0]}:${DIRECTION_WORDS[view.plan[view.step][1]]}`
+        : `All ${view.plan.length} swipes made: the board is clear`;
+    $('step').textContent = t;
+}
 function showPlan(step, idea = false) {
     const s = answers.solve, q = answers.quality;
     if (idea && q) view = { states: q.ideaStates, plan: q.ideaPlan, step: q.ideaSteps[0], idea: true };
     else if (s && s.solved) view = { states: s.states, plan: s.plan, step: Math.max(0, Math.min(step, s.plan.length)), idea: false };
+    showStep();
     draw();
 }
 $('planNext').addEventListener('click', () => showPlan(view && !view.idea ? view.step + 1 : 1));
 $('planBack').addEventListener('click', () => showPlan(view && !view.idea ? view.step - 1 : 0));
 $('showIdea').addEventListener('click', () => showPlan(0, true));
-$('planOff').addEventListener('click', () => { view = null; clearInterval(playing); draw(); });
+$('planOff').addEventListener('click', () => { view = null; clearInterval(playing); showStep(); draw(); });
 $('planPlay').addEventListener('click', () => {
     clearInterval(playing);
     showPlan(0);
