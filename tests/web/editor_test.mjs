@@ -13,6 +13,7 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
+import zlib from 'node:zlib';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 import { launch, root, startServer } from './browser.mjs';
@@ -251,6 +252,26 @@ test('a broken rule is named at its block in the compiler\'s words', async () =>
     assert.equal(await editor(page, 'text'), DRAWN);
 });
 
+test('robots: one added by side, start and end; a second on its side named at it', async () => {
+    await page.select('#robotSide', '1');
+    for (const [id, v] of [['#robotStart', '1'], ['#robotEnd', '3']]) {
+        await page.click(id, { clickCount: 3 });
+        await page.type(id, v);
+    }
+    await page.click('#addRobot');
+    assert.match(await editor(page, 'text'), /^robot top 1 3$/m);
+    assert.equal(await page.$$eval('#rules li', (l) => l.map((e) => e.dataset.kind ?? 'ok').join()), 'ok');
+    await page.click('#addRobot');
+    const rules = await page.$$eval('#rules li', (l) => l.map((e) => [e.textContent, e.dataset.kind, e.dataset.index]));
+    assert.equal(rules.length, 1);
+    assert.match(rules[0][0], /robot 2 shares the top side with robot 1/);
+    assert.deepEqual(rules[0].slice(1), ['robot', '1']);
+    await page.click('#robots li:nth-child(2) button');
+    assert.equal((await editor(page, 'text')).match(/^robot /gm).length, 1, 'Remove takes the second away');
+    await page.click('#robots li button');
+    assert.equal(await editor(page, 'text'), DRAWN);
+});
+
 test('the work is kept across a reload', async () => {
     await page.reload({ waitUntil: 'load' });
     await page.waitForFunction(() => window.quillorEditor && window.quillorEditor.ready, { timeout: 60000 });
@@ -286,6 +307,15 @@ test('a shared link opens the same level in a browser that never saw it', async 
     const fresh = await (browser.createBrowserContext ? browser.createBrowserContext() : browser.createIncognitoBrowserContext());
     const other = await openEditor(fresh, link);
     assert.equal(await editor(other, 'savedText'), fs.readFileSync(path.join(root, 'levels/level_040.txt'), 'utf8'));
+    // The same level in the game page: its blocks and cutters as the editor has them.
+    const model = await editor(page, 'model');
+    const game = await fresh.newPage();
+    await game.goto(await page.evaluate(() => window.quillorEditor.gameLink()), { waitUntil: 'load' });
+    await game.waitForFunction(() => window.quillor && window.quillorTimes && window.quillorTimes.firstFrame &&
+                                     window.quillor.state().scene === 'Play_Area_Demo' && window.quillor.state().play, { timeout: 60000 });
+    const play = await game.evaluate(() => window.quillor.state().play);
+    assert.deepEqual(play.blocks.map((b) => b.color), model.blocks.map((b) => b.colour), 'the game has the level\'s blocks');
+    assert.deepEqual(play.machines.map((m) => m.colors), model.machines, 'and its cutters');
     await fresh.close();
 });
 
@@ -304,10 +334,22 @@ test('a damaged file or link is named in the compiler\'s words and the work stay
     assert.ok(problem.includes(`level_040.txt:${said}`), `the page says "${problem}", the compiler "${said}"`);
     assert.equal(await editor(page, 'text'), work, 'the work is as it was');
 
-    const broken = await openEditor(browser.defaultBrowserContext(), `${base}/editor.html#source=AAAA-not-a-level`);
-    assert.match(await broken.$eval('#problem', (e) => e.textContent), /link/);
-    assert.equal(await editor(broken, 'text'), work, 'the work is as it was');
-    await broken.close();
+    const packed = (t) => zlib.deflateRawSync(Buffer.from(t)).toString('base64url');
+    for (const [hash, says] of [['AAAA-not-a-level', /link's level cannot be read/],
+                                [packed(damaged), new RegExp(`the link:${said.replace(/[()"]/g, '.')}`)]]) {
+        const broken = await openEditor(browser.defaultBrowserContext(), `${base}/editor.html#source=${hash}`);
+        assert.match(await broken.$eval('#problem', (e) => e.textContent), says);
+        assert.equal(await editor(broken, 'text'), work, 'the work is as it was');
+        await broken.close();
+    }
+    // The game page names a level that breaks a rule in the compiler's words, and starts as usual.
+    const unfair = fs.readFileSync(path.join(root, 'levels/level_040.txt'), 'utf8').replace('moves 18', 'moves 0');
+    const game = await browser.newPage();
+    await game.goto(`${base}/index.html?mute&source=${packed(unfair)}`, { waitUntil: 'load' });
+    await game.waitForFunction(() => window.quillorTimes && window.quillorTimes.firstFrame, { timeout: 60000 });
+    const notice = await game.$eval('#notice', (e) => e.textContent);
+    assert.match(notice, /cannot be played: the editor's level:7: moves must be at least 1/);
+    await game.close();
 });
 
 test('answers come in a worker: a progress line while a measure runs, and a change ends the old run', async () => {

@@ -427,7 +427,15 @@ $('addRobot').addEventListener('click', () => change((m) => {
     m.robots.push({ side: Number($('robotSide').value), start: Number($('robotStart').value), end: Number($('robotEnd').value) });
 }));
 
+// A rule about a setting is marked at its field as well (size, budget, number).
+const FIELDS = { size: ['columns', 'rows'], moves: ['moves'], level: ['level'] };
 function showRules() {
+    for (const ids of Object.values(FIELDS)) for (const id of ids) $(id).style.outline = '';
+    for (const d of checked.rules)
+        for (const id of FIELDS[d.at.field] || []) {
+            $(id).style.outline = '3px dashed #ff2020';
+            $(id).title = d.text;
+        }
     const list = $('rules');
     list.replaceChildren();
     const rules = checked.rules;
