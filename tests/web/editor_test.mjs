@@ -270,6 +270,20 @@ test('robots: one added by side, start and end; a second on its side named at it
     assert.equal((await editor(page, 'text')).match(/^robot /gm).length, 1, 'Remove takes the second away');
     await page.click('#robots li button');
     assert.equal(await editor(page, 'text'), DRAWN);
+    // A taller board numbers the bottom cutters anew: the robot there keeps its places.
+    await page.select('#robotSide', '3');
+    for (const [id, v] of [['#robotStart', '8'], ['#robotEnd', '6']]) {
+        await page.click(id, { clickCount: 3 });
+        await page.type(id, v);
+    }
+    await page.click('#addRobot');
+    assert.match(await editor(page, 'text'), /^robot bottom 8 6$/m);
+    await page.select('#rows', '3');
+    assert.match(await editor(page, 'text'), /^robot bottom 9 7$/m);
+    assert.equal(await page.$$eval('#rules li', (l) => l.map((e) => e.dataset.kind ?? 'ok').join()), 'ok');
+    await page.click('#undo');
+    await page.click('#undo');
+    assert.equal(await editor(page, 'text'), DRAWN);
 });
 
 test('the work is kept across a reload', async () => {

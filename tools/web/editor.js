@@ -265,7 +265,14 @@ function resize(next, columns, rows) {
     const was = sides(old), now = sides(fresh);
     next.machines = now.flatMap((side, k) => side.map((d, i) => was[k][i] || d));
     next.blocks = old.blocks.filter((b) => blockCells(b).every((q) => q.c < columns && q.r < rows));
-    next.robots = [];
+    // Robots keep their side and their places along it, while the side still has them.
+    const first = (m) => [0, 0, m.columns, m.columns + m.rows, 2 * m.columns + m.rows];
+    const length = (m, side) => (side % 2 ? m.columns : m.rows);
+    next.robots = old.robots.flatMap((r) => {
+        const a = r.start - 1 - first(old)[r.side], b = r.end - 1 - first(old)[r.side];
+        if (!(r.side >= 1 && r.side <= 4) || a < 0 || b < 0 || a >= length(next, r.side) || b >= length(next, r.side)) return [];
+        return [{ side: r.side, start: first(next)[r.side] + a + 1, end: first(next)[r.side] + b + 1 }];
+    });
 }
 
 // ---- Pointer and keys --------------------------------------------------------------------
@@ -595,7 +602,7 @@ function savedText() {
 }
 async function openLevel(n) {
     const file = fileName({ level: n });
-    const r = await fetch(file.replace(/^levels\//, 'levels/'));
+    const r = await fetch(file);
     if (!r.ok) return showProblem(`There is no shipped level ${n} (${file}: ${r.status}).`);
     openText(await r.text(), file);
 }
