@@ -203,6 +203,7 @@ covered = {
     "startup_bench": ["BM_StartUpToFirstSplashFrame", "BM_PeakResidentFirstSession"],
     "web_bench": ["BM_WebBuildInTheBrowser"],
     "web_phone_bench": ["BM_WebOnAPhone"],
+    "web_editor_bench": ["BM_EditorAnswers"],
 }
 for f in sorted(os.listdir(out)):
     if not f.endswith(".json"):
