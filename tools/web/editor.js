@@ -208,6 +208,8 @@ function commit(next, { record = true } = {}) {
     if (!result.model) return showProblem(result.syntax.map((d) => d.text).join('\n'));
     const pickedCells = selected >= 0 && model ? blockCells(model.blocks[selected] || { length: 0 }) : [];
     model = result.model;
+    // Links made for another text no longer say this level.
+    if (written.text !== text) $('links').hidden = true;
     text = written.text;
     checked = result;
     if (pickedCells.length) selected = blockAt(pickedCells[0].c, pickedCells[0].r);
@@ -541,7 +543,7 @@ function showAnswers() {
     answer('lookahead', q ? percent(q.lookAheadWins, q.playouts) : s.solved ? '…' : '–');
     const swipeText = ([b, d]) => `${b}:${DIRECTION_WORDS[d]}`;
     const ideaWhere = q && q.ideaSteps.length
-        ? ` (swipe${q.ideaSteps.length > 1 ? 's' : ''} ${q.ideaSteps.map((k) => `${k + 1}, ${swipeText(q.ideaPlan[k])}`).join('; ')} of a ${q.ideaPlan.length}-swipe plan)`
+        ? ` (swipe${q.ideaSteps.length > 1 ? 's' : ''} ${q.ideaSteps.map((k) => `${k + 1}, ${swipeText(q.ideaPlan[k])}`).join('; ')} of a plan of ${q.ideaPlan.length})`
         : '';
     answer('idea', q ? (q.ideaKnown ? `${q.ideas}${ideaWhere}${q.naturalWins ? ', natural swipes alone win too' : ''}` : `at least ${q.ideas}`)
                      : s.solved ? '…' : '–');
