@@ -180,6 +180,7 @@ rows = [
     ("web: download, gzip", "MB", pick("web_bench", "BM_WebBuildInTheBrowser", "download_gzip_mb", target_field="download_gzip_mb_target")),
     ("web frame / desktop frame, heaviest board", "x", web_against_desktop()),
     ("web: peak resident memory, page's renderer", "MB", pick("web_bench", "BM_WebBuildInTheBrowser", "renderer_peak_mb", target_field="renderer_peak_mb_target")),
+    ("editor: a change to the first answer, 54 squares (worst)", "ms", pick("web_editor_bench", "BM_EditorAnswers", "first_answer_worst_ms", target_field="first_answer_worst_ms_target")),
     ("web, slow 4G: splash's first frame, cold", "ms", pick("web_phone_bench", "BM_WebOnAPhone", "cold_first_frame_ms", target_field="cold_first_frame_ms_target")),
     ("web, slow 4G: home screen playable, cold", "ms", pick("web_phone_bench", "BM_WebOnAPhone", "home_playable_ms", target_field="home_playable_ms_target")),
     ("web, slow 4G: splash's first frame, warm", "ms", pick("web_phone_bench", "BM_WebOnAPhone", "warm_first_frame_ms", target_field="warm_first_frame_ms_target")),
@@ -202,6 +203,7 @@ covered = {
     "startup_bench": ["BM_StartUpToFirstSplashFrame", "BM_PeakResidentFirstSession"],
     "web_bench": ["BM_WebBuildInTheBrowser"],
     "web_phone_bench": ["BM_WebOnAPhone"],
+    "web_editor_bench": ["BM_EditorAnswers"],
 }
 for f in sorted(os.listdir(out)):
     if not f.endswith(".json"):

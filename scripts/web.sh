@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the game for web browsers into build-web/site: our page (index.html), quillor.js and
 # quillor.wasm (emscripten), the game's files in three packs with their list, the manifest, the
-# icons and the service worker (platform/web/site.mjs).
+# icons and the service worker (platform/web/site.mjs); beside it the level editor, editor.html.
 #   scripts/web.sh            build (the toolchain and Debian sources are set up first)
 #   scripts/web.sh --serve    build, then serve build-web/site on 127.0.0.1 and print the address
 #   scripts/web.sh --no-build --serve   serve what is there (gzip, ETag and Last-Modified, 304s)
@@ -43,7 +43,7 @@ if [ "$build" = 1 ]; then
     [ -f "$out/build.ninja" ] || emcmake cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DQUILLOR_WEB_SOURCES="$sources" >"$out/configure.log" 2>&1 || { cat "$out/configure.log" >&2; exit 1; }
     echo "web.sh: compiling (emscripten)"
-    cmake --build "$out" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-4}" --target quillor
+    cmake --build "$out" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-4}" --target quillor editor_core
     node "$root/platform/web/site.mjs" "$root/assets" "$out/site"
     # Scripts that web tests once wrote here would be published by --serve: the site holds only
     # the game (the tests now serve a copy of it with their scripts).

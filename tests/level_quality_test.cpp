@@ -8,7 +8,9 @@
 #include <deque>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "tools/levels/curve_table.h"
 #include "tools/levels/cutters.h"
@@ -114,6 +116,32 @@ TEST(PlayerModel, PlayoutsAreTheSameForASeedAndFollowTheirPlayers) {
     const LevelQuality t = measureLevel(tight, o);
     EXPECT_LE(t.greedyWins, l.greedyWins);
     EXPECT_LE(t.randomWins, l.randomWins);
+}
+
+// The editor shows each measure's start and what is known by then: the stages come in order,
+// each once, the first swipes are counted before the idea is searched, and the watched run
+// measures what an unwatched one does.
+TEST(PlayerModel, StagesAreToldInOrderWithWhatIsKnownSoFar) {
+    LevelSource lv;
+    for (uint64_t seed = 3; lv.blocks.empty(); ++seed) lv = randomLevel(seed);
+    QualityOptions o;
+    o.playouts = 20;
+    std::vector<std::string> stages;
+    int firstMovesAtIdea = -1, ideasAtPlayers = -1;
+    o.stage = [&](const char* stage, const LevelQuality& sofar) {
+        stages.push_back(stage);
+        if (stages.back() == "idea") firstMovesAtIdea = sofar.firstMoves;
+        if (stages.back() == "greedy and random players") ideasAtPlayers = sofar.idea.ideas;
+    };
+    const LevelQuality watched = measureLevel(lv, o);
+    ASSERT_TRUE(watched.solved);
+    EXPECT_EQ(stages, (std::vector<std::string>{"first swipes", "idea", "natural swipes", "look-ahead player",
+                                                "greedy and random players"}));
+    EXPECT_EQ(firstMovesAtIdea, watched.firstMoves);
+    EXPECT_EQ(ideasAtPlayers, watched.idea.ideas);
+    o.stage = nullptr;
+    const LevelQuality plain = measureLevel(lv, o);
+    EXPECT_EQ(qualityRow(plain), qualityRow(watched));
 }
 
 LevelSource titled(const char* title, const char* extraBlockWords = "", const char* robot = "") {

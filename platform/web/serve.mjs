@@ -9,7 +9,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.json': 'application/json', '.png': 'image/png', '.sim': 'text/plain',
+                '.json': 'application/json', '.png': 'image/png', '.sim': 'text/plain', '.txt': 'text/plain; charset=utf-8',
                 '.webmanifest': 'application/manifest+json', '.pack': 'application/octet-stream' };
 // Already compressed: gzip would only cost time.
 const stored = new Set(['.png', '.mp3']);

@@ -25,6 +25,9 @@ export function packOf(name) {
 const WEB_VARIANTS = { 'Web_main_bg.mp3': 'main_bg.mp3' };
 // Files of the page itself; the icons come from the game's assets (Web_*), drawn by quillor-assets.
 const PAGE_FILES = ['index.html', 'settings.json', 'manifest.webmanifest'];
+// The level editor beside the game (its core, editor_core.js and .wasm, comes from emscripten)
+// and the shipped level sources it opens by number. Not kept offline: it is a designer's tool.
+const EDITOR_FILES = ['editor.html', 'editor.js', 'editor_worker.js'];
 
 const table = new Uint32Array(256).map((_, n) => {
     let c = n;
@@ -88,6 +91,12 @@ export function buildSite(assets, site, cache = path.join(site, '..', 'png-cache
     fs.writeFileSync(path.join(site, 'quillor.pack.json'), JSON.stringify({ packs, wasm, files }) + '\n');
     for (const f of PAGE_FILES) fs.copyFileSync(path.join(here, f), path.join(site, f));
     for (const f of icons) fs.writeFileSync(path.join(site, f), smallerPng(path.join(assets, f), cache));
+
+    for (const f of EDITOR_FILES) fs.copyFileSync(path.join(here, f), path.join(site, f));
+    const levelSources = path.join(here, '..', '..', 'levels');
+    fs.mkdirSync(path.join(site, 'levels'), { recursive: true });
+    for (const f of fs.readdirSync(levelSources).filter((n) => /^level_\d+\.txt$/.test(n)))
+        fs.copyFileSync(path.join(levelSources, f), path.join(site, 'levels', f));
 
     const version = writeServiceWorker(site, [...PAGE_FILES, ...icons, 'quillor.js', 'quillor.wasm', 'quillor.pack.json', ...Object.values(PACKS)]);
     return { files: files.length, packs, icons: icons.length, version };

@@ -93,6 +93,10 @@ LevelQuality measureLevel(const LevelSource& lv, const QualityOptions& o) {
         s = r->state;
     }
 
+    auto tell = [&](const char* what) {
+        if (o.stage) o.stage(what, q);
+    };
+    tell("first swipes");
     Oracle oracle(board, o.limits);
     // Lost: no win within the swipes left (1), won (0), or the search was cut off (-1).
     auto lost = [&](const State& st, int used) {
@@ -119,8 +123,11 @@ LevelQuality measureLevel(const LevelSource& lv, const QualityOptions& o) {
         }
     }
 
+    tell("idea");
     q.idea = ideaCount(board, q.budget, o.ideaLimits);
+    tell("natural swipes");
     q.natural = naturalOnly(board);
+    tell("look-ahead player");
     for (int game = 0; game < o.playouts; ++game) {
         Rng rng(playoutSeed(o.seed, lv.level, 2, game));
         q.lookAheadWins += lookAheadGame(board, q.budget, rng);
@@ -128,6 +135,7 @@ LevelQuality measureLevel(const LevelSource& lv, const QualityOptions& o) {
 
     // Playouts; a lost game is searched back for the swipe that lost it (being lost only grows
     // along a game, so a bisection finds it).
+    tell("greedy and random players");
     std::set<std::pair<size_t, int>> fatal;
     q.playouts = o.playouts;
     for (int player = 0; player < 2; ++player) {

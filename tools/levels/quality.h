@@ -7,6 +7,7 @@
 // means the same playouts on every machine.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 
 namespace levels {
 
+struct LevelQuality;
+
 struct QualityOptions {
     int playouts = 100;   // per player
     uint64_t seed = 1;
@@ -25,6 +28,9 @@ struct QualityOptions {
     SolveLimits limits{80, 150'000, 1'000'000};
     SolveLimits bestLimits{};  // the fewest plan of the level itself
     IdeaLimits ideaLimits{};
+    // Told the name of each measure as it starts ("first swipes", "idea", ...), and the level
+    // measured so far, so that a slow run can show its progress and its first answers.
+    std::function<void(const char* stage, const LevelQuality& sofar)> stage;
 };
 
 // What the fewest plan does.

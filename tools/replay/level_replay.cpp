@@ -32,6 +32,7 @@
 #include "sim/sim_play.h"
 #include "sim/sim_script.h"
 #include "sim/simulator.h"
+#include "tools/replay/lent_level.h"
 
 namespace replay {
 
@@ -61,43 +62,6 @@ int shownDirection(int direction, bool mirrored) {
 struct RobotWatch {
     eng::Vec2 last;
     int stillFrames = 0;  // frames since the dummy last moved
-};
-
-// The source's level data and geometry, lent to the game for one run: a level file of its own
-// first on the search path (a directory per run, as the level reader keeps a parsed file per
-// path), and the board's offsets.
-class LentLevel {
-public:
-    explicit LentLevel(const levels::LevelSource& source) {
-        static std::atomic<int> serial{0};
-        dir_ = std::filesystem::temp_directory_path() /
-               ("quillor-replay-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-        std::filesystem::create_directories(dir_);
-        std::ofstream(dir_ / kLevelFileName) << eng::writePlistXml(levels::levelFileRoot({source}));
-        auto convert = [](const std::vector<levels::Offset>& from) {
-            std::vector<LevelOffset> to;
-            for (const levels::Offset& o : from) to.push_back({o.a, o.b});
-            return to;
-        };
-        squares_ = convert(levels::squareOffsets(source));
-        boxes_ = convert(levels::blockOffsets(source));
-        machines_ = convert(levels::machineOffsets(source));
-        geometry_ = {source.level, source.anchorX, source.anchorY, source.columns, source.rows, squares_, boxes_, machines_};
-        eng::files().addSearchPath(dir_.string(), true);
-        lendLevelGeometry(&geometry_);
-    }
-    ~LentLevel() {
-        lendLevelGeometry(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    LentLevel(const LentLevel&) = delete;
-    LentLevel& operator=(const LentLevel&) = delete;
-
-private:
-    std::filesystem::path dir_;
-    std::vector<LevelOffset> squares_, boxes_, machines_;
-    LevelGeometry geometry_;
 };
 
 class Run {
