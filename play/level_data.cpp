@@ -127,15 +127,14 @@ std::string checkLevel(const LevelData& d) {
                    std::to_string(lo) + ".." + std::to_string(hi);
         return "";
     };
-    for (std::string r : {count("Total_Moves", d.Total_Moves, 1, 1000000),
+    for (std::string r : {count("Total_Moves", d.Total_Moves, kFewestMoves, kMostMoves),
                           count("Total_Square", d.Total_Square, 1, kLevelObjectLimit),
                           count("Total_Box", d.Total_Box, 0, kLevelObjectLimit),
                           count("Total_Machine", d.Total_Machine, 1, kLevelObjectLimit),
                           count("Total_Roboat", d.Total_Roboat, 0, d.Total_Machine)})
         if (!r.empty()) return r;
-    // Robots stand within 25 units of a machine; half a pitch must be more than that so that a
-    // robot between two machines is never taken for standing at one.
-    if (d.Box_Diff <= 50) return "Box_Diff is " + std::to_string(d.Box_Diff) + ", must be above 50";
+    if (!boxDiffKeepsRobotsApart(d.Box_Diff))
+        return "Box_Diff is " + std::to_string(d.Box_Diff) + ", must be above " + std::to_string(kBoxDiffFloor);
     if (!(d.Square_Scale > 0.0f) || d.Square_Scale > 10.0f)
         return "Square_Scale is " + std::to_string(d.Square_Scale) + ", must be above 0";
 
@@ -168,13 +167,13 @@ std::string checkLevel(const LevelData& d) {
         return "";
     };
     for (int k = 1; k <= d.Total_Box; ++k)
-        for (std::string r : {entry("Box_Color", k, d.Box_Color[k - 1], 1, 6),
-                              entry("Box_Is_Single", k, d.Box_Is_Single[k - 1], 1, 3),
+        for (std::string r : {entry("Box_Color", k, d.Box_Color[k - 1], 1, kColourCount),
+                              entry("Box_Is_Single", k, d.Box_Is_Single[k - 1], 1, kLongestBlock),
                               entry("Box_Up_Down", k, d.Box_Up_Down[k - 1], 1, 2)})
             if (!r.empty()) return r;
     for (int k = 1; k <= d.Total_Machine; ++k)
-        for (std::string r : {entry("Machine_Color", k, d.Machine_Color[k - 1], 1, 6),
-                              entry("Machine_Color_Double", k, d.Machine_Color_Double[k - 1], 0, 6)})
+        for (std::string r : {entry("Machine_Color", k, d.Machine_Color[k - 1], 1, kColourCount),
+                              entry("Machine_Color_Double", k, d.Machine_Color_Double[k - 1], 0, kColourCount)})
             if (!r.empty()) return r;
 
     // The machine ring: C slots on top, R on the right, C at the bottom, R on the left, and a
@@ -197,7 +196,7 @@ std::string checkLevel(const LevelData& d) {
 
     for (int k = 1; k <= d.Total_Roboat; ++k)
         for (std::string r :
-             {entry("Roboat_Machine_Value", k, d.Roboat_Machine_Value[k - 1], 1, 4),
+             {entry("Roboat_Machine_Value", k, d.Roboat_Machine_Value[k - 1], 1, kSideCount),
               entry("Roboat_Machine_Pos_Start", k, d.Roboat_Machine_Pos_Start[k - 1], 1, d.Total_Machine),
               entry("Roboat_Machine_Pos_End", k, d.Roboat_Machine_Pos_End[k - 1], 1, d.Total_Machine)})
             if (!r.empty()) return r;
@@ -228,10 +227,8 @@ std::string checkLevel(const LevelData& d) {
                     return "\"Box_Key_Grid\" entry " + std::to_string(k + 1) + " puts a key on chained block " +
                            std::to_string(block) + ", which could then never be freed";
         }
-        // Every collected key breaks the next chain of the head of the list: as many keys as
-        // chains, or the level cannot be won (too few) or a key finds no chain (too many).
         const int head = d.Box_Chain_Grid.front();
-        if (static_cast<int>(d.Box_Key_Grid.size()) != d.Chain_Count[head])
+        if (!keysMatchChains(static_cast<int>(d.Box_Key_Grid.size()), d.Chain_Count[head]))
             return std::to_string(d.Box_Key_Grid.size()) + " key carriers but block " +
                    std::to_string(head) + " has " + std::to_string(d.Chain_Count[head]) + " chains";
     }

@@ -1,10 +1,13 @@
 // The rules a level source must keep so that the game can build and play it: sizes and ranges,
 // the machine ring, keys and chains, robots, lines of travel, the mirrored board, the fit on the
-// 640 x 1136 canvas and the guided first level.
+// 640 x 1136 canvas and the guided first level. The limits the game's own level reader keeps come
+// from its header and are named here at their source line; the reader itself then reads the
+// level as the game will, and whatever else it refuses is refused here in its words.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "play/level_data.h"
 #include "tools/levels/board.h"
 #include "tools/levels/level_source.h"
 
@@ -44,7 +47,7 @@ std::vector<Diagnostic> checkLevelSource(const LevelSource& lv) {
     const int C = lv.columns, R = lv.rows;
     const std::string n = std::to_string(lv.level);
 
-    if (lv.level > 137 && lv.level != 150)
+    if (!levelHasGeometry(lv.level))
         ck.fail(ck.line("level"), "level " + n + " has no board geometry in the game (1..137 and 150)");
     if (C < 2 || C > 6 || R < 2 || R > 9)
         ck.fail(ck.line("size"), "size " + std::to_string(C) + " x " + std::to_string(R) +
@@ -57,13 +60,13 @@ std::vector<Diagnostic> checkLevelSource(const LevelSource& lv) {
         ck.fail(ck.line("board"), std::to_string(lv.blocks.size()) + " blocks, at most 31");
     if (lv.anchorX < 370 || lv.anchorX > 495 || lv.anchorY < 618 || lv.anchorY > 893)
         ck.fail(ck.line("anchor"), "anchor outside x 370..495, y 618..893");
-    // A robot stands at a machine within 25 units; half a pitch must be more than that.
-    if (lv.pitch <= 50) ck.fail(ck.line("pitch"), "pitch " + std::to_string(lv.pitch) + " must be above 50");
+    if (!boxDiffKeepsRobotsApart(lv.pitch))
+        ck.fail(ck.line("pitch"), "pitch " + std::to_string(lv.pitch) + " must be above " + std::to_string(kBoxDiffFloor));
     // Pictures are drawn for a pitch of 100 at scale 1; the slide scan steps from a block's front
     // cell by offsets taken from the scale, so the two must agree.
     if (std::fabs(lv.scale * 100.0 - lv.pitch) > 0.5)
         ck.fail(ck.line("scale"), "scale must be pitch / 100 (" + std::to_string(lv.pitch / 100.0).substr(0, 4) + ")");
-    if (lv.moves < 1) ck.fail(ck.line("moves"), "moves must be at least 1");
+    if (lv.moves < kFewestMoves) ck.fail(ck.line("moves"), "moves must be at least " + std::to_string(kFewestMoves));
 
     // The whole ring (slot cells included) on the canvas between top panel and booster row.
     if (lv.pitch > 0) {
@@ -90,7 +93,7 @@ std::vector<Diagnostic> checkLevelSource(const LevelSource& lv) {
                                       std::to_string(lv.machineCount()) + " slots");
     for (size_t j = 0; j < lv.machines.size(); ++j) {
         const SourceMachine& m = lv.machines[j];
-        if (m.colour < 1 || m.colour > 6 || m.second < 0 || m.second > 6)
+        if (m.colour < 1 || m.colour > kColourCount || m.second < 0 || m.second > kColourCount)
             ck.fail(m.line ? m.line : ck.line("board"), "machine " + std::to_string(j + 1) + " has a colour outside 1..6");
         else if (m.second == m.colour)
             ck.fail(m.line, "machine " + std::to_string(j + 1) + " has the same colour twice");
@@ -101,8 +104,8 @@ std::vector<Diagnostic> checkLevelSource(const LevelSource& lv) {
     for (size_t i = 0; i < lv.blocks.size(); ++i) {
         const SourceBlock& b = lv.blocks[i];
         const std::string name = "block " + std::to_string(i + 1) + " (\"" + b.id + "\")";
-        if (b.colour < 1 || b.colour > 6) ck.fail(b.line, name + " has a colour outside 1..6");
-        if (b.length < 1 || b.length > 3) ck.fail(b.line, name + " is not 1..3 squares long");
+        if (b.colour < 1 || b.colour > kColourCount) ck.fail(b.line, name + " has a colour outside 1..6");
+        if (b.length < 1 || b.length > kLongestBlock) ck.fail(b.line, name + " is not 1..3 squares long");
         if (b.axis != kVertical && b.axis != kHorizontal) ck.fail(b.line, name + " has no axis");
         for (int k = 0; k < b.length; ++k) {
             const int c = b.axis == kHorizontal ? b.column + k : b.column;
@@ -119,7 +122,7 @@ std::vector<Diagnostic> checkLevelSource(const LevelSource& lv) {
     // Each line of travel must reach the ring within the slide scan's 14 steps.
     for (size_t i = 0; i < lv.blocks.size(); ++i) {
         const SourceBlock& b = lv.blocks[i];
-        if ((b.axis == kVertical ? R : C) - b.length + 1 > 14)
+        if ((b.axis == kVertical ? R : C) - b.length + 1 > rules::kScanSteps)
             ck.fail(b.line, "block " + std::to_string(i + 1) + " (\"" + b.id + "\") can travel more than 14 squares");
     }
     if (!ck.out.empty()) return ck.out;
@@ -135,10 +138,10 @@ std::vector<Diagnostic> checkLevelSource(const LevelSource& lv) {
             if (chained) ck.fail(b.line, name + " is a second chained block (block " + std::to_string(chained) + " is one)");
             else chained = static_cast<int>(i) + 1;
             if (b.key) ck.fail(b.line, name + " is chained and cannot carry a key");
-            if (i + 1 > 99) ck.fail(b.line, name + " is chained but numbered above 99");
+            if (i + 1 >= kChainTableSize) ck.fail(b.line, name + " is chained but numbered above 99");
         }
     }
-    if (chained && keys != lv.blocks[chained - 1].chains)
+    if (chained && !keysMatchChains(keys, lv.blocks[chained - 1].chains))
         ck.fail(lv.blocks[chained - 1].line, std::to_string(keys) + " key carriers for " +
                                                  std::to_string(lv.blocks[chained - 1].chains) + " chains");
     if (!chained && keys)
@@ -150,7 +153,7 @@ std::vector<Diagnostic> checkLevelSource(const LevelSource& lv) {
     for (size_t i = 0; i < lv.robots.size(); ++i) {
         const SourceRobot& r = lv.robots[i];
         const std::string name = "robot " + std::to_string(i + 1);
-        if (r.side < 1 || r.side > 4) {
+        if (r.side < 1 || r.side > kSideCount) {
             ck.fail(r.line, name + " has no side");
             continue;
         }
@@ -247,6 +250,9 @@ std::vector<Diagnostic> checkLevelSource(const LevelSource& lv) {
         }
         if (lv.moves < 3) ck.fail(ck.line("moves"), "level 1 needs at least 3 moves");
     }
+    // Whatever else the game's own level reader refuses, in its words.
+    if (ck.out.empty())
+        if (LevelReadResult game = readLevelEntry(levelDictionary(lv), lv.level); !game.ok()) ck.fail(0, game.error);
     return ck.out;
 }
 

@@ -10,6 +10,8 @@
 #include <set>
 #include <sstream>
 
+#include "play/level_data.h"
+
 namespace levels {
 
 int colourFromLetter(char c) {
@@ -395,9 +397,9 @@ ParseResult parseLevelSource(const std::string& text, const std::string& file) {
             error(list.front().line, "block \"" + id + "\" does not cover one straight run of squares");
             continue;
         }
-        if (b.length > 3) {
+        if (b.length > kLongestBlock) {
             error(list.front().line, "block \"" + id + "\" covers " + std::to_string(b.length) +
-                                         " squares, at most 3");
+                                         " squares, at most " + std::to_string(kLongestBlock));
             continue;
         }
         if (b.length == 1) {
