@@ -518,7 +518,8 @@ protected:
         }
     }
     // name="value" or name='value', layout around the '='; the value is not used. It holds no
-    // '<', nor in a declaration a '&', whose names are ASCII too.
+    // '<'. In a declaration the names are ASCII and the value holds no '&', nor a "?>", where the
+    // DOM reader ends the declaration whatever the quotes.
     bool attribute(bool inDeclaration) {
         std::string_view key;
         if (!name(key)) return false;
@@ -532,7 +533,9 @@ protected:
         const char quote = *p_++;
         const char* close = find(quote);
         const size_t length = close ? static_cast<size_t>(close - p_) : 0;
-        if (!close || std::memchr(p_, '<', length) || (inDeclaration && std::memchr(p_, '&', length))) return false;
+        if (!close || std::memchr(p_, '<', length)) return false;
+        if (inDeclaration && (std::memchr(p_, '&', length) || std::string_view(p_, length).find("?>") != std::string_view::npos))
+            return false;
         p_ = close + 1;
         return true;
     }
