@@ -539,8 +539,9 @@ protected:
         p_ = close + 1;
         return true;
     }
-    // After "</": the name `want`, layout, '>'.
-    bool endTagNamed(std::string_view want) {
+    // After "</": the name `want`, layout, '>'. Out of line: the 8-byte compare of the quick end
+    // tag takes nearly every end tag, and this one inlined into the text path slows it.
+    [[gnu::noinline]] bool endTagNamed(std::string_view want) {
         std::string_view got;
         if (!name(got) || got != want) return false;
         skipLayout();
