@@ -44,23 +44,19 @@ namespace {
 
 bool isLayout(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Characters that may start (1) or continue (2) an element name, or end a run of text (4), as a
-// table: every byte of a file goes through it.
+// Characters that may start (1) or continue (2) an element name, as a table: every byte of a
+// tag's name goes through it.
 constexpr std::array<uint8_t, 256> kNameChars = [] {
     std::array<uint8_t, 256> t{};
     for (int c = 0; c < 256; ++c) {
         const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
         const bool more = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
-        const bool textEnd = c == '<' || c == 0;
-        t[static_cast<size_t>(c)] = static_cast<uint8_t>((start ? 1 : 0) | (more ? 2 : 0) | (textEnd ? 4 : 0));
+        t[static_cast<size_t>(c)] = static_cast<uint8_t>((start ? 1 : 0) | (more ? 2 : 0));
     }
     return t;
 }();
 bool isNameStart(unsigned char c) { return kNameChars[c] & 1; }
 bool isNameChar(unsigned char c) { return kNameChars[c] & 2; }
-bool isTextEnd(unsigned char c) { return kNameChars[c] & 4; }
-// Where the one-pass reader stops in a text: its end, or what the DOM reader would change.
-bool isTextStop(unsigned char c) { return c == '<' || c == '&' || c == '\r'; }
 
 // A loop, not find_first_not_of: that calls memchr for every byte, and every number is trimmed.
 std::string_view trimmedLayout(std::string_view v) {
@@ -359,50 +355,6 @@ constexpr uint64_t pattern(std::string_view s) {
     return w;
 }
 
-// Past a "<!DOCTYPE ...>" without an internal subset that starts at `p`; null when it has one,
-// or is cut short. Both readers of the level file take the same declarations.
-const char* pastDoctype(const char* p, const char* end) {
-    p += 9;
-    while (p < end && *p != '>') {
-        if (*p == '"' || *p == '\'') {
-            const char* close = static_cast<const char*>(std::memchr(p + 1, *p, static_cast<size_t>(end - p - 1)));
-            if (!close) return nullptr;
-            p = close + 1;
-        } else if (*p == '[' || *p == '<') {
-            return nullptr;
-        } else {
-            ++p;
-        }
-    }
-    return p == end ? nullptr : p + 1;
-}
-
-// Past an XML declaration "<?xml ...?>" that starts at `p`, of the plain form the DOM reader
-// takes too (attributes name="value" after layout, values without '<' or '&'); null for any
-// other, which is left to the DOM reader to read or name.
-const char* pastDeclaration(const char* p, const char* end) {
-    p += 5;
-    for (;;) {
-        const char* before = p;
-        while (p < end && isLayout(*p)) ++p;
-        if (end - p >= 2 && p[0] == '?' && p[1] == '>') return p + 2;
-        if (p == before || p == end || !isNameStart(static_cast<unsigned char>(*p)) || static_cast<unsigned char>(*p) >= 0x80) return nullptr;
-        while (p < end && isNameChar(static_cast<unsigned char>(*p)) && static_cast<unsigned char>(*p) < 0x80) ++p;
-        while (p < end && isLayout(*p)) ++p;
-        if (p == end || *p != '=') return nullptr;
-        ++p;
-        while (p < end && isLayout(*p)) ++p;
-        if (p == end || (*p != '"' && *p != '\'')) return nullptr;
-        const char quote = *p++;
-        while (p < end && *p != quote) {
-            if (*p == '<' || *p == '&') return nullptr;
-            ++p;
-        }
-        if (p == end) return nullptr;
-        ++p;
-    }
-}
-
 struct QuickTag {
     uint64_t word, mask;
     uint8_t size;    // of "name>" or "name/>"
@@ -445,25 +397,193 @@ constexpr QuickTag kQuickEnd[] = {
     }
 }
 
+// A place in the text being read, and the steps over markup that both fast paths take alike:
+// the prologue (a BOM, the declaration, a DOCTYPE without an internal subset), comments and
+// processing instructions, a start tag's attributes, an end tag by name, and the scan to the
+// next byte that ends a run of text. Each step moves `p_` past what it read and answers false
+// on anything it does not follow exactly; the reader then gives up and the DOM reader takes over.
+class Cursor {
+protected:
+    explicit Cursor(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+
+    const char* begin_;
+    const char* p_;
+    const char* end_;
+
+    // The DOM reader names a NUL byte; neither fast path reads past one.
+    bool holdsNul() const { return std::memchr(begin_, 0, static_cast<size_t>(end_ - begin_)) != nullptr; }
+    bool startsWith(std::string_view s) const {
+        return static_cast<size_t>(end_ - p_) >= s.size() && std::memcmp(p_, s.data(), s.size()) == 0;
+    }
+    const char* find(char c) const { return static_cast<const char*>(std::memchr(p_, c, static_cast<size_t>(end_ - p_))); }
+    void skipLayout() {
+        while (p_ < end_ && isLayout(*p_)) ++p_;
+    }
+    bool skipPast(std::string_view terminator) {
+        const size_t at = std::string_view(p_, static_cast<size_t>(end_ - p_)).find(terminator);
+        if (at == std::string_view::npos) return false;
+        p_ += at + terminator.size();
+        return true;
+    }
+    bool name(std::string_view& out) {
+        const char* from = p_;
+        if (p_ == end_ || !isNameStart(static_cast<unsigned char>(*p_))) return false;
+        while (p_ < end_ && isNameChar(static_cast<unsigned char>(*p_))) ++p_;
+        out = std::string_view(from, static_cast<size_t>(p_ - from));
+        return true;
+    }
+
+    // Up to the root element: a BOM, an XML declaration, then layout, comments, processing
+    // instructions and a DOCTYPE.
+    bool prologue() {
+        if (startsWith("\xEF\xBB\xBF")) p_ += 3;
+        if (startsWith("<?xml") && end_ - p_ > 5 && (isLayout(p_[5]) || p_[5] == '?') && !declaration()) return false;
+        if (!skipMisc()) return false;
+        return !startsWith("<!DOCTYPE") || (doctype() && skipMisc());
+    }
+    // Layout, comments and processing instructions, which the DOM reader skips too.
+    bool skipMisc() {
+        for (;;) {
+            skipLayout();
+            if (startsWith("<!--")) {
+                p_ += 4;
+                if (!skipPast("-->")) return false;
+            } else if (startsWith("<?")) {
+                if (!processingInstruction()) return false;
+            } else {
+                return true;
+            }
+        }
+    }
+    // At "<?": a processing instruction. A second XML declaration is a fault the DOM reader names.
+    bool processingInstruction() {
+        p_ += 2;
+        std::string_view target;
+        if (!name(target)) return false;
+        if (target.size() == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' && (target[2] | 0x20) == 'l')
+            return false;
+        return skipPast("?>");
+    }
+    // At "<?xml": a declaration of the plain form the DOM reader takes too: attributes after
+    // layout, with ASCII names and values without '&'.
+    bool declaration() {
+        p_ += 5;
+        for (;;) {
+            const char* before = p_;
+            skipLayout();
+            if (end_ - p_ >= 2 && p_[0] == '?' && p_[1] == '>') {
+                p_ += 2;
+                return true;
+            }
+            if (p_ == before || !attribute(true)) return false;
+        }
+    }
+    // At "<!DOCTYPE": one without an internal subset.
+    bool doctype() {
+        const char* p = p_ + 9;
+        while (p < end_ && *p != '>') {
+            if (*p == '"' || *p == '\'') {
+                const char* close = static_cast<const char*>(std::memchr(p + 1, *p, static_cast<size_t>(end_ - p - 1)));
+                if (!close) return false;
+                p = close + 1;
+            } else if (*p == '[' || *p == '<') {
+                return false;
+            } else {
+                ++p;
+            }
+        }
+        if (p == end_) return false;
+        p_ = p + 1;
+        return true;
+    }
+    // After a start tag's name: its attributes (name="value" or name='value' after layout, the
+    // value unused) and its end; `empty` for "<name/>".
+    bool attributesAndEnd(bool& empty) {
+        for (;;) {
+            const char* before = p_;
+            skipLayout();
+            if (p_ == end_) return false;
+            if (*p_ == '>') {
+                ++p_;
+                empty = false;
+                return true;
+            }
+            if (*p_ == '/') {
+                if (end_ - p_ < 2 || p_[1] != '>') return false;
+                p_ += 2;
+                empty = true;
+                return true;
+            }
+            if (p_ == before || !attribute(false)) return false;
+        }
+    }
+    // name="value" or name='value', layout around the '='; the value is not used. It holds no
+    // '<'. In a declaration the names are ASCII and the value holds no '&', nor a "?>", where the
+    // DOM reader ends the declaration whatever the quotes.
+    bool attribute(bool inDeclaration) {
+        std::string_view key;
+        if (!name(key)) return false;
+        if (inDeclaration && std::any_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            return false;
+        skipLayout();
+        if (p_ == end_ || *p_ != '=') return false;
+        ++p_;
+        skipLayout();
+        if (p_ == end_ || (*p_ != '"' && *p_ != '\'')) return false;
+        const char quote = *p_++;
+        const char* close = find(quote);
+        const size_t length = close ? static_cast<size_t>(close - p_) : 0;
+        if (!close || std::memchr(p_, '<', length)) return false;
+        if (inDeclaration && (std::memchr(p_, '&', length) || std::string_view(p_, length).find("?>") != std::string_view::npos))
+            return false;
+        p_ = close + 1;
+        return true;
+    }
+    // After "</": the name `want`, layout, '>'. Out of line: the 8-byte compare of the quick end
+    // tag takes nearly every end tag, and this one inlined into the text path slows it.
+    [[gnu::noinline]] bool endTagNamed(std::string_view want) {
+        std::string_view got;
+        if (!name(got) || got != want) return false;
+        skipLayout();
+        if (p_ == end_ || *p_ != '>') return false;
+        ++p_;
+        return true;
+    }
+
+    // The first of the bytes `Stops` from `p`, or the end. Eight bytes at a time: a run of text
+    // between two tags is mostly a few tabs, a number or a short key, and a byte loop's exit is
+    // hard to predict. The lowest marked byte of each test is exact, so is the lowest of them
+    // all; it is the first in memory only on a little-endian processor (x86-64 and the phones'
+    // ARM64 both are).
+    static_assert(std::endian::native == std::endian::little);
+    template <char... Stops>
+    const char* scanTo(const char* p) const {
+        auto marked = [](uint64_t x) { return (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull; };
+        auto every = [](char c) { return 0x0101010101010101ull * static_cast<unsigned char>(c); };
+        while (end_ - p >= 8) {
+            const uint64_t w = load8(p);
+            const uint64_t m = (marked(w ^ every(Stops)) | ...);
+            if (m) return p + (std::countr_zero(m) >> 3);
+            p += 8;
+        }
+        while (p < end_ && ((*p != Stops) && ...)) ++p;
+        return p;
+    }
+};
+
+
 // The one-pass reader (readPlistXmlDirect): values straight from the text, no tree in between.
 // It takes only what it follows exactly, so that whatever it accepts the DOM reader reads alike:
 // text without carriage returns (the DOM reader folds them) or entities other than the five named
 // ones, no markup inside an element, no <date> or <data>, nesting within the depth limit. Any
 // other form and any fault return false, and the DOM reader then reads the text and names what
 // is wrong.
-class DirectReader {
+class DirectReader : private Cursor {
 public:
-    explicit DirectReader(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+    explicit DirectReader(std::string_view text) : Cursor(text) {}
 
     bool document(Value& out) {
-        if (std::memchr(begin_, 0, static_cast<size_t>(end_ - begin_))) return false;
-        if (startsWith("\xEF\xBB\xBF")) p_ += 3;
-        if (startsWith("<?xml") && end_ - p_ > 5 && (isLayout(p_[5]) || p_[5] == '?')) {
-            p_ = pastDeclaration(p_, end_);
-            if (!p_) return false;
-        }
-        if (!skipMisc()) return false;
-        if (startsWith("<!DOCTYPE") && (!doctype() || !skipMisc())) return false;
+        if (holdsNul() || !prologue()) return false;
         Tag plist;
         if (!startTag(plist) || plist.kind != Kind::Plist || plist.empty) return false;
         skipLayout();
@@ -475,8 +595,7 @@ public:
 
     // One value element and nothing else (an entry of a dictionary list).
     bool element(Value& out, int depth) {
-        if (std::memchr(begin_, 0, static_cast<size_t>(end_ - begin_))) return false;
-        return value(out, depth) && p_ == end_;
+        return !holdsNul() && value(out, depth) && p_ == end_;
     }
 
 private:
@@ -485,51 +604,10 @@ private:
         Kind kind = Kind::Other;
         bool empty = false;  // "<name/>"
     };
-    const char* begin_;
-    const char* p_;
-    const char* end_;
     std::string scratch_;  // a text with entities, decoded
 
     static constexpr std::string_view kNames[] = {"", "plist", "dict", "array", "key", "string", "integer", "real", "true", "false"};
 
-    bool startsWith(std::string_view s) const {
-        return static_cast<size_t>(end_ - p_) >= s.size() && std::memcmp(p_, s.data(), s.size()) == 0;
-    }
-    void skipLayout() {
-        while (p_ < end_ && isLayout(*p_)) ++p_;
-    }
-    bool skipPast(std::string_view terminator) {
-        const size_t at = std::string_view(p_, static_cast<size_t>(end_ - p_)).find(terminator);
-        if (at == std::string_view::npos) return false;
-        p_ += at + terminator.size();
-        return true;
-    }
-    // Layout, comments and processing instructions outside the root element.
-    bool skipMisc() {
-        for (;;) {
-            skipLayout();
-            if (startsWith("<!--")) {
-                p_ += 4;
-                if (!skipPast("-->")) return false;
-            } else if (startsWith("<?")) {
-                p_ += 2;
-                const char* from = p_;
-                if (p_ == end_ || !isNameStart(static_cast<unsigned char>(*p_))) return false;
-                while (p_ < end_ && isNameChar(static_cast<unsigned char>(*p_))) ++p_;
-                // A second declaration is a fault the DOM reader names.
-                if (p_ - from == 3 && (from[0] | 0x20) == 'x' && (from[1] | 0x20) == 'm' && (from[2] | 0x20) == 'l') return false;
-                if (!skipPast("?>")) return false;
-            } else {
-                return true;
-            }
-        }
-    }
-    // "<!DOCTYPE ...>" without an internal subset.
-    bool doctype() {
-        const char* past = pastDoctype(p_, end_);
-        if (past) p_ = past;
-        return past != nullptr;
-    }
     static Kind kindOf(const char* name, size_t size) {
         switch (size) {
             case 3: return std::memcmp(name, "key", 3) == 0 ? Kind::Key : Kind::Other;
@@ -559,44 +637,17 @@ private:
                 return true;
             }
         }
-        const char* name = ++p_;
-        while (p_ < end_ && isNameChar(static_cast<unsigned char>(*p_))) ++p_;
-        if (!isNameStart(static_cast<unsigned char>(*name))) return false;
-        tag.kind = kindOf(name, static_cast<size_t>(p_ - name));
+        ++p_;
+        std::string_view name;
+        if (!this->name(name)) return false;
+        tag.kind = kindOf(name.data(), name.size());
         if (tag.kind == Kind::Other) return false;
         if (p_ < end_ && *p_ == '>') {  // no attributes, the common case
             ++p_;
             tag.empty = false;
             return true;
         }
-        for (;;) {
-            const char* before = p_;
-            skipLayout();
-            if (p_ == end_) return false;
-            if (*p_ == '>') {
-                ++p_;
-                tag.empty = false;
-                return true;
-            }
-            if (*p_ == '/') {
-                if (end_ - p_ < 2 || p_[1] != '>') return false;
-                p_ += 2;
-                tag.empty = true;
-                return true;
-            }
-            // An attribute: name="value" or name='value', after layout; its value is not used.
-            if (p_ == before || !isNameStart(static_cast<unsigned char>(*p_))) return false;
-            while (p_ < end_ && isNameChar(static_cast<unsigned char>(*p_))) ++p_;
-            skipLayout();
-            if (p_ == end_ || *p_ != '=') return false;
-            ++p_;
-            skipLayout();
-            if (p_ == end_ || (*p_ != '"' && *p_ != '\'')) return false;
-            const char quote = *p_++;
-            const char* close = static_cast<const char*>(std::memchr(p_, quote, static_cast<size_t>(end_ - p_)));
-            if (!close || std::memchr(p_, '<', static_cast<size_t>(close - p_))) return false;
-            p_ = close + 1;
-        }
+        return attributesAndEnd(tag.empty);
     }
     // At "</": the end tag of `kind`.
     bool endTag(Kind kind) {
@@ -608,21 +659,15 @@ private:
             return true;
         }
         p_ += 2;
-        for (char c : name)  // names are a few letters: a loop beats a call to memcmp
-            if (*p_++ != c) return false;
-        if (isNameChar(static_cast<unsigned char>(*p_))) return false;  // a longer name
-        skipLayout();
-        if (p_ == end_ || *p_ != '>') return false;
-        ++p_;
-        return true;
+        return endTagNamed(name);
     }
     // After a start tag that has content: its text up to its end tag, which is passed. A text
-    // is mostly a number or a short key, so a byte loop finds its end. The five named entities
+    // is mostly a number or a short key. The five named entities
     // are decoded (into scratch_) as the DOM reader decodes them; any other '&' and a carriage
     // return (which the DOM reader folds) are left to it.
     bool text(Kind kind, std::string_view& out) {
         const char* from = p_;
-        p_ = textStop(p_);
+        p_ = scanTo<'<', '&', '\r'>(p_);
         if (p_ < end_ && *p_ == '&') {
             scratch_.assign(from, p_);
             while (p_ < end_ && *p_ != '<') {
@@ -650,21 +695,6 @@ private:
         if (p_ == end_ || *p_ != '<') return false;
         out = std::string_view(from, static_cast<size_t>(p_ - from));
         return endTag(kind);
-    }
-    // The first '<', '&' or carriage return from `p`, or the end: eight bytes at a time, as the
-    // quick pass finds its '<' (the lowest marked byte of each test is exact, so is the lowest
-    // of the three).
-    const char* textStop(const char* p) const {
-        auto marked = [](uint64_t x) { return (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull; };
-        while (end_ - p >= 8) {
-            const uint64_t w = load8(p);
-            const uint64_t m = marked(w ^ 0x3c3c3c3c3c3c3c3cull) | marked(w ^ 0x2626262626262626ull) |
-                               marked(w ^ 0x0d0d0d0d0d0d0d0dull);
-            if (m) return p + (std::countr_zero(m) >> 3);
-            p += 8;
-        }
-        while (p < end_ && !isTextStop(static_cast<unsigned char>(*p))) ++p;
-        return p;
     }
     bool leaf(const Tag& tag, std::string_view& out) {
         if (tag.empty) {
@@ -851,24 +881,15 @@ namespace {
 // gives up on anything it does not follow exactly (escaped keys, an internal DTD subset, stray
 // text, a misplaced declaration, any fault); the caller then parses the file whole, which also
 // names the fault when there is one.
-class DictScanner {
+class DictScanner : private Cursor {
 public:
     using Spans = PlistDict::Spans;
 
     // The byte after the text's last one must be readable and NUL (a std::string's).
-    explicit DictScanner(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+    explicit DictScanner(std::string_view text) : Cursor(text) {}
 
     bool run(Spans& out) {
-        if (std::memchr(begin_, 0, static_cast<size_t>(end_ - begin_))) return false;
-        if (startsWith("\xEF\xBB\xBF")) p_ += 3;
-        if (startsWith("<?xml") && p_ + 5 < end_ && (isLayout(p_[5]) || p_[5] == '?')) {
-            p_ = pastDeclaration(p_, end_);
-            if (!p_) return false;
-        }
-        if (!skipMisc()) return false;
-        if (startsWith("<!DOCTYPE")) {
-            if (!doctype() || !skipMisc()) return false;
-        }
+        if (holdsNul() || !prologue()) return false;
         if (!openTag("plist") || !skipMisc() || !openTag("dict")) return false;
         for (;;) {
             if (!skipMisc()) return false;
@@ -892,104 +913,21 @@ public:
     }
 
 private:
-    const char* begin_;
-    const char* p_;
-    const char* end_;
     struct Open;
     std::vector<Open> open_;
 
-    bool startsWith(std::string_view s) const {
-        return static_cast<size_t>(end_ - p_) >= s.size() && std::memcmp(p_, s.data(), s.size()) == 0;
-    }
-    const char* find(char c) const { return static_cast<const char*>(std::memchr(p_, c, static_cast<size_t>(end_ - p_))); }
-    bool skipPast(std::string_view terminator) {
-        size_t at = std::string_view(p_, static_cast<size_t>(end_ - p_)).find(terminator);
-        if (at == std::string_view::npos) return false;
-        p_ += at + terminator.size();
-        return true;
-    }
-    // Layout, comments and processing instructions, which the full reader skips too; a second
-    // XML declaration it refuses.
-    bool skipMisc() {
-        for (;;) {
-            while (p_ < end_ && isLayout(*p_)) ++p_;
-            if (startsWith("<!--")) {
-                p_ += 4;
-                if (!skipPast("-->")) return false;
-            } else if (startsWith("<?")) {
-                if (!processingInstruction()) return false;
-            } else {
-                return true;
-            }
-        }
-    }
-    bool processingInstruction() {
-        p_ += 2;
-        std::string_view target;
-        if (!name(target)) return false;
-        if (target.size() == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' && (target[2] | 0x20) == 'l')
-            return false;
-        return skipPast("?>");
-    }
-    bool doctype() {
-        const char* past = pastDoctype(p_, end_);
-        if (past) p_ = past;
-        return past != nullptr;
-    }
-    bool name(std::string_view& out) {
-        const char* from = p_;
-        if (p_ == end_ || !isNameStart(static_cast<unsigned char>(*p_))) return false;
-        while (p_ < end_ && isNameChar(static_cast<unsigned char>(*p_))) ++p_;
-        out = std::string_view(from, static_cast<size_t>(p_ - from));
-        return true;
-    }
-    // After a start tag's name: its attributes and its end; `empty` for "<name/>".
-    bool startTagRest(bool& empty) {
-        for (;;) {
-            const char* before = p_;
-            while (p_ < end_ && isLayout(*p_)) ++p_;
-            if (p_ == end_) return false;
-            if (*p_ == '>') {
-                ++p_;
-                empty = false;
-                return true;
-            }
-            if (*p_ == '/') {
-                if (end_ - p_ < 2 || p_[1] != '>') return false;
-                p_ += 2;
-                empty = true;
-                return true;
-            }
-            std::string_view attribute;
-            if (p_ == before || !name(attribute)) return false;
-            while (p_ < end_ && isLayout(*p_)) ++p_;
-            if (p_ == end_ || *p_ != '=') return false;
-            ++p_;
-            while (p_ < end_ && isLayout(*p_)) ++p_;
-            if (p_ == end_ || (*p_ != '"' && *p_ != '\'')) return false;
-            const char quote = *p_++;
-            const char* close = find(quote);
-            if (!close || std::memchr(p_, '<', static_cast<size_t>(close - p_))) return false;
-            p_ = close + 1;
-        }
-    }
     // A start tag of `want` that has content (not "<want/>").
     bool openTag(std::string_view want) {
         if (!startsWith("<")) return false;
         ++p_;
         std::string_view got;
         bool empty = false;
-        return name(got) && got == want && startTagRest(empty) && !empty;
+        return name(got) && got == want && attributesAndEnd(empty) && !empty;
     }
     bool closeTag(std::string_view want) {
         if (!startsWith("</")) return false;
         p_ += 2;
-        std::string_view got;
-        if (!name(got) || got != want) return false;
-        while (p_ < end_ && isLayout(*p_)) ++p_;
-        if (p_ == end_ || *p_ != '>') return false;
-        ++p_;
-        return true;
+        return endTagNamed(want);
     }
     // An open element: its name and, for a name of up to 7 bytes, its end tag's "name>" as an
     // 8-byte pattern under a mask (mask 0: compared byte by byte).
@@ -1034,7 +972,7 @@ private:
                     p += q->size;
                     // Most elements hold a short text and end straight after it: such a leaf is
                     // passed without a place on the stack.
-                    const char* t = textEnd(p);
+                    const char* t = scanTo<'<'>(p);
                     if (*t != '<') return false;
                     if (t[1] == '/' && end_ - t >= 10 && (load8(t + 2) & q->mask) == q->word) {
                         p = t + 2 + q->size;
@@ -1056,7 +994,7 @@ private:
                         empty = true;
                     } else {
                         p_ = p;
-                        if (!startTagRest(empty)) return false;
+                        if (!attributesAndEnd(empty)) return false;
                         p = p_;
                     }
                     if (!empty) {
@@ -1073,26 +1011,9 @@ private:
                 p_ = p;
                 return true;
             }
-            p = textEnd(p);
+            p = scanTo<'<'>(p);
             if (*p != '<') return false;
         }
-    }
-    // The next '<' from `p`, or the closing NUL. Eight bytes at a time: a run of text between two
-    // tags is mostly a few tabs or a number, and a byte loop's exit is hard to predict. The
-    // lowest marked byte is the first in memory only on a little-endian processor (x86-64 and
-    // the phones' ARM64 both are).
-    static_assert(std::endian::native == std::endian::little);
-    const char* textEnd(const char* p) const {
-        while (end_ - p >= 8) {
-            uint64_t word;
-            std::memcpy(&word, p, sizeof word);
-            const uint64_t x = word ^ 0x3c3c3c3c3c3c3c3cull;  // a '<' byte becomes zero
-            const uint64_t zero = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
-            if (zero) return p + (std::countr_zero(zero) >> 3);  // the lowest marked byte is exact
-            p += 8;
-        }
-        while (!isTextEnd(static_cast<unsigned char>(*p))) ++p;
-        return p;
     }
     // A comment, character data or a processing instruction inside an entry.
     bool markup() {

@@ -7,6 +7,7 @@
 
 #include "engine/geometry.h"
 #include "engine/node.h"
+#include "play/level_data.h"
 
 // One point of a level as a multiple of the cell pitch from the level's anchor; halves occur
 // only in the anchors of two-cell blocks.
@@ -28,8 +29,8 @@ struct LevelGeometry {
 // Every level the compiler produced geometry for, in ascending level order (generated).
 std::span<const LevelGeometry> levelGeometryTable();
 
-// Whether a level number has geometry at all: 1..137 and 150. Others leave the tables alone.
-bool levelHasGeometry(int level);
+// Whether a level number has geometry at all is levelHasGeometry (play/level_data.h); others
+// leave the tables alone.
 
 // The geometry of a level, or null when it has none.
 const LevelGeometry* findLevelGeometry(int level);

@@ -9,8 +9,6 @@ namespace {
 const LevelGeometry* g_lent = nullptr;
 }  // namespace
 
-bool levelHasGeometry(int level) { return (level >= 1 && level <= 137) || level == 150; }
-
 void lendLevelGeometry(const LevelGeometry* g) { g_lent = g; }
 
 const LevelGeometry* findLevelGeometry(int level) {

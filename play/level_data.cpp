@@ -3,6 +3,7 @@
 #include "play/level_data.h"
 
 #include <charconv>
+#include <initializer_list>
 #include <cstdio>
 #include <string_view>
 
@@ -119,122 +120,160 @@ private:
     std::string error_;
 };
 
-// Checks a level that was read completely; returns the first reason it cannot be played.
-std::string checkLevel(const LevelData& d) {
-    auto count = [](const char* what, int value, int lo, int hi) -> std::string {
-        if (value < lo || value > hi)
-            return std::string(what) + " is " + std::to_string(value) + ", must be " +
-                   std::to_string(lo) + ".." + std::to_string(hi);
-        return "";
-    };
-    for (std::string r : {count("Total_Moves", d.Total_Moves, 1, 1000000),
-                          count("Total_Square", d.Total_Square, 1, kMaxObjects),
-                          count("Total_Box", d.Total_Box, 0, kMaxObjects),
-                          count("Total_Machine", d.Total_Machine, 1, kMaxObjects),
-                          count("Total_Roboat", d.Total_Roboat, 0, d.Total_Machine)})
+// The checks of a level that was read completely, each step giving the first reason it cannot
+// be played, or "".
+std::string outsideRange(const char* what, int value, int lo, int hi) {
+    if (value < lo || value > hi)
+        return std::string(what) + " is " + std::to_string(value) + ", must be " + std::to_string(lo) + ".." +
+               std::to_string(hi);
+    return "";
+}
+
+std::string shorterThan(const char* list, size_t size, const char* total, int value) {
+    if (static_cast<int>(size) < value)
+        return std::string("\"") + list + "\" has " + std::to_string(size) + " entries, " + total + " is " +
+               std::to_string(value);
+    return "";
+}
+
+std::string entryOutsideRange(const char* list, int k, int value, int lo, int hi) {
+    if (value < lo || value > hi)
+        return std::string("\"") + list + "\" entry " + std::to_string(k) + " is " + std::to_string(value) +
+               ", must be " + std::to_string(lo) + ".." + std::to_string(hi);
+    return "";
+}
+
+// The first fault of a list of checks, or "".
+std::string firstOf(std::initializer_list<std::string> reasons) {
+    for (const std::string& r : reasons)
         if (!r.empty()) return r;
-    // Robots stand within 25 units of a machine; half a pitch must be more than that so that a
-    // robot between two machines is never taken for standing at one.
-    if (d.Box_Diff <= 50) return "Box_Diff is " + std::to_string(d.Box_Diff) + ", must be above 50";
+    return "";
+}
+
+std::string checkTotals(const LevelData& d) {
+    if (std::string r = firstOf({outsideRange("Total_Moves", d.Total_Moves, kFewestMoves, kMostMoves),
+                                 outsideRange("Total_Square", d.Total_Square, 1, kMaxObjects),
+                                 outsideRange("Total_Box", d.Total_Box, 0, kMaxObjects),
+                                 outsideRange("Total_Machine", d.Total_Machine, 1, kMaxObjects),
+                                 outsideRange("Total_Roboat", d.Total_Roboat, 0, d.Total_Machine)});
+        !r.empty())
+        return r;
+    if (!boxDiffKeepsRobotsApart(d.Box_Diff))
+        return "Box_Diff is " + std::to_string(d.Box_Diff) + ", must be above " + std::to_string(kBoxDiffFloor);
     if (!(d.Square_Scale > 0.0f) || d.Square_Scale > 10.0f)
         return "Square_Scale is " + std::to_string(d.Square_Scale) + ", must be above 0";
+    return "";
+}
 
-    auto longEnough = [](const char* list, size_t size, const char* total, int value) -> std::string {
-        if (static_cast<int>(size) < value)
-            return std::string("\"") + list + "\" has " + std::to_string(size) + " entries, " +
-                   total + " is " + std::to_string(value);
-        return "";
-    };
-    for (std::string r :
-         {longEnough("Box_Color", d.Box_Color.size(), "Total_Box", d.Total_Box),
-          longEnough("Box_Is_Single", d.Box_Is_Single.size(), "Total_Box", d.Total_Box),
-          longEnough("Box_Up_Down", d.Box_Up_Down.size(), "Total_Box", d.Total_Box),
-          longEnough("Machine_Color", d.Machine_Color.size(), "Total_Machine", d.Total_Machine),
-          longEnough("Machine_Color_Double", d.Machine_Color_Double.size(), "Total_Machine",
-                     d.Total_Machine),
-          longEnough("Roboat_Machine_Value", d.Roboat_Machine_Value.size(), "Total_Roboat",
-                     d.Total_Roboat),
-          longEnough("Roboat_Machine_Pos_Start", d.Roboat_Machine_Pos_Start.size(), "Total_Roboat",
-                     d.Total_Roboat),
-          longEnough("Roboat_Machine_Pos_End", d.Roboat_Machine_Pos_End.size(), "Total_Roboat",
-                     d.Total_Roboat)})
-        if (!r.empty()) return r;
+std::string checkListLengths(const LevelData& d) {
+    return firstOf({shorterThan("Box_Color", d.Box_Color.size(), "Total_Box", d.Total_Box),
+                    shorterThan("Box_Is_Single", d.Box_Is_Single.size(), "Total_Box", d.Total_Box),
+                    shorterThan("Box_Up_Down", d.Box_Up_Down.size(), "Total_Box", d.Total_Box),
+                    shorterThan("Machine_Color", d.Machine_Color.size(), "Total_Machine", d.Total_Machine),
+                    shorterThan("Machine_Color_Double", d.Machine_Color_Double.size(), "Total_Machine", d.Total_Machine),
+                    shorterThan("Roboat_Machine_Value", d.Roboat_Machine_Value.size(), "Total_Roboat", d.Total_Roboat),
+                    shorterThan("Roboat_Machine_Pos_Start", d.Roboat_Machine_Pos_Start.size(), "Total_Roboat",
+                                d.Total_Roboat),
+                    shorterThan("Roboat_Machine_Pos_End", d.Roboat_Machine_Pos_End.size(), "Total_Roboat",
+                                d.Total_Roboat)});
+}
 
-    auto entry = [](const char* list, int k, int value, int lo, int hi) -> std::string {
-        if (value < lo || value > hi)
-            return std::string("\"") + list + "\" entry " + std::to_string(k) + " is " +
-                   std::to_string(value) + ", must be " + std::to_string(lo) + ".." +
-                   std::to_string(hi);
-        return "";
-    };
+std::string checkBlocksAndMachines(const LevelData& d) {
     for (int k = 1; k <= d.Total_Box; ++k)
-        for (std::string r : {entry("Box_Color", k, d.Box_Color[k - 1], 1, 6),
-                              entry("Box_Is_Single", k, d.Box_Is_Single[k - 1], 1, 3),
-                              entry("Box_Up_Down", k, d.Box_Up_Down[k - 1], 1, 2)})
-            if (!r.empty()) return r;
+        if (std::string r = firstOf({entryOutsideRange("Box_Color", k, d.Box_Color[k - 1], 1, kColourCount),
+                                     entryOutsideRange("Box_Is_Single", k, d.Box_Is_Single[k - 1], 1, kLongestBlock),
+                                     entryOutsideRange("Box_Up_Down", k, d.Box_Up_Down[k - 1], 1, 2)});
+            !r.empty())
+            return r;
     for (int k = 1; k <= d.Total_Machine; ++k)
-        for (std::string r : {entry("Machine_Color", k, d.Machine_Color[k - 1], 1, 6),
-                              entry("Machine_Color_Double", k, d.Machine_Color_Double[k - 1], 0, 6)})
-            if (!r.empty()) return r;
+        if (std::string r =
+                firstOf({entryOutsideRange("Machine_Color", k, d.Machine_Color[k - 1], 1, kColourCount),
+                         entryOutsideRange("Machine_Color_Double", k, d.Machine_Color_Double[k - 1], 0, kColourCount)});
+            !r.empty())
+            return r;
+    return "";
+}
 
-    // The machine ring: C slots on top, R on the right, C at the bottom, R on the left, and a
-    // grid of C x R squares inside it.
+// The machine ring: C slots on top, R on the right, C at the bottom, R on the left, and a grid of
+// C x R squares inside it.
+std::string checkRing(const LevelData& d) {
     const auto& s = d.Machine_Split_Count;
-    if (s.size() != 4)
-        return "\"Machine_Split_Count\" has " + std::to_string(s.size()) + " entries, must have 4";
+    if (s.size() != 4) return "\"Machine_Split_Count\" has " + std::to_string(s.size()) + " entries, must have 4";
     const int columns = s[0], rows = s[1] - s[0];
     if (columns < 1 || rows < 1 || s[2] - s[1] != columns || s[3] - s[2] != rows)
-        return "\"Machine_Split_Count\" " + std::to_string(s[0]) + ", " + std::to_string(s[1]) +
-               ", " + std::to_string(s[2]) + ", " + std::to_string(s[3]) +
-               " is not the ring C, C+R, 2C+R, 2C+2R of a grid";
+        return "\"Machine_Split_Count\" " + std::to_string(s[0]) + ", " + std::to_string(s[1]) + ", " +
+               std::to_string(s[2]) + ", " + std::to_string(s[3]) + " is not the ring C, C+R, 2C+R, 2C+2R of a grid";
     if (s[3] != d.Total_Machine)
         return "\"Machine_Split_Count\" ends at " + std::to_string(s[3]) + ", Total_Machine is " +
                std::to_string(d.Total_Machine);
     if (columns * rows != d.Total_Square)
-        return "Total_Square is " + std::to_string(d.Total_Square) + ", the ring's grid " +
-               std::to_string(columns) + " x " + std::to_string(rows) + " has " +
-               std::to_string(columns * rows);
+        return "Total_Square is " + std::to_string(d.Total_Square) + ", the ring's grid " + std::to_string(columns) +
+               " x " + std::to_string(rows) + " has " + std::to_string(columns * rows);
+    return "";
+}
 
+std::string checkRobots(const LevelData& d) {
     for (int k = 1; k <= d.Total_Roboat; ++k)
-        for (std::string r :
-             {entry("Roboat_Machine_Value", k, d.Roboat_Machine_Value[k - 1], 1, 4),
-              entry("Roboat_Machine_Pos_Start", k, d.Roboat_Machine_Pos_Start[k - 1], 1, d.Total_Machine),
-              entry("Roboat_Machine_Pos_End", k, d.Roboat_Machine_Pos_End[k - 1], 1, d.Total_Machine)})
-            if (!r.empty()) return r;
+        if (std::string r = firstOf(
+                {entryOutsideRange("Roboat_Machine_Value", k, d.Roboat_Machine_Value[k - 1], 1, kSideCount),
+                 entryOutsideRange("Roboat_Machine_Pos_Start", k, d.Roboat_Machine_Pos_Start[k - 1], 1, d.Total_Machine),
+                 entryOutsideRange("Roboat_Machine_Pos_End", k, d.Roboat_Machine_Pos_End[k - 1], 1, d.Total_Machine)});
+            !r.empty())
+            return r;
+    return "";
+}
 
-    if (d.Is_Lock_View) {
-        if (d.Box_Chain_Grid.empty()) return "Is_Lock_View is set but \"Box_Chain_Grid\" is empty";
-        for (size_t i = 0; i < d.Box_Key_Grid.size(); ++i) {
-            if (auto r = entry("Box_Key_Grid", static_cast<int>(i) + 1, d.Box_Key_Grid[i], 1, d.Total_Box);
-                !r.empty())
-                return r;
-            for (size_t j = 0; j < i; ++j)
-                if (d.Box_Key_Grid[j] == d.Box_Key_Grid[i])
-                    return "\"Box_Key_Grid\" entries " + std::to_string(j + 1) + " and " + std::to_string(i + 1) +
-                           " both name block " + std::to_string(d.Box_Key_Grid[i]) + ": a block carries one key";
-        }
-        for (size_t i = 0; i < d.Box_Chain_Grid.size(); ++i) {
-            const int block = d.Box_Chain_Grid[i];
-            if (auto r = entry("Box_Chain_Grid", static_cast<int>(i) + 1, block, 1, d.Total_Box); !r.empty())
-                return r;
-            // The head of the list is the block that is locked: without chains, or carrying a
-            // key itself, it would stay locked for ever.
-            const int least = i == 0 ? 1 : 0;
-            if (auto r = entry("Box_Chain_Count", static_cast<int>(i) + 1, d.Chain_Count[block], least, kMaxChains);
-                !r.empty())
-                return r + " (chains on block " + std::to_string(block) + ")";
-            for (size_t k = 0; k < d.Box_Key_Grid.size() && i == 0; ++k)
-                if (d.Box_Key_Grid[k] == block)
-                    return "\"Box_Key_Grid\" entry " + std::to_string(k + 1) + " puts a key on chained block " +
-                           std::to_string(block) + ", which could then never be freed";
-        }
-        // Every collected key breaks the next chain of the head of the list: as many keys as
-        // chains, or the level cannot be won (too few) or a key finds no chain (too many).
-        const int head = d.Box_Chain_Grid.front();
-        if (static_cast<int>(d.Box_Key_Grid.size()) != d.Chain_Count[head])
-            return std::to_string(d.Box_Key_Grid.size()) + " key carriers but block " +
-                   std::to_string(head) + " has " + std::to_string(d.Chain_Count[head]) + " chains";
+// Key carriers: real blocks, one key each.
+std::string checkKeys(const LevelData& d) {
+    for (size_t i = 0; i < d.Box_Key_Grid.size(); ++i) {
+        if (auto r = entryOutsideRange("Box_Key_Grid", static_cast<int>(i) + 1, d.Box_Key_Grid[i], 1, d.Total_Box);
+            !r.empty())
+            return r;
+        for (size_t j = 0; j < i; ++j)
+            if (d.Box_Key_Grid[j] == d.Box_Key_Grid[i])
+                return "\"Box_Key_Grid\" entries " + std::to_string(j + 1) + " and " + std::to_string(i + 1) +
+                       " both name block " + std::to_string(d.Box_Key_Grid[i]) + ": a block carries one key";
     }
+    return "";
+}
+
+// Chained blocks: real blocks with their chains; the head of the list is the block that is
+// locked: without chains, or carrying a key itself, it would stay locked for ever.
+std::string checkChains(const LevelData& d) {
+    for (size_t i = 0; i < d.Box_Chain_Grid.size(); ++i) {
+        const int block = d.Box_Chain_Grid[i];
+        if (auto r = entryOutsideRange("Box_Chain_Grid", static_cast<int>(i) + 1, block, 1, d.Total_Box); !r.empty())
+            return r;
+        const int least = i == 0 ? 1 : 0;
+        if (auto r = entryOutsideRange("Box_Chain_Count", static_cast<int>(i) + 1, d.Chain_Count[block], least,
+                                       kMaxChains);
+            !r.empty())
+            return r + " (chains on block " + std::to_string(block) + ")";
+        for (size_t k = 0; k < d.Box_Key_Grid.size() && i == 0; ++k)
+            if (d.Box_Key_Grid[k] == block)
+                return "\"Box_Key_Grid\" entry " + std::to_string(k + 1) + " puts a key on chained block " +
+                       std::to_string(block) + ", which could then never be freed";
+    }
+    return "";
+}
+
+std::string checkLocks(const LevelData& d) {
+    if (!d.Is_Lock_View) return "";
+    if (d.Box_Chain_Grid.empty()) return "Is_Lock_View is set but \"Box_Chain_Grid\" is empty";
+    if (std::string r = checkKeys(d); !r.empty()) return r;
+    if (std::string r = checkChains(d); !r.empty()) return r;
+    const int head = d.Box_Chain_Grid.front();
+    if (!keysMatchChains(static_cast<int>(d.Box_Key_Grid.size()), d.Chain_Count[head]))
+        return std::to_string(d.Box_Key_Grid.size()) + " key carriers but block " + std::to_string(head) + " has " +
+               std::to_string(d.Chain_Count[head]) + " chains";
+    return "";
+}
+
+// Checks a level that was read completely; returns the first reason it cannot be played. Each
+// step may index the lists the steps before it measured.
+std::string checkLevel(const LevelData& d) {
+    for (auto step : {checkTotals, checkListLengths, checkBlocksAndMachines, checkRing, checkRobots, checkLocks})
+        if (std::string r = step(d); !r.empty()) return r;
     return "";
 }
 

@@ -2,7 +2,7 @@
 // out of the parsed property list. The reader either returns the whole level, checked against
 // what the board builder and the rules index, or says why the level cannot be played; a board is
 // only ever built from a complete level. Depends on engine/value.h (and engine/files.h for the
-// file helpers).
+// file helpers) and play/rules.h.
 #pragma once
 #include <array>
 #include <optional>
@@ -11,6 +11,7 @@
 
 #include "engine/value.h"
 #include "play/board_limits.h"
+#include "play/rules.h"
 
 // Chain_Count, indexed by block number.
 constexpr int kChainTableSize = kMaxObjects;
@@ -18,6 +19,23 @@ constexpr int kChainTableSize = kMaxObjects;
 // The level file's name and the key format of a level entry.
 inline constexpr const char* kLevelFileName = "Duv_Level_Data.plist";
 inline constexpr const char* kLevelKeyFormat = "Main_Level_%d";
+
+// The rules a level keeps whoever checks it: this reader, and the level compiler, which runs this
+// reader on every level it writes and names the source line where a rule is broken.
+inline constexpr int kColourCount = 6;     // block and machine colours 1..6
+inline constexpr int kLongestBlock = 3;    // squares a block covers, 1..3
+inline constexpr int kSideCount = 4;       // robot sides 1..4
+inline constexpr int kFewestMoves = 1;
+inline constexpr int kMostMoves = 1000000;
+// Robots stand within rules::kRobotTolerance of a machine; half a pitch must be more than that so
+// that a robot between two machines is never taken for standing at one.
+inline constexpr int kBoxDiffFloor = static_cast<int>(2 * rules::kRobotTolerance);
+constexpr bool boxDiffKeepsRobotsApart(int boxDiff) { return boxDiff > kBoxDiffFloor; }
+// Every collected key breaks the next chain of the locked block: as many keys as chains, or the
+// level cannot be won (too few) or a key finds no chain (too many).
+constexpr bool keysMatchChains(int keys, int chains) { return keys == chains; }
+// The level numbers the board geometry exists for: 1..137 and 150.
+constexpr bool levelHasGeometry(int level) { return (level >= 1 && level <= 137) || level == 150; }
 
 // The fields of one level, named as the play scene names them.
 struct LevelData {

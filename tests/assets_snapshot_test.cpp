@@ -1,17 +1,21 @@
 // Headless screenshots of the real game: the play screens, the home screen and every in-level
-// popup draw with every picture and font they ask for found in assets/.
+// popup draw with every picture and font they ask for found in assets/, and the headless picture
+// is the one the desktop renderer draws.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/node.h"
+#include "tests/png_pixels.h"
 #include "tests/xvfb.h"
 
 namespace fs = std::filesystem;
@@ -111,5 +115,41 @@ TEST(AssetSnapshot, DesktopRendererDrawsTheShippedArtUnderXvfb) {
         EXPECT_EQ(s.width, 640);
         EXPECT_EQ(s.height, 1136);
         fs::remove(out);
+    }
+}
+
+// Both pictures come from the engine's draw walk: the same quads in the same order. They differ
+// only where cairo and the GL renderer round and filter differently (edges, text), never by a
+// picture missing, misplaced or drawn under what should cover it.
+TEST(AssetSnapshot, HeadlessPictureIsTheDesktopRenderersPicture) {
+    Xvfb xvfb;
+    ASSERT_TRUE(xvfb.ok) << xvfb.error;
+    // Nothing on these screens moves between the two pictures (the desktop one is a frame later).
+    const char* cases[] = {"--level 60 --seconds 1.5", "--level 9 --seconds 0.5 --popup settings", "--screen home"};
+    for (const char* args : cases) {
+        const fs::path cairoOut = fs::path(testing::TempDir()) / uniqueName("cairo.png");
+        const fs::path sdlOut = fs::path(testing::TempDir()) / uniqueName("sdl.png");
+        ASSERT_EQ(snapshot(std::string(args) + " --out '" + cairoOut.string() + "'").status, 0) << args;
+        ASSERT_EQ(snapshot(std::string(args) + " --sdl --out '" + sdlOut.string() + "'", "LSAN_OPTIONS=detect_leaks=0 ").status, 0)
+            << args;
+        const PngPixels a = readPngPixels(cairoOut.string()), b = readPngPixels(sdlOut.string());
+        ASSERT_TRUE(a.w == 640 && a.h == 1136 && b.w == 640 && b.h == 1136) << args;
+        double sum = 0;
+        size_t far = 0;
+        for (size_t i = 0; i < a.rgba.size(); i += 4) {
+            int worst = 0;
+            for (size_t c = 0; c < 3; ++c) {
+                const int d = std::abs(static_cast<int>(a.rgba[i + c]) - static_cast<int>(b.rgba[i + c]));
+                sum += d;
+                worst = std::max(worst, d);
+            }
+            if (worst > 64) ++far;
+        }
+        const double mean = sum / (a.rgba.size() / 4 * 3), farShare = static_cast<double>(far) / (a.rgba.size() / 4);
+        std::printf("%s: mean difference %.2f, %.3f%% of pixels far apart\n", args, mean, 100 * farShare);
+        EXPECT_LT(mean, 1.5) << args;
+        EXPECT_LT(farShare, 0.005) << args;
+        fs::remove(cairoOut);
+        fs::remove(sdlOut);
     }
 }

@@ -4,8 +4,6 @@
 // out-of-moves popup: its offer inside the panel and readable (contrast against the very
 // pixels under it), its coin counter exactly over the HUD's, one close button when free coins
 // opens over it. Pictures are read back from the shipped PNGs, so the art is checked too.
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -21,28 +19,13 @@
 #include "screens/Shop_Screen.h"
 #include "screens/banner_strip.h"
 #include "tests/game_fixture.h"
+#include "tests/png_pixels.h"
 
 namespace {
 
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgba;
-    const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * w + x) * 4]; }
-};
+using Picture = PngPixels;
 
-Picture readPicture(const std::string& name) {
-    Picture p;
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    const std::string path = std::string(QUILLOR_ASSETS_DIR) + "/" + name;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return p;
-    img.format = PNG_FORMAT_RGBA;
-    p.w = static_cast<int>(img.width);
-    p.h = static_cast<int>(img.height);
-    p.rgba.resize(PNG_IMAGE_SIZE(img));
-    if (!png_image_finish_read(&img, nullptr, p.rgba.data(), 0, nullptr)) p = {};
-    return p;
-}
+Picture readPicture(const std::string& name) { return readPngPixels(std::string(QUILLOR_ASSETS_DIR) + "/" + name); }
 
 double channel(double c) {
     c /= 255.0;

@@ -218,6 +218,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "level_004.txt:5: pitch 50 must be above 50"},
         BrokenCase{"ScaleDisagreesWithPitch", "scale 1", "scale 0.8", "level_004.txt:6: scale must be pitch / 100"},
         BrokenCase{"NoMoves", "moves 9", "moves 0", "level_004.txt:7: moves must be at least 1"},
+        // Refused by the game's own level reader, which the compiler runs on what it writes.
+        BrokenCase{"MoreMovesThanTheGameReads", "moves 9", "moves 2000000",
+                   "level_004.txt: Main_Level_4: Total_Moves is 2000000, must be 1..1000000"},
         BrokenCase{"AnchorOutsideItsWindow", "anchor 420 668", "anchor 300 668", "level_004.txt:4: anchor outside"},
         BrokenCase{"BoardOffTheCanvas", "anchor 420 668\npitch 100\nscale 1", "anchor 495 668\npitch 100\nscale 1",
                    "it must stay within x 0..640"},

@@ -366,6 +366,22 @@ test('a damaged file or link is named in the compiler\'s words and the work stay
     await game.close();
 });
 
+test('a level source dropped on the board opens as the picker opens it', async () => {
+    await openLevel(page, 2);
+    const want = fs.readFileSync(path.join(root, 'levels/level_026.txt'), 'utf8');
+    const file = path.join(keep, 'dropped', 'level_026.txt');
+    fs.mkdirSync(path.dirname(file), { recursive: true });
+    fs.writeFileSync(file, want);
+    const at = await page.$eval('#board', (e) => {
+        const r = e.getBoundingClientRect();
+        return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+    });
+    const data = { items: [], files: [file], dragOperationsMask: 1 };
+    for (const type of ['dragEnter', 'dragOver', 'drop']) await cdp.send('Input.dispatchDragEvent', { type, ...at, data });
+    await page.waitForFunction((t) => window.quillorEditor.savedText() === t, { timeout: 20000 }, want);
+    assert.match(await editor(page, 'text'), /^level 26$/m);
+});
+
 test('answers come in a worker: a progress line while a measure runs, and a change ends the old run', async () => {
     // Level 125 (54 squares) takes its measures a while: the fewest comes first.
     await openLevel(page, 125);

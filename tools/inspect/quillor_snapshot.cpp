@@ -1,6 +1,8 @@
 // quillor-snapshot: runs a screen of the real game on the headless engine and draws its node
 // tree with cairo into a PNG, the way the screen would look: a screenshot without a window,
-// for judging the shipped art in place. Links the game library, cairo and FreeType.
+// for judging the shipped art in place. What is drawn, in which order and where, comes from the
+// engine's draw walk, as for the desktop and web renderers; cairo only paints the quads. Links
+// the game library, cairo and FreeType.
 #include <cairo-ft.h>
 #include <cairo.h>
 #include <ft2build.h>
@@ -19,6 +21,7 @@
 #include "app/AppDelegate.h"
 #include "app/globals.h"
 #include "app/store_keys.h"
+#include "engine/draw_walk.h"
 #include "engine/engine.h"
 #include "engine/headless/headless_backend.h"
 #include "engine/particles.h"
@@ -92,45 +95,72 @@ struct Painter {
         return fonts[file] = cairo_ft_font_face_create_for_ft_face(face, 0);
     }
 
-    // Node space (y up, origin at the lower-left of the content box) onto the canvas.
-    void useNodeSpace(const eng::Node* n) {
-        eng::Affine t = n->nodeToWorldTransform();
+    // The quad's node space (y up) onto the canvas (y down), as the walk hands it out.
+    void useQuadSpace(const eng::DrawQuad& q) {
+        const eng::Affine& t = q.toPixels;
         cairo_matrix_t m;
-        cairo_matrix_init(&m, t.a, -t.b, t.c, -t.d, t.tx, kH - t.ty);
+        cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
         cairo_set_matrix(cr, &m);
     }
 
-    void drawPicture(const eng::Node* n, const std::string& file, double alpha, const eng::Rect* clip) {
-        cairo_surface_t* s = picture(file);
+    // The part u0..u1, v0..v1 of the picture stretched over the quad's rectangle, tinted by
+    // its colour (white: as it is) and faded by its opacity.
+    void drawPicture(const eng::DrawQuad& q) {
+        cairo_surface_t* s = picture(*q.picture);
         if (!s) return;
-        double w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+        const double w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+        const eng::Rect& r = q.local;
         cairo_save(cr);
-        useNodeSpace(n);
-        if (clip) {
-            cairo_rectangle(cr, clip->minX(), clip->minY(), clip->size.width, clip->size.height);
-            cairo_clip(cr);
+        useQuadSpace(q);
+        cairo_rectangle(cr, r.minX(), r.minY(), r.size.width, r.size.height);
+        cairo_clip(cr);
+        // Pattern space is the picture's pixels, top-down: the rectangle's top-left corner is
+        // at (u0, v0) and its bottom-right corner at (u1, v1).
+        const double sx = (q.u1 - q.u0) * w / r.size.width, sy = (q.v1 - q.v0) * h / r.size.height;
+        cairo_matrix_t m;
+        cairo_matrix_init(&m, sx, 0, 0, -sy, q.u0 * w - r.minX() * sx, q.v0 * h + r.maxY() * sy);
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(s);
+        cairo_pattern_set_matrix(pattern, &m);
+        const eng::Color4B c = q.color;
+        if (c.r == 255 && c.g == 255 && c.b == 255) {
+            cairo_set_source(cr, pattern);
+        } else {
+            // Multiplied by the tint, then cut back to the picture's own coverage.
+            cairo_push_group(cr);
+            cairo_set_source(cr, pattern);
+            cairo_paint(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_MULTIPLY);
+            cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0);
+            cairo_paint(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
+            cairo_set_source(cr, pattern);
+            cairo_paint(cr);
+            cairo_pop_group_to_source(cr);
         }
-        // Pictures run top-down: flip into the node's y-up space.
-        cairo_translate(cr, 0, h);
-        cairo_scale(cr, 1, -1);
-        if (n->isFlippedX()) {
-            cairo_translate(cr, w, 0);
-            cairo_scale(cr, -1, 1);
-        }
-        if (n->isFlippedY()) {
-            cairo_translate(cr, 0, h);
-            cairo_scale(cr, 1, -1);
-        }
-        cairo_set_source_surface(cr, s, 0, 0);
-        cairo_paint_with_alpha(cr, alpha);
+        if (q.additive) cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+        cairo_paint_with_alpha(cr, c.a / 255.0);
+        cairo_pattern_destroy(pattern);
         cairo_restore(cr);
     }
 
-    void drawLabel(const eng::Label* l, double alpha) {
-        cairo_font_face_t* f = font(l->getFontFile());
-        if (!f || l->getString().empty()) return;
+    void drawSolid(const eng::DrawQuad& q) {
+        const eng::Color4B c = q.color;
         cairo_save(cr);
-        useNodeSpace(l);
+        useQuadSpace(q);
+        cairo_rectangle(cr, q.local.minX(), q.local.minY(), q.local.size.width, q.local.size.height);
+        cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
+        if (q.additive) cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+
+    void drawLabel(const eng::DrawQuad& q) {
+        const eng::Label* l = q.label;
+        const double alpha = q.color.a / 255.0;
+        cairo_font_face_t* f = font(l->getFontFile());
+        if (!f) return;
+        cairo_save(cr);
+        useQuadSpace(q);
         cairo_scale(cr, 1, -1);  // text runs top-down
         cairo_set_font_face(cr, f);
         cairo_set_font_size(cr, l->getFontSize());
@@ -164,43 +194,18 @@ struct Painter {
         cairo_restore(cr);
     }
 
-    void drawParticles(const eng::ParticleSystem* p, double alpha) {
-        cairo_surface_t* tex = picture(p->def().textureFileName);
-        for (const eng::Particle& q : p->particles()) {
-            cairo_save(cr);
-            useNodeSpace(p);
-            cairo_translate(cr, q.pos.x, q.pos.y);
-            double s = q.size / 2;
-            cairo_new_sub_path(cr);
-            cairo_arc(cr, 0, 0, s, 0, 2 * M_PI);
-            cairo_set_source_rgba(cr, q.color.r, q.color.g, q.color.b, q.color.a * alpha);
-            if (tex) cairo_fill(cr);
-            cairo_restore(cr);
+    void draw(const eng::DrawQuad& q) {
+        // A node shrunk to nothing (a popup before it pops in) draws nothing; handing cairo its
+        // singular matrix would stop every later drawing.
+        const eng::Affine& t = q.toPixels;
+        if (std::fabs(t.a * t.d - t.b * t.c) < 1e-6f || q.local.size.width <= 0 || q.local.size.height <= 0) return;
+        switch (q.kind) {
+            case eng::DrawQuad::Kind::Picture: drawPicture(q); break;
+            case eng::DrawQuad::Kind::Label: drawLabel(q); break;
+            case eng::DrawQuad::Kind::Solid: drawSolid(q); break;
         }
     }
 };
-
-struct Item {
-    const eng::Node* node;
-    float globalZ;
-    size_t order;
-    double alpha;
-};
-
-// Children with a negative local z draw before their parent, the rest after, each group in
-// z order and then in the order they were added.
-void collect(const eng::Node* n, double alpha, std::vector<Item>& out) {
-    if (!n->isVisible()) return;
-    double a = alpha * n->getOpacity() / 255.0;
-    std::vector<const eng::Node*> kids(n->getChildren().begin(), n->getChildren().end());
-    std::stable_sort(kids.begin(), kids.end(),
-                     [](const eng::Node* x, const eng::Node* y) { return x->getLocalZOrder() < y->getLocalZOrder(); });
-    for (const eng::Node* k : kids)
-        if (k->getLocalZOrder() < 0) collect(k, a, out);
-    out.push_back({n, n->getGlobalZOrder(), out.size(), a});
-    for (const eng::Node* k : kids)
-        if (k->getLocalZOrder() >= 0) collect(k, a, out);
-}
 
 void printTree(const eng::Node* n, int depth) {
     std::string what;
@@ -211,33 +216,6 @@ void printTree(const eng::Node* n, int depth) {
                 n->className().c_str(), n->getTag(), n->getLocalZOrder(), n->getGlobalZOrder(), what.c_str(), w.x, w.y, n->getScaleX(),
                 n->getOpacity(), n->isVisible() ? "" : " hidden");
     for (const eng::Node* k : n->getChildren()) printTree(k, depth + 1);
-}
-
-void draw(Painter& p, const Item& it) {
-    const eng::Node* n = it.node;
-    // A node shrunk to nothing (a popup before it pops in) draws nothing; handing cairo its
-    // singular matrix would stop every later drawing.
-    eng::Affine t = n->nodeToWorldTransform();
-    if (std::fabs(t.a * t.d - t.b * t.c) < 1e-6f || it.alpha <= 0) return;
-    if (auto* bar = dynamic_cast<const eng::ProgressBar*>(n)) {
-        eng::Rect r = bar->visibleRect();
-        if (bar->getSprite()) p.drawPicture(bar, bar->getSprite()->getTextureFile(), it.alpha, &r);
-    } else if (auto* s = dynamic_cast<const eng::Sprite*>(n)) {
-        if (s->hasTexture() && !(s->getParent() && dynamic_cast<const eng::ProgressBar*>(s->getParent())))
-            p.drawPicture(s, s->getTextureFile(), it.alpha, nullptr);
-    } else if (auto* l = dynamic_cast<const eng::Label*>(n)) {
-        p.drawLabel(l, it.alpha);
-    } else if (auto* c = dynamic_cast<const eng::ColorLayer*>(n)) {
-        eng::Color4B f = c->getFillColor();
-        cairo_save(p.cr);
-        p.useNodeSpace(c);
-        cairo_rectangle(p.cr, 0, 0, c->getContentSize().width, c->getContentSize().height);
-        cairo_set_source_rgba(p.cr, f.r / 255.0, f.g / 255.0, f.b / 255.0, f.a / 255.0 * it.alpha / (c->getOpacity() / 255.0 > 0 ? c->getOpacity() / 255.0 : 1));
-        cairo_fill(p.cr);
-        cairo_restore(p.cr);
-    } else if (auto* ps = dynamic_cast<const eng::ParticleSystem*>(n)) {
-        p.drawParticles(ps, it.alpha);
-    }
 }
 
 }  // namespace
@@ -353,10 +331,10 @@ int main(int argc, char** argv) {
         painter.cr = cairo_create(surface);
         cairo_set_source_rgb(painter.cr, 0, 0, 0);
         cairo_paint(painter.cr);
-        std::vector<Item> items;
-        collect(scene, 1.0, items);
-        std::stable_sort(items.begin(), items.end(), [](const Item& x, const Item& y) { return x.globalZ < y.globalZ; });
-        for (const Item& it : items) draw(painter, it);
+        const eng::Size frame{static_cast<float>(kW), static_cast<float>(kH)};
+        const eng::Affine toPixels = eng::worldToPixels(engine.director(), frame, eng::fitFrame(frame, frame));
+        std::vector<eng::Node*> order;
+        eng::walkQuads(scene, toPixels, order, [&](const eng::DrawQuad& q) { painter.draw(q); });
         cairo_destroy(painter.cr);
     }
     cairo_status_t st = cairo_surface_write_to_png(surface, out.c_str());

@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "play/level_data.h"
 #include "tools/levels/level_source.h"
 
 namespace levels {
@@ -82,11 +83,7 @@ eng::Value levelDictionary(const LevelSource& lv) {
 
 eng::Value levelFileRoot(const std::vector<LevelSource>& levels) {
     eng::ValueMap root;
-    char key[64];
-    for (const LevelSource& lv : levels) {
-        std::snprintf(key, sizeof key, "Main_Level_%d", lv.level);
-        root[key] = levelDictionary(lv);
-    }
+    for (const LevelSource& lv : levels) root[levelKey(lv.level)] = levelDictionary(lv);
     return eng::Value(std::move(root));
 }
 
@@ -113,7 +110,7 @@ std::string offsetList(const std::vector<Offset>& offsets) {
 std::string geometryTableSource(const std::vector<LevelSource>& input) {
     std::vector<const LevelSource*> levels;
     for (const LevelSource& lv : input)
-        if ((lv.level >= 1 && lv.level <= 137) || lv.level == 150) levels.push_back(&lv);
+        if (levelHasGeometry(lv.level)) levels.push_back(&lv);
     std::sort(levels.begin(), levels.end(),
               [](const LevelSource* a, const LevelSource* b) { return a->level < b->level; });
 

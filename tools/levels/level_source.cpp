@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
+
+#include "play/level_data.h"
 
 namespace levels {
 
@@ -134,21 +137,52 @@ struct Cell {
 
 }  // namespace
 
-ParseResult parseLevelSource(const std::string& text, const std::string& file) {
-    ParseResult result;
-    LevelSource lv;
-    lv.file = file;
-    auto error = [&](int line, const std::string& reason) {
-        result.errors.push_back({file, line, reason});
-    };
+namespace {
 
-    // Split into lines with their numbers; comments removed, the first comment kept as the title.
+// One reading of a level source, in steps: the text into numbered lines, the header lines and
+// block declarations, the board picture's slots and squares, then the blocks the squares make.
+// Every fault is kept with its line; a step whose faults leave nothing to build on ends the
+// reading.
+class SourceParser {
+public:
+    SourceParser(const std::string& file, ParseResult& result) : file_(file), result_(result) { lv_.file = file; }
+
+    void run(const std::string& text) {
+        splitLines(text);
+        readLines();
+        if (!headerComplete()) return;
+        if (!readBoardPicture()) return;
+        buildBlocks();
+        // Blocks are numbered by their top-right square in the game's square order.
+        const int C = lv_.columns;
+        std::sort(lv_.blocks.begin(), lv_.blocks.end(), [C](const SourceBlock& x, const SourceBlock& y) {
+            return x.row * C + x.column < y.row * C + y.column;
+        });
+        lv_.keywordLines = seen_;
+        if (result_.errors.empty()) result_.level = std::move(lv_);
+    }
+
+private:
     struct Line {
         int number;
         std::vector<std::string> words;
     };
-    std::vector<Line> lines;
-    {
+
+    const std::string& file_;
+    ParseResult& result_;
+    LevelSource lv_;
+    std::vector<Line> lines_;
+    std::map<std::string, int> seen_;  // header keyword -> line
+    std::vector<Line> board_;
+    int boardLine_ = 0;
+    std::map<std::string, BlockDecl> decls_;
+    std::vector<std::string> declOrder_;
+    std::map<std::string, std::vector<Cell>> cells_;
+
+    void error(int line, const std::string& reason) { result_.errors.push_back({file_, line, reason}); }
+
+    // Split into lines with their numbers; comments removed, the first comment kept as the title.
+    void splitLines(const std::string& text) {
         std::istringstream in(text);
         std::string raw;
         int number = 0;
@@ -157,203 +191,224 @@ ParseResult parseLevelSource(const std::string& text, const std::string& file) {
             if (!raw.empty() && raw.back() == '\r') raw.pop_back();
             const size_t hash = raw.find('#');
             if (hash != std::string::npos) {
-                if (lv.title.empty()) {
+                if (lv_.title.empty()) {
                     std::string t = raw.substr(hash + 1);
                     const size_t b = t.find_first_not_of(' ');
-                    lv.title = b == std::string::npos ? "" : t.substr(b);
+                    lv_.title = b == std::string::npos ? "" : t.substr(b);
                 }
                 raw = raw.substr(0, hash);
             }
-            lines.push_back({number, words(raw)});
+            lines_.push_back({number, words(raw)});
         }
     }
 
-    std::map<std::string, int> seen;  // header keyword -> line
-    std::vector<Line> board;
-    int boardLine = 0;
-    std::map<std::string, BlockDecl> decls;
-    std::vector<std::string> declOrder;
+    void readLines() {
+        for (size_t i = 0; i < lines_.size(); ++i) {
+            const Line& ln = lines_[i];
+            if (ln.words.empty()) continue;
+            const std::string& kw = ln.words[0];
+            if (kw == "board") i = readBoardLines(i);
+            else if (kw == "block") readBlockDecl(ln);
+            else if (kw == "robot") readRobot(ln);
+            else if (kw == "size") readSize(ln);
+            else if (!readHeader(ln)) error(ln.number, "unknown line \"" + kw + "\"");
+        }
+    }
 
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const Line& ln = lines[i];
-        if (ln.words.empty()) continue;
+    // A header keyword seen once, with `args` values.
+    bool header(const Line& ln, size_t args) {
+        const std::string& kw = ln.words[0];
+        if (seen_.count(kw)) {
+            error(ln.number, "\"" + kw + "\" given twice (first on line " + std::to_string(seen_[kw]) + ")");
+            return false;
+        }
+        seen_[kw] = ln.number;
+        if (ln.words.size() != args + 1) {
+            error(ln.number, "\"" + kw + "\" takes " + std::to_string(args) + (args == 1 ? " value" : " values"));
+            return false;
+        }
+        return true;
+    }
+
+    // The header lines of one value or two; false for any other keyword.
+    bool readHeader(const Line& ln) {
         const std::string& kw = ln.words[0];
         const auto& w = ln.words;
-        auto header = [&](size_t args) {
-            if (seen.count(kw)) {
-                error(ln.number, "\"" + kw + "\" given twice (first on line " +
-                                     std::to_string(seen[kw]) + ")");
-                return false;
-            }
-            seen[kw] = ln.number;
-            if (w.size() != args + 1) {
-                error(ln.number, "\"" + kw + "\" takes " + std::to_string(args) +
-                                     (args == 1 ? " value" : " values"));
-                return false;
-            }
-            return true;
-        };
         if (kw == "level") {
-            if (header(1) && (!parseInt(w[1], &lv.level) || lv.level < 1))
+            if (header(ln, 1) && (!parseInt(w[1], &lv_.level) || lv_.level < 1))
                 error(ln.number, "level number \"" + w[1] + "\" is not a positive whole number");
-        } else if (kw == "size") {
-            // "size 4 x 7" or "size 4x7"
-            std::vector<std::string> parts;
-            for (size_t j = 1; j < w.size(); ++j) {
-                std::string s = w[j];
-                size_t x;
-                while ((x = s.find('x')) != std::string::npos) {
-                    if (x > 0) parts.push_back(s.substr(0, x));
-                    s = s.substr(x + 1);
-                }
-                if (!s.empty()) parts.push_back(s);
-            }
-            seen[kw] = ln.number;
-            if (parts.size() != 2 || !parseInt(parts[0], &lv.columns) || !parseInt(parts[1], &lv.rows))
-                error(ln.number, "\"size\" takes columns x rows, for example \"size 4 x 7\"");
         } else if (kw == "anchor") {
-            if (header(2) && (!parseReal(w[1], &lv.anchorX) || !parseReal(w[2], &lv.anchorY)))
+            if (header(ln, 2) && (!parseReal(w[1], &lv_.anchorX) || !parseReal(w[2], &lv_.anchorY)))
                 error(ln.number, "\"anchor\" takes two numbers (design x and y)");
         } else if (kw == "pitch") {
-            if (header(1) && !parseInt(w[1], &lv.pitch))
+            if (header(ln, 1) && !parseInt(w[1], &lv_.pitch))
                 error(ln.number, "\"pitch\" takes a whole number of design units");
         } else if (kw == "scale") {
-            if (header(1) && !parseReal(w[1], &lv.scale))
-                error(ln.number, "\"scale\" takes a number");
+            if (header(ln, 1) && !parseReal(w[1], &lv_.scale)) error(ln.number, "\"scale\" takes a number");
         } else if (kw == "moves") {
-            if (header(1) && !parseInt(w[1], &lv.moves))
-                error(ln.number, "\"moves\" takes a whole number");
-        } else if (kw == "board") {
-            if (seen.count("board")) {
-                error(ln.number, "\"board\" given twice (first on line " +
-                                     std::to_string(seen["board"]) + ")");
-                continue;
-            }
-            seen["board"] = ln.number;
-            boardLine = ln.number;
-            if (w.size() != 1) error(ln.number, "\"board\" stands alone; its rows follow it");
-            // The picture: every following line up to a blank line or the next keyword.
-            size_t j = i + 1;
-            for (; j < lines.size(); ++j) {
-                if (lines[j].words.empty()) {
-                    if (!board.empty()) break;
-                    continue;
-                }
-                if (isKeyword(lines[j].words[0])) break;
-                board.push_back(lines[j]);
-            }
-            i = j - 1;
-        } else if (kw == "block") {
-            if (w.size() < 3) {
-                error(ln.number, "\"block\" takes a name and a colour, for example \"block a R\"");
-                continue;
-            }
-            if (!isBlockId(w[1])) {
-                error(ln.number, "block name \"" + w[1] + "\" must be lower-case letters and digits");
-                continue;
-            }
-            if (decls.count(w[1])) {
-                error(ln.number, "block \"" + w[1] + "\" declared twice (first on line " +
-                                     std::to_string(decls[w[1]].line) + ")");
-                continue;
-            }
-            BlockDecl d;
-            d.line = ln.number;
-            if (w[2].size() != 1 || !colourFromLetter(w[2][0])) {
-                error(ln.number, "colour \"" + w[2] + "\" is not one of R B P G H Y (colours 1..6)");
-                continue;
-            }
-            d.colour = colourFromLetter(w[2][0]);
-            bool ok = true;
-            for (size_t j = 3; j < w.size() && ok; ++j) {
-                if (w[j] == "vertical") d.axis = kVertical;
-                else if (w[j] == "horizontal") d.axis = kHorizontal;
-                else if (w[j] == "key") d.key = true;
-                else if (w[j] == "chains" && j + 1 < w.size()) {
-                    if (!parseInt(w[j + 1], &d.chains)) {
-                        error(ln.number, "\"chains\" takes a whole number");
-                        ok = false;
-                    }
-                    ++j;
-                } else {
-                    error(ln.number, "unknown word \"" + w[j] +
-                                         "\" (vertical, horizontal, key, chains N)");
-                    ok = false;
-                }
-            }
-            if (!ok) continue;
-            decls[w[1]] = d;
-            declOrder.push_back(w[1]);
-        } else if (kw == "robot") {
-            SourceRobot r;
-            r.line = ln.number;
-            if (w.size() != 4 || !(r.side = sideFromWord(w[1])) || !parseInt(w[2], &r.start) ||
-                !parseInt(w[3], &r.end)) {
-                error(ln.number, "\"robot\" takes a side and two machine numbers, for example "
-                                 "\"robot bottom 14 12\"");
-                continue;
-            }
-            lv.robots.push_back(r);
+            if (header(ln, 1) && !parseInt(w[1], &lv_.moves)) error(ln.number, "\"moves\" takes a whole number");
         } else {
-            error(ln.number, "unknown line \"" + kw + "\"");
+            return false;
         }
+        return true;
     }
 
-    for (const char* kw : {"level", "size", "anchor", "pitch", "scale", "moves", "board"})
-        if (!seen.count(kw)) error(0, std::string("missing \"") + kw + "\"");
-    if (!result.errors.empty()) return result;
-    if (lv.columns < 1 || lv.rows < 1 || lv.columns > 20 || lv.rows > 20) {
-        error(seen["size"], "size " + std::to_string(lv.columns) + " x " + std::to_string(lv.rows) +
-                                " is not a grid");
-        return result;
+    // "size 4 x 7" or "size 4x7"
+    void readSize(const Line& ln) {
+        const auto& w = ln.words;
+        std::vector<std::string> parts;
+        for (size_t j = 1; j < w.size(); ++j) {
+            std::string s = w[j];
+            size_t x;
+            while ((x = s.find('x')) != std::string::npos) {
+                if (x > 0) parts.push_back(s.substr(0, x));
+                s = s.substr(x + 1);
+            }
+            if (!s.empty()) parts.push_back(s);
+        }
+        seen_["size"] = ln.number;
+        if (parts.size() != 2 || !parseInt(parts[0], &lv_.columns) || !parseInt(parts[1], &lv_.rows))
+            error(ln.number, "\"size\" takes columns x rows, for example \"size 4 x 7\"");
     }
 
-    // The picture: a row of top slots, R rows of (left slot, C squares, right slot), a row of
-    // bottom slots. Screen order left to right; the game numbers columns from the right.
-    const int C = lv.columns, R = lv.rows;
-    if (static_cast<int>(board.size()) != R + 2) {
-        error(boardLine, "the board has " + std::to_string(board.size()) + " rows, a " +
-                             std::to_string(C) + " x " + std::to_string(R) +
-                             " grid needs " + std::to_string(R + 2) +
-                             " (top slots, " + std::to_string(R) + " rows, bottom slots)");
-        return result;
+    // At the "board" line `i`: the picture is every following line up to a blank line or the
+    // next keyword. The index of its last line.
+    size_t readBoardLines(size_t i) {
+        const Line& ln = lines_[i];
+        if (seen_.count("board")) {
+            error(ln.number, "\"board\" given twice (first on line " + std::to_string(seen_["board"]) + ")");
+            return i;
+        }
+        seen_["board"] = ln.number;
+        boardLine_ = ln.number;
+        if (ln.words.size() != 1) error(ln.number, "\"board\" stands alone; its rows follow it");
+        size_t j = i + 1;
+        for (; j < lines_.size(); ++j) {
+            if (lines_[j].words.empty()) {
+                if (!board_.empty()) break;
+                continue;
+            }
+            if (isKeyword(lines_[j].words[0])) break;
+            board_.push_back(lines_[j]);
+        }
+        return j - 1;
     }
-    lv.machines.assign(lv.machineCount(), SourceMachine{});
-    auto slot = [&](const std::string& token, int line, int machine) {
+
+    void readBlockDecl(const Line& ln) {
+        const auto& w = ln.words;
+        if (w.size() < 3) {
+            error(ln.number, "\"block\" takes a name and a colour, for example \"block a R\"");
+            return;
+        }
+        if (!isBlockId(w[1])) {
+            error(ln.number, "block name \"" + w[1] + "\" must be lower-case letters and digits");
+            return;
+        }
+        if (decls_.count(w[1])) {
+            error(ln.number, "block \"" + w[1] + "\" declared twice (first on line " + std::to_string(decls_[w[1]].line) + ")");
+            return;
+        }
+        BlockDecl d;
+        d.line = ln.number;
+        if (w[2].size() != 1 || !colourFromLetter(w[2][0])) {
+            error(ln.number, "colour \"" + w[2] + "\" is not one of R B P G H Y (colours 1..6)");
+            return;
+        }
+        d.colour = colourFromLetter(w[2][0]);
+        for (size_t j = 3; j < w.size(); ++j) {
+            if (w[j] == "vertical") d.axis = kVertical;
+            else if (w[j] == "horizontal") d.axis = kHorizontal;
+            else if (w[j] == "key") d.key = true;
+            else if (w[j] == "chains" && j + 1 < w.size()) {
+                if (!parseInt(w[j + 1], &d.chains)) {
+                    error(ln.number, "\"chains\" takes a whole number");
+                    return;
+                }
+                ++j;
+            } else {
+                error(ln.number, "unknown word \"" + w[j] + "\" (vertical, horizontal, key, chains N)");
+                return;
+            }
+        }
+        decls_[w[1]] = d;
+        declOrder_.push_back(w[1]);
+    }
+
+    void readRobot(const Line& ln) {
+        const auto& w = ln.words;
+        SourceRobot r;
+        r.line = ln.number;
+        if (w.size() != 4 || !(r.side = sideFromWord(w[1])) || !parseInt(w[2], &r.start) || !parseInt(w[3], &r.end)) {
+            error(ln.number, "\"robot\" takes a side and two machine numbers, for example \"robot bottom 14 12\"");
+            return;
+        }
+        lv_.robots.push_back(r);
+    }
+
+    // Every header line there, and a size the picture can be read for.
+    bool headerComplete() {
+        for (const char* kw : {"level", "size", "anchor", "pitch", "scale", "moves", "board"})
+            if (!seen_.count(kw)) error(0, std::string("missing \"") + kw + "\"");
+        if (!result_.errors.empty()) return false;
+        if (lv_.columns < 1 || lv_.rows < 1 || lv_.columns > 20 || lv_.rows > 20) {
+            error(seen_["size"], "size " + std::to_string(lv_.columns) + " x " + std::to_string(lv_.rows) + " is not a grid");
+            return false;
+        }
+        return true;
+    }
+
+    void readSlot(const std::string& token, int line, int machine) {
         SourceMachine m;
         if (!parseSlot(token, &m)) {
             error(line, "slot \"" + token + "\" is not a colour (R B P G H Y) or two colours");
             return;
         }
         m.line = line;
-        lv.machines[machine - 1] = m;
-    };
-    std::map<std::string, std::vector<Cell>> cells;
-    for (int r = 0; r < R + 2; ++r) {
-        const Line& ln = board[r];
-        const auto& w = ln.words;
-        if (r == 0 || r == R + 1) {
-            if (static_cast<int>(w.size()) != C) {
-                error(ln.number, std::string("the ") + (r == 0 ? "top" : "bottom") + " row has " +
-                                     std::to_string(w.size()) + " slots, the grid is " +
-                                     std::to_string(C) + " wide");
-                continue;
-            }
-            for (int p = 0; p < C; ++p) {
-                const int c = C - 1 - p;
-                slot(w[p], ln.number, r == 0 ? c + 1 : C + R + c + 1);
-            }
-            continue;
+        lv_.machines[machine - 1] = m;
+    }
+
+    // The picture: a row of top slots, R rows of (left slot, C squares, right slot), a row of
+    // bottom slots. Screen order left to right; the game numbers columns from the right.
+    bool readBoardPicture() {
+        const int C = lv_.columns, R = lv_.rows;
+        if (static_cast<int>(board_.size()) != R + 2) {
+            error(boardLine_, "the board has " + std::to_string(board_.size()) + " rows, a " + std::to_string(C) + " x " +
+                                  std::to_string(R) + " grid needs " + std::to_string(R + 2) + " (top slots, " +
+                                  std::to_string(R) + " rows, bottom slots)");
+            return false;
         }
-        const int row = r - 1;
+        lv_.machines.assign(lv_.machineCount(), SourceMachine{});
+        for (int r = 0; r < R + 2; ++r) {
+            if (r == 0 || r == R + 1) readSlotRow(board_[r], r == 0);
+            else readSquareRow(board_[r], r - 1);
+        }
+        return result_.errors.empty();
+    }
+
+    void readSlotRow(const Line& ln, bool top) {
+        const int C = lv_.columns, R = lv_.rows;
+        const auto& w = ln.words;
+        if (static_cast<int>(w.size()) != C) {
+            error(ln.number, std::string("the ") + (top ? "top" : "bottom") + " row has " + std::to_string(w.size()) +
+                                 " slots, the grid is " + std::to_string(C) + " wide");
+            return;
+        }
+        for (int p = 0; p < C; ++p) {
+            const int c = C - 1 - p;
+            readSlot(w[p], ln.number, top ? c + 1 : C + R + c + 1);
+        }
+    }
+
+    void readSquareRow(const Line& ln, int row) {
+        const int C = lv_.columns, R = lv_.rows;
+        const auto& w = ln.words;
         if (static_cast<int>(w.size()) != C + 2) {
             error(ln.number, "row " + std::to_string(row + 1) + " has " + std::to_string(w.size()) +
-                                 " entries, needs a left slot, " + std::to_string(C) +
-                                 " squares and a right slot");
-            continue;
+                                 " entries, needs a left slot, " + std::to_string(C) + " squares and a right slot");
+            return;
         }
-        slot(w.front(), ln.number, 2 * C + R + row + 1);
-        slot(w.back(), ln.number, C + row + 1);
+        readSlot(w.front(), ln.number, 2 * C + R + row + 1);
+        readSlot(w.back(), ln.number, C + row + 1);
         for (int p = 0; p < C; ++p) {
             const std::string& t = w[p + 1];
             if (t == ".") continue;
@@ -361,20 +416,22 @@ ParseResult parseLevelSource(const std::string& text, const std::string& file) {
                 error(ln.number, "square \"" + t + "\" is neither \".\" nor a block name");
                 continue;
             }
-            cells[t].push_back({C - 1 - p, row, ln.number});
+            cells_[t].push_back({C - 1 - p, row, ln.number});
         }
     }
-    if (!result.errors.empty()) return result;
 
-    for (const auto& [id, list] : cells)
-        if (!decls.count(id))
-            error(list.front().line, "block \"" + id + "\" is on the board but never declared");
-    for (const std::string& id : declOrder)
-        if (!cells.count(id)) error(decls[id].line, "block \"" + id + "\" is declared but not on the board");
+    // Each declared block from the squares that carry its name.
+    void buildBlocks() {
+        for (const auto& [id, list] : cells_)
+            if (!decls_.count(id)) error(list.front().line, "block \"" + id + "\" is on the board but never declared");
+        for (const std::string& id : declOrder_)
+            if (!cells_.count(id)) error(decls_[id].line, "block \"" + id + "\" is declared but not on the board");
+        for (const auto& [id, list] : cells_)
+            if (decls_.count(id))
+                if (std::optional<SourceBlock> b = blockOf(id, decls_[id], list)) lv_.blocks.push_back(*b);
+    }
 
-    for (const auto& [id, list] : cells) {
-        if (!decls.count(id)) continue;
-        const BlockDecl& d = decls[id];
+    std::optional<SourceBlock> blockOf(const std::string& id, const BlockDecl& d, const std::vector<Cell>& list) {
         SourceBlock b;
         b.id = id;
         b.colour = d.colour;
@@ -389,42 +446,41 @@ ParseResult parseLevelSource(const std::string& text, const std::string& file) {
             minR = std::min(minR, cell.row);
             maxR = std::max(maxR, cell.row);
         }
-        const bool straight = (minC == maxC && maxR - minR + 1 == b.length) ||
-                              (minR == maxR && maxC - minC + 1 == b.length);
+        const bool straight = (minC == maxC && maxR - minR + 1 == b.length) || (minR == maxR && maxC - minC + 1 == b.length);
         if (!straight) {
             error(list.front().line, "block \"" + id + "\" does not cover one straight run of squares");
-            continue;
+            return std::nullopt;
         }
-        if (b.length > 3) {
-            error(list.front().line, "block \"" + id + "\" covers " + std::to_string(b.length) +
-                                         " squares, at most 3");
-            continue;
+        if (b.length > kLongestBlock) {
+            error(list.front().line, "block \"" + id + "\" covers " + std::to_string(b.length) + " squares, at most " +
+                                         std::to_string(kLongestBlock));
+            return std::nullopt;
         }
         if (b.length == 1) {
             if (d.axis == 0) {
                 error(d.line, "single block \"" + id + "\" needs \"vertical\" or \"horizontal\"");
-                continue;
+                return std::nullopt;
             }
             b.axis = d.axis;
         } else {
             b.axis = (minC == maxC) ? kVertical : kHorizontal;
             if (d.axis != 0 && d.axis != b.axis) {
-                error(d.line, "block \"" + id + "\" is declared " +
-                                  (d.axis == kVertical ? "vertical" : "horizontal") +
+                error(d.line, "block \"" + id + "\" is declared " + (d.axis == kVertical ? "vertical" : "horizontal") +
                                   " but lies " + (b.axis == kVertical ? "vertical" : "horizontal"));
-                continue;
+                return std::nullopt;
             }
         }
         b.column = minC;
         b.row = minR;
-        lv.blocks.push_back(b);
+        return b;
     }
-    // Blocks are numbered by their top-right square in the game's square order.
-    std::sort(lv.blocks.begin(), lv.blocks.end(), [C](const SourceBlock& x, const SourceBlock& y) {
-        return x.row * C + x.column < y.row * C + y.column;
-    });
-    lv.keywordLines = seen;
-    if (result.errors.empty()) result.level = std::move(lv);
+};
+
+}  // namespace
+
+ParseResult parseLevelSource(const std::string& text, const std::string& file) {
+    ParseResult result;
+    SourceParser(file, result).run(text);
     return result;
 }
 
