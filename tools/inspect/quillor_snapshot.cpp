@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -218,113 +219,86 @@ void printTree(const eng::Node* n, int depth) {
     for (const eng::Node* k : n->getChildren()) printTree(k, depth + 1);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// What the command line asks for.
+struct Request {
     std::string screen = "play", out, popup;
     bool tree = false, sdl = false;
     int level = 1, coins = 250;
     double seconds = 2;
+};
+
+// Reads the command line. Returns an exit status when the program must stop here.
+std::optional<int> readRequest(int argc, char** argv, Request& q) {
     tool::Args args("quillor-snapshot", argc, argv);
     long long n = 0;
     while (args.more()) {
         if (args.flag("--help") || args.flag("-h")) {
             std::fputs(kHelp, stdout);
             return 0;
-        } else if (args.whole("--level", 1, 150, n)) level = static_cast<int>(n);
-        else if (args.whole("--coins", 0, 2147483647LL, n)) coins = static_cast<int>(n);
-        else if (args.decimal("--seconds", 0, 600, seconds)) {
-        } else if (args.text("--screen", screen) || args.text("--out", out) || args.text("--popup", popup)) {
-        } else if (args.flag("--tree")) tree = true;
-        else if (args.flag("--sdl")) sdl = true;
+        } else if (args.whole("--level", 1, 150, n)) q.level = static_cast<int>(n);
+        else if (args.whole("--coins", 0, 2147483647LL, n)) q.coins = static_cast<int>(n);
+        else if (args.decimal("--seconds", 0, 600, q.seconds)) {
+        } else if (args.text("--screen", q.screen) || args.text("--out", q.out) || args.text("--popup", q.popup)) {
+        } else if (args.flag("--tree")) q.tree = true;
+        else if (args.flag("--sdl")) q.sdl = true;
         else args.unknown();
     }
     if (args.failed()) return args.report();
-    if (out.empty()) {
+    if (q.out.empty()) {
         std::fprintf(stderr, "quillor-snapshot: --out FILE is needed (see --help)\n");
         return 2;
     }
-    if ((screen != "play" && screen != "home") || level < 1 || level > 150 || seconds < 0 || seconds > 60) {
+    if ((q.screen != "play" && q.screen != "home") || q.level < 1 || q.level > 150 || q.seconds < 0 || q.seconds > 60) {
         std::fprintf(stderr, "quillor-snapshot: --screen play|home, --level 1..150, --seconds 0..60\n");
         return 2;
     }
+    return std::nullopt;
+}
 
-    std::unique_ptr<eng::Backend> backend;
-#ifdef QUILLOR_SNAPSHOT_SDL
-    eng::SdlBackend* sdlBackend = nullptr;
-    if (sdl) {
-        eng::SdlOptions o;
-        o.frame = {640, 1136};
-        o.window = {640, 1136};
-        o.vsync = false;
-        o.audio = false;
-        o.resizable = false;
-        sdlBackend = new eng::SdlBackend(o);
-        backend.reset(sdlBackend);
-        if (!sdlBackend->ok()) {
-            std::fprintf(stderr, "quillor-snapshot: --sdl: %s\n", sdlBackend->error().c_str());
-            return 1;
-        }
-        sdlBackend->setCapture(true);
-    }
-#else
-    if (sdl) {
-        std::fprintf(stderr, "quillor-snapshot: --sdl: this build has no desktop backend\n");
-        return 1;
-    }
-#endif
-    eng::Engine engine(std::move(backend), nullptr);
+// The fresh install the screen opens on (the level and coins asked for), the screen run for
+// the seconds asked for.
+void openScreen(eng::Engine& engine, const Request& q) {
     engine.files().addSearchPath(QUILLOR_ASSETS_DIR);
     engine.director().setDesignResolutionSize(640, 1136, eng::ResolutionPolicy::FixedWidth);
     resetGlobals();
     Apply_Screen_Adaptation(Compute_Screen_Adaptation({640, 1136}));
     eng::store().setBoolForKey(store_key::isGameLaunchFirstTime, true);
-    eng::store().setIntegerForKey(store_key::Count_Level, level);
-    eng::store().setIntegerForKey(store_key::Display_Level, level);
-    eng::store().setIntegerForKey(store_key::Coin_Count, coins);
-    engine.director().runWithScene(screen == "home" ? Main_Screen::createScene() : Play_Area_Demo::createScene());
-    for (int f = 0; f < static_cast<int>(seconds * 60); ++f) engine.director().stepFrame();
-    if (!popup.empty()) {
-        Play_Area_Demo* play = nullptr;
-        if (eng::Scene* sc = engine.director().getRunningScene())
-            for (eng::Node* n : sc->getChildren())
-                if (auto* p = dynamic_cast<Play_Area_Demo*>(n)) play = p;
-        if (!play || screen != "play") {
-            std::fprintf(stderr, "quillor-snapshot: --popup needs the play screen\n");
-            return 2;
-        }
-        if (popup == "complete") play->Level_Complated_Popup();
-        else if (popup == "oom") play->Create_Out_Of_Move_Popup();
-        else if (popup == "settings") play->Setting_Panel();
-        else if (popup == "freecoins") play->Create_Free_Coin();
-        else if (popup == "videoerror") play->Create_Video_Error();
-        else if (popup == "rateus") play->Create_Rate_Us();
-        else {
-            std::fprintf(stderr, "quillor-snapshot: --popup %s: expected complete, oom, settings, freecoins, videoerror or rateus\n",
-                         popup.c_str());
-            return 2;
-        }
-        for (int f = 0; f < 90; ++f) engine.director().stepFrame();
-    }
+    eng::store().setIntegerForKey(store_key::Count_Level, q.level);
+    eng::store().setIntegerForKey(store_key::Display_Level, q.level);
+    eng::store().setIntegerForKey(store_key::Coin_Count, q.coins);
+    engine.director().runWithScene(q.screen == "home" ? Main_Screen::createScene() : Play_Area_Demo::createScene());
+    for (int f = 0; f < static_cast<int>(q.seconds * 60); ++f) engine.director().stepFrame();
+}
 
-    eng::Scene* scene = engine.director().getRunningScene();
-    if (!scene) {
-        std::fprintf(stderr, "quillor-snapshot: no scene is running after %.1f s\n", seconds);
-        return 1;
+// The popup asked for, opened over the play screen and given time to pop in. Returns an exit
+// status when it cannot be.
+std::optional<int> openPopup(eng::Engine& engine, const Request& q) {
+    Play_Area_Demo* play = nullptr;
+    if (eng::Scene* sc = engine.director().getRunningScene())
+        for (eng::Node* n : sc->getChildren())
+            if (auto* p = dynamic_cast<Play_Area_Demo*>(n)) play = p;
+    if (!play || q.screen != "play") {
+        std::fprintf(stderr, "quillor-snapshot: --popup needs the play screen\n");
+        return 2;
     }
-    if (tree) printTree(scene, 0);
-#ifdef QUILLOR_SNAPSHOT_SDL
-    if (sdlBackend) {
-        engine.director().stepFrame();
-        std::string why;
-        if (!sdlBackend->savePNG(sdlBackend->lastFrame(), out, &why)) {
-            std::fprintf(stderr, "quillor-snapshot: %s: %s\n", out.c_str(), why.c_str());
-            return 1;
-        }
-        std::fprintf(stderr, "quillor-snapshot: wrote %s (desktop renderer)\n", out.c_str());
-        return 0;
+    if (q.popup == "complete") play->Level_Complated_Popup();
+    else if (q.popup == "oom") play->Create_Out_Of_Move_Popup();
+    else if (q.popup == "settings") play->Setting_Panel();
+    else if (q.popup == "freecoins") play->Create_Free_Coin();
+    else if (q.popup == "videoerror") play->Create_Video_Error();
+    else if (q.popup == "rateus") play->Create_Rate_Us();
+    else {
+        std::fprintf(stderr, "quillor-snapshot: --popup %s: expected complete, oom, settings, freecoins, videoerror or rateus\n",
+                     q.popup.c_str());
+        return 2;
     }
-#endif
+    for (int f = 0; f < 90; ++f) engine.director().stepFrame();
+    return std::nullopt;
+}
+
+// The scene painted by cairo through the engine's draw walk, written as a PNG. Returns the exit
+// status.
+int writePicture(eng::Engine& engine, eng::Scene* scene, const std::string& out) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(kW), static_cast<int>(kH));
     {
         Painter painter;
@@ -345,4 +319,60 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "quillor-snapshot: wrote %s\n", out.c_str());
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Request q;
+    if (std::optional<int> stop = readRequest(argc, argv, q)) return *stop;
+
+    std::unique_ptr<eng::Backend> backend;
+#ifdef QUILLOR_SNAPSHOT_SDL
+    eng::SdlBackend* sdlBackend = nullptr;
+    if (q.sdl) {
+        eng::SdlOptions o;
+        o.frame = {640, 1136};
+        o.window = {640, 1136};
+        o.vsync = false;
+        o.audio = false;
+        o.resizable = false;
+        sdlBackend = new eng::SdlBackend(o);
+        backend.reset(sdlBackend);
+        if (!sdlBackend->ok()) {
+            std::fprintf(stderr, "quillor-snapshot: --sdl: %s\n", sdlBackend->error().c_str());
+            return 1;
+        }
+        sdlBackend->setCapture(true);
+    }
+#else
+    if (q.sdl) {
+        std::fprintf(stderr, "quillor-snapshot: --sdl: this build has no desktop backend\n");
+        return 1;
+    }
+#endif
+    eng::Engine engine(std::move(backend), nullptr);
+    openScreen(engine, q);
+    if (!q.popup.empty())
+        if (std::optional<int> stop = openPopup(engine, q)) return *stop;
+
+    eng::Scene* scene = engine.director().getRunningScene();
+    if (!scene) {
+        std::fprintf(stderr, "quillor-snapshot: no scene is running after %.1f s\n", q.seconds);
+        return 1;
+    }
+    if (q.tree) printTree(scene, 0);
+#ifdef QUILLOR_SNAPSHOT_SDL
+    if (sdlBackend) {
+        engine.director().stepFrame();
+        std::string why;
+        if (!sdlBackend->savePNG(sdlBackend->lastFrame(), q.out, &why)) {
+            std::fprintf(stderr, "quillor-snapshot: %s: %s\n", q.out.c_str(), why.c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "quillor-snapshot: wrote %s (desktop renderer)\n", q.out.c_str());
+        return 0;
+    }
+#endif
+    return writePicture(engine, scene, q.out);
 }
