@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -81,52 +82,6 @@ int plainUnused(const std::string& dir, const std::vector<int>& wanted) {
 
 
 #ifdef QUILLOR_LEVEL_REPLAY
-// The walks a level's robots may take instead of their own: each robot keeps its side and walks
-// between two of its machines past at least one cutter that the fewest plan cuts at (a robot
-// nowhere near the plan's cuts would be scenery). One robot changed at a time comes first, the
-// walks nearest the old one first; then both of two robots changed.
-std::vector<std::vector<levels::SourceRobot>> otherWalks(const levels::LevelSource& lv) {
-    levels::Board board(lv);
-    const levels::Solution best = levels::solve(board, board.initial(), {});
-    std::vector<int> cutAt;
-    levels::State s = board.initial();
-    for (const levels::Move& m : best.plan) {
-        auto r = board.apply(s, m);
-        if (r->consumed) cutAt.push_back(r->machine);
-        s = r->state;
-    }
-    const auto split = lv.splitCounts();
-    std::vector<std::vector<levels::SourceRobot>> perRobot;
-    for (const levels::SourceRobot& old : lv.robots) {
-        const int first = old.side == levels::kTop ? 1 : split[old.side - 2] + 1, last = split[old.side - 1];
-        const bool upward = old.side == levels::kTop || old.side == levels::kRightSide;
-        std::vector<std::pair<int, levels::SourceRobot>> walks;
-        for (int a = first; a <= last; ++a)
-            for (int b = a + 1; b <= last; ++b) {
-                if (std::none_of(cutAt.begin(), cutAt.end(), [&](int m) { return m >= a && m <= b; })) continue;
-                levels::SourceRobot r = old;
-                r.start = upward ? a : b;
-                r.end = upward ? b : a;
-                if (r.start == old.start && r.end == old.end) continue;
-                walks.push_back({std::abs(r.start - old.start) + std::abs(r.end - old.end), r});
-            }
-        std::stable_sort(walks.begin(), walks.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-        perRobot.emplace_back();
-        for (const auto& w : walks) perRobot.back().push_back(w.second);
-    }
-    std::vector<std::vector<levels::SourceRobot>> out;
-    for (size_t i = 0; i < perRobot.size(); ++i)
-        for (const levels::SourceRobot& r : perRobot[i]) {
-            std::vector<levels::SourceRobot> robots = lv.robots;
-            robots[i] = r;
-            out.push_back(robots);
-        }
-    if (perRobot.size() == 2)
-        for (const levels::SourceRobot& a : perRobot[0])
-            for (const levels::SourceRobot& b : perRobot[1]) out.push_back({a, b});
-    return out;
-}
-
 // Gives each robot level that loses a timing run another robot walk; 0 when every level asked
 // for wins every run (as it was or with a new walk), 1 otherwise.
 int refitRobots(const std::string& dir, const std::vector<int>& wanted, int tries, int jobs) {
@@ -151,27 +106,31 @@ int refitRobots(const std::string& dir, const std::vector<int>& wanted, int trie
             continue;
         }
         std::fprintf(stderr, "level %d: %s\n", lv.level, replay::describe(report).c_str());
-        const std::vector<std::vector<levels::SourceRobot>> walks = otherWalks(lv);
-        const int count = std::min<int>(tries, static_cast<int>(walks.size()));
-        bool fitted = false;
-        for (int i = 0; i < count && !fitted; ++i) {
-            levels::LevelSource next = lv;
-            for (size_t k = 0; k < next.robots.size(); ++k) next.robots[k] = {walks[i][k].side, walks[i][k].start, walks[i][k].end, lv.robots[k].line};
-            std::string walk;
-            for (const levels::SourceRobot& r : next.robots) walk += " " + std::to_string(r.start) + "->" + std::to_string(r.end);
-            if (!levels::checkLevelSource(next).empty()) continue;
-            report = replay::checkRobotTiming(next, timing);
-            std::fprintf(stderr, "level %d: walk %d of %d (%s): %d of %d runs won\n", lv.level, i + 1, count, walk.c_str() + 1,
-                         report.won, report.runs);
-            if (!report.passed()) continue;
+        const replay::RefitResult r = replay::refitRobotWalks(lv, timing, tries, [&](const std::string& line) {
+            std::fprintf(stderr, "level %d: %s\n", lv.level, line.c_str());
+        });
+        if (r.fitted) {
+            // Only the robot lines change: the designer's comments stay.
             char name[32];
             std::snprintf(name, sizeof name, "level_%03d.txt", lv.level);
-            std::ofstream(std::filesystem::path(dir) / name, std::ios::binary | std::ios::trunc) << levels::formatLevelSource(next);
-            std::fprintf(stderr, "level %d: rewritten with the walk %s\n", lv.level, walk.c_str() + 1);
-            fitted = true;
-        }
-        if (!fitted) {
-            std::fprintf(stderr, "level %d: none of %d other walks wins every run; left as it is\n", lv.level, count);
+            const std::filesystem::path path = std::filesystem::path(dir) / name;
+            std::ifstream in(path, std::ios::binary);
+            std::ostringstream text;
+            size_t k = 0;
+            for (std::string line; std::getline(in, line);) {
+                std::istringstream words(line);
+                std::string word, side;
+                if (words >> word >> side && word == "robot" && k < lv.robots.size()) {
+                    line = "robot " + side + " " + std::to_string(lv.robots[k].start) + " " + std::to_string(lv.robots[k].end);
+                    ++k;
+                }
+                text << line << "\n";
+            }
+            in.close();
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << text.str();
+            std::fprintf(stderr, "level %d: rewritten with the walk %s\n", lv.level, r.walk.c_str());
+        } else {
+            std::fprintf(stderr, "level %d: none of %d other walks wins every run; left as it is\n", lv.level, r.tried);
             ++failed;
         }
     }
