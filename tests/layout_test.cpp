@@ -413,9 +413,9 @@ TEST_F(RobotBoard, GuardedCuttersKeepTheirSymbolInView) {
     struct Case {
         int count, display;
     };
-    // 37 top, 38 bottom and left, 53 right, 53 and 57 (bottom, left) shown mirrored.
+    // 48 right, 37 right and bottom, 54 top, and 54 and 53 (bottom, left) shown mirrored.
     int rests = 0;
-    for (Case c : {Case{37, 37}, Case{38, 38}, Case{53, 53}, Case{53, 141}, Case{57, 145}}) {
+    for (Case c : {Case{48, 48}, Case{37, 37}, Case{54, 54}, Case{54, 142}, Case{53, 141}}) {
         Play_Area_Demo* p = openLevel(c.count, c.display);
         ASSERT_TRUE(p && p->Level.Total_Roboat > 0) << "level " << c.count;
         advance(0.6);  // the first step has ended; the robots rest until 1.25 s

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -142,6 +143,49 @@ TEST(PlayerModel, StagesAreToldInOrderWithWhatIsKnownSoFar) {
     o.stage = nullptr;
     const LevelQuality plain = measureLevel(lv, o);
     EXPECT_EQ(qualityRow(plain), qualityRow(watched));
+}
+
+// A board moved to another number, retitled, placed elsewhere or given another robot walk plays
+// the same games: the order of a chapter can then be set by what its boards measure.
+TEST(PlayerModel, PlayoutsFollowTheBoardNotItsNumber) {
+    std::vector<LevelSource> boards;
+    for (uint64_t seed = 1; boards.size() < 3 && seed < 40; ++seed)
+        if (LevelSource lv = randomLevel(seed); !lv.blocks.empty()) boards.push_back(lv);
+    ASSERT_EQ(boards.size(), 3u);
+    QualityOptions o;
+    o.playouts = 30;
+    struct Case {
+        const char* what;
+        std::function<void(LevelSource&)> change;
+    } cases[] = {
+        {"another number", [](LevelSource& lv) { lv.level += 37; }},
+        {"another title", [](LevelSource& lv) { lv.title = "Somewhere else."; }},
+        {"another place on the canvas", [](LevelSource& lv) { lv.anchorX -= 20, lv.pitch -= 5; }},
+        {"a robot walk", [](LevelSource& lv) { lv.robots.push_back({kBottom, 2 * lv.columns + lv.rows, 2 * lv.columns + lv.rows - 1, 0}); }},
+    };
+    int differ = 0;
+    for (const LevelSource& lv : boards) {
+        const LevelQuality here = measureLevel(lv, o);
+        for (const Case& c : cases) {
+            LevelSource moved = lv;
+            c.change(moved);
+            EXPECT_EQ(boardFingerprint(moved), boardFingerprint(lv)) << c.what;
+            const LevelQuality there = measureLevel(moved, o);
+            EXPECT_EQ(there.lookAheadWins, here.lookAheadWins) << c.what;
+            EXPECT_EQ(there.greedyWins, here.greedyWins) << c.what;
+            EXPECT_EQ(there.randomWins, here.randomWins) << c.what;
+            EXPECT_EQ(there.fatalCuts, here.fatalCuts) << c.what;
+        }
+        // What the cell model plays does change the seed: a block of another colour, one cutter.
+        LevelSource recoloured = lv;
+        recoloured.blocks[0].colour = recoloured.blocks[0].colour % 6 + 1;
+        LevelSource recut = lv;
+        recut.machines[0].second = recut.machines[0].colour % 6 + 1;
+        EXPECT_NE(boardFingerprint(recoloured), boardFingerprint(lv));
+        EXPECT_NE(boardFingerprint(recut), boardFingerprint(lv));
+        differ += here.randomWins > 0 && here.randomWins < o.playouts;
+    }
+    EXPECT_GT(differ, 0) << "the random player always won or always lost: the seeds did not matter";
 }
 
 LevelSource titled(const char* title, const char* extraBlockWords = "", const char* robot = "") {
@@ -285,7 +329,7 @@ TEST(ShippedLevelQuality, TheCurveHoldsItsTargets) {
     const std::vector<CurvePoint> curve = shippedCurve();
     ASSERT_GT(curve.size(), 130u) << "levels/curve.tsv missing; run build/tools/level_curve";
     // Targets the shipped levels do not meet yet; each is named in levels/README.md with why.
-    const std::vector<std::string> notYet = {"openings", "order", "traps"};
+    const std::vector<std::string> notYet = {"openings", "traps"};
     for (const CurveTarget& t : judgeCurve(curve)) {
         std::printf("%-5s %s: %s\n", t.holds ? "holds" : "MISS", t.name.c_str(), t.detail.c_str());
         const bool excused = std::find(notYet.begin(), notYet.end(), t.key) != notYet.end();

@@ -137,4 +137,64 @@ TEST(RobotTiming, TheCheckSpreadsItsStartsOverTheWalkAndFindsTheSpareSwipe) {
     EXPECT_EQ(won.mostSwipesLost, 1);
 }
 
+// A 4 x 6 board of long blocks with one robot on the top side. With one spare swipe the robot
+// walking machines 3 and 4 costs a careless player the level; other walks of that side do not.
+levels::LevelSource walkFixture(int moves, const char* walk) {
+    const std::string text = "level 39\nsize 4 x 6\nanchor 464 852\npitch 96\nscale 0.96\nmoves " + std::to_string(moves) +
+                             "\n\nboard\n"
+                             "     R  B  R  G\n"
+                             "  G  c  .  b  a  B\n"
+                             "  B  e  .  .  d  R\n"
+                             "  G  e  g  f  .  B\n"
+                             "  R  i  h  f  .  Y\n"
+                             "  Y  .  k  .  j  R\n"
+                             "  Y  .  k  l  l  G\n"
+                             "     Y  G  G  R\n\n"
+                             "block a R vertical\nblock b B horizontal\nblock c B horizontal\nblock d B horizontal\n"
+                             "block e Y\nblock f G\nblock g G horizontal\nblock h Y horizontal\nblock i Y horizontal\n"
+                             "block j R horizontal\nblock k B\nblock l Y\n"
+                             "robot " + walk + "\n";
+    levels::ParseResult parsed = levels::parseLevelSource(text, "walk_fixture.txt");
+    EXPECT_TRUE(parsed.level) << (parsed.errors.empty() ? "" : parsed.errors.front().text());
+    return parsed.level ? *parsed.level : levels::LevelSource{};
+}
+
+TEST(RobotTiming, ARefitFindsAWalkThatWinsEveryRunOrLeavesTheLevelAlone) {
+    replay::TimingOptions t;
+    t.replay = playing(0, 0);
+    t.jobs = 2;
+    const levels::LevelSource lost = walkFixture(14, "top 3 4");
+    ASSERT_FALSE(replay::checkRobotTiming(lost, t).passed());
+
+    // Every walk offered keeps the robot's side, is not the old one, and passes a cutter that
+    // the fewest plan cuts at.
+    const auto walks = replay::otherRobotWalks(lost);
+    ASSERT_FALSE(walks.empty());
+    for (const auto& w : walks) {
+        ASSERT_EQ(w.size(), 1u);
+        EXPECT_EQ(w[0].side, levels::kTop);
+        EXPECT_FALSE(w[0].start == 3 && w[0].end == 4);
+        EXPECT_LT(w[0].start, w[0].end) << "on the top side a robot walks towards higher machine numbers";
+    }
+
+    levels::LevelSource fitted = lost;
+    std::vector<std::string> heard;
+    const replay::RefitResult r = replay::refitRobotWalks(fitted, t, 10, [&](const std::string& line) { heard.push_back(line); });
+    ASSERT_TRUE(r.fitted) << replay::describe(r.report);
+    EXPECT_EQ(static_cast<int>(heard.size()), r.tried);
+    EXPECT_TRUE(r.report.passed());
+    ASSERT_EQ(fitted.robots.size(), 1u);
+    EXPECT_EQ(r.walk, std::to_string(fitted.robots[0].start) + "->" + std::to_string(fitted.robots[0].end));
+    EXPECT_TRUE(replay::checkRobotTiming(fitted, t).passed()) << "the walk given is the walk that won";
+    EXPECT_EQ(fitted.moves, 14) << "a refit changes the walk, never the budget";
+
+    // Without a spare swipe no walk saves every run: the level keeps its walk.
+    levels::LevelSource tight = walkFixture(13, "top 3 4");
+    const replay::RefitResult none = replay::refitRobotWalks(tight, t, 2);
+    EXPECT_FALSE(none.fitted);
+    EXPECT_EQ(none.tried, 2);
+    EXPECT_EQ(tight.robots[0].start, 3);
+    EXPECT_EQ(tight.robots[0].end, 4);
+}
+
 }  // namespace

@@ -54,9 +54,9 @@ private:
     std::unordered_map<State, Entry, StateHash> known_;
 };
 
-// The seed of one playout: the same numbers everywhere for a seed, a level, a player, a game.
-uint64_t playoutSeed(uint64_t seed, int level, int player, int game) {
-    Rng mix(seed * 0x100000001B3ull + static_cast<uint64_t>(level) * 7919u + static_cast<uint64_t>(player) * 104729u);
+// The seed of one playout: the same numbers everywhere for a seed, a board, a player, a game.
+uint64_t playoutSeed(uint64_t seed, uint64_t board, int player, int game) {
+    Rng mix(seed * 0x100000001B3ull + board * 7919u + static_cast<uint64_t>(player) * 104729u);
     for (int i = 0; i < game % 7; ++i) mix.next();
     return mix.next() ^ static_cast<uint64_t>(game) * 0x9E3779B97F4A7C15ull;
 }
@@ -68,6 +68,19 @@ bool robotWalksPast(const LevelSource& lv, int machine) {
 }
 
 }  // namespace
+
+uint64_t boardFingerprint(const LevelSource& lv) {
+    // FNV-1a over what the cell model plays: the grid, the ring's cutters and the blocks.
+    uint64_t h = 0xCBF29CE484222325ull;
+    auto add = [&](int v) {
+        for (int i = 0; i < 4; ++i) h = (h ^ ((static_cast<uint32_t>(v) >> (8 * i)) & 0xFFu)) * 0x100000001B3ull;
+    };
+    add(lv.columns);
+    add(lv.rows);
+    for (const SourceMachine& m : lv.machines) add(m.colour), add(m.second);
+    for (const SourceBlock& b : lv.blocks) add(b.column), add(b.row), add(b.length), add(b.axis), add(b.colour), add(b.key), add(b.chains);
+    return h;
+}
 
 LevelQuality measureLevel(const LevelSource& lv, const QualityOptions& o) {
     LevelQuality q;
@@ -128,8 +141,10 @@ LevelQuality measureLevel(const LevelSource& lv, const QualityOptions& o) {
     tell("natural swipes");
     q.natural = naturalOnly(board);
     tell("look-ahead player");
+    // Seeded by the board, not its number: a board moved to another level measures the same.
+    const uint64_t fingerprint = boardFingerprint(lv);
     for (int game = 0; game < o.playouts; ++game) {
-        Rng rng(playoutSeed(o.seed, lv.level, 2, game));
+        Rng rng(playoutSeed(o.seed, fingerprint, 2, game));
         q.lookAheadWins += lookAheadGame(board, q.budget, rng);
     }
 
@@ -141,7 +156,7 @@ LevelQuality measureLevel(const LevelSource& lv, const QualityOptions& o) {
     for (int player = 0; player < 2; ++player) {
         const bool greedy = player == 0;
         for (int game = 0; game < o.playouts; ++game) {
-            Rng rng(playoutSeed(o.seed, lv.level, player, game));
+            Rng rng(playoutSeed(o.seed, fingerprint, player, game));
             std::vector<State> line{board.initial()};
             std::vector<Move> moves;
             std::vector<bool> cuts;

@@ -74,6 +74,11 @@ struct LevelQuality {
 
 LevelQuality measureLevel(const LevelSource& level, const QualityOptions& options = {});
 
+// What seeds a level's playouts: a hash of the grid, its cutters and its blocks. The level's
+// number, title, budget, placement on the canvas and robots are left out, so a board keeps its
+// measure wherever it is shipped and whatever walk its robots are given.
+uint64_t boardFingerprint(const LevelSource& level);
+
 // The generator's quick look for a trap: along the first `positions` steps of the fewest plan,
 // every swipe the plan does not make, and how many swipes it costs (the fewest after it, minus the
 // fewest before it, plus one). A swipe that costs more than the slack is a trap; one that costs

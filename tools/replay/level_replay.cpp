@@ -965,4 +965,77 @@ std::string describe(const TimingReport& r) {
     return line;
 }
 
+// The walks a level's robots may take instead of their own: each robot keeps its side and walks
+// between two of its machines past at least one cutter that the fewest plan cuts at (a robot
+// nowhere near the plan's cuts would be scenery). One robot changed at a time comes first, the
+// walks nearest the old one first; then both of two robots changed.
+std::vector<std::vector<levels::SourceRobot>> otherRobotWalks(const levels::LevelSource& lv) {
+    levels::Board board(lv);
+    const levels::Solution best = levels::solve(board, board.initial(), {});
+    std::vector<int> cutAt;
+    levels::State s = board.initial();
+    for (const levels::Move& m : best.plan) {
+        auto r = board.apply(s, m);
+        if (r->consumed) cutAt.push_back(r->machine);
+        s = r->state;
+    }
+    const auto split = lv.splitCounts();
+    std::vector<std::vector<levels::SourceRobot>> perRobot;
+    for (const levels::SourceRobot& old : lv.robots) {
+        const int first = old.side == levels::kTop ? 1 : split[old.side - 2] + 1, last = split[old.side - 1];
+        const bool upward = old.side == levels::kTop || old.side == levels::kRightSide;
+        std::vector<std::pair<int, levels::SourceRobot>> walks;
+        for (int a = first; a <= last; ++a)
+            for (int b = a + 1; b <= last; ++b) {
+                if (std::none_of(cutAt.begin(), cutAt.end(), [&](int m) { return m >= a && m <= b; })) continue;
+                levels::SourceRobot r = old;
+                r.start = upward ? a : b;
+                r.end = upward ? b : a;
+                if (r.start == old.start && r.end == old.end) continue;
+                walks.push_back({std::abs(r.start - old.start) + std::abs(r.end - old.end), r});
+            }
+        std::stable_sort(walks.begin(), walks.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        perRobot.emplace_back();
+        for (const auto& w : walks) perRobot.back().push_back(w.second);
+    }
+    std::vector<std::vector<levels::SourceRobot>> out;
+    for (size_t i = 0; i < perRobot.size(); ++i)
+        for (const levels::SourceRobot& r : perRobot[i]) {
+            std::vector<levels::SourceRobot> robots = lv.robots;
+            robots[i] = r;
+            out.push_back(robots);
+        }
+    if (perRobot.size() == 2)
+        for (const levels::SourceRobot& a : perRobot[0])
+            for (const levels::SourceRobot& b : perRobot[1]) out.push_back({a, b});
+    return out;
+}
+
+RefitResult refitRobotWalks(levels::LevelSource& lv, const TimingOptions& options, int tries,
+                            const std::function<void(const std::string&)>& log) {
+    RefitResult result;
+    const std::vector<std::vector<levels::SourceRobot>> walks = otherRobotWalks(lv);
+    const int count = std::min<int>(tries, static_cast<int>(walks.size()));
+    for (int i = 0; i < count; ++i) {
+        levels::LevelSource next = lv;
+        std::string walk;
+        for (size_t k = 0; k < next.robots.size(); ++k) {
+            next.robots[k] = {walks[i][k].side, walks[i][k].start, walks[i][k].end, lv.robots[k].line};
+            walk += (k ? " " : "") + std::to_string(next.robots[k].start) + "->" + std::to_string(next.robots[k].end);
+        }
+        if (!levels::checkLevelSource(next).empty()) continue;
+        ++result.tried;
+        result.report = checkRobotTiming(next, options);
+        if (log)
+            log("walk " + std::to_string(i + 1) + " of " + std::to_string(count) + " (" + walk + "): " +
+                std::to_string(result.report.won) + " of " + std::to_string(result.report.runs) + " runs won");
+        if (!result.report.passed()) continue;
+        lv.robots = next.robots;
+        result.fitted = true;
+        result.walk = walk;
+        return result;
+    }
+    return result;
+}
+
 }  // namespace replay

@@ -143,4 +143,21 @@ std::vector<TimingReport> checkRobotTiming(const std::vector<const levels::Level
 // ..., needs 3 spare".
 std::string describe(const TimingReport& r);
 
+// The walks a level's robots may take instead of their own: each robot keeps its side and walks
+// between two of its machines past at least one cutter that the fewest plan cuts at. One robot
+// changed at a time comes first, the walks nearest the old one first; then both of two robots.
+std::vector<std::vector<levels::SourceRobot>> otherRobotWalks(const levels::LevelSource& source);
+
+// Tries up to `tries` of those walks with checkRobotTiming; the first that wins every run is
+// given to `source`. `log` hears one line per walk tried.
+struct RefitResult {
+    bool fitted = false;
+    int tried = 0;
+    std::string walk;     // "4->5 12->11": each robot's start and end
+    TimingReport report;  // of the last walk tried
+};
+RefitResult refitRobotWalks(levels::LevelSource& source, const TimingOptions& options, int tries,
+                            const std::function<void(const std::string&)>& log = {});
+
 }  // namespace replay
+

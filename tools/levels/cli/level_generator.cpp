@@ -7,12 +7,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tools/args/tool_args.h"
 #include "tools/levels/cutters.h"
 #include "tools/levels/level_plan.h"
+#ifdef QUILLOR_LEVEL_REPLAY
+#include "tools/replay/level_replay.h"
+#endif
 
 namespace {
 
@@ -20,6 +24,7 @@ void usage(FILE* to) {
     std::fprintf(to,
                  "usage: level_generator [--levels DIR] [--force] [--seed N] [--list] [LEVEL...]\n"
                  "       level_generator --plain-unused [--levels DIR] [LEVEL...]\n"
+                 "       level_generator --refit-robots [--tries N] [--jobs N] [--levels DIR] [LEVEL...]\n"
                  "\n"
                  "Generates the planned levels (all, or the numbers given) whose sources are\n"
                  "missing from DIR (default: the source tree's levels/) and writes them there.\n"
@@ -34,6 +39,13 @@ void usage(FILE* to) {
                  "             fewest plan never cuts at one of their two-colour cutters: such a\n"
                  "             cutter becomes plain and the budget keeps its spare swipes (the\n"
                  "             boards kept as first drawn, 1 2 4 5 9 13 17 50 150, are left alone)\n"
+                 "  --refit-robots  instead, play each robot level given (all when none) in the\n"
+                 "             game at every rhythm of level-replay --timing; one that loses a run\n"
+                 "             gets other walks for its robots (same sides, each walk past a\n"
+                 "             cutter the fewest plan cuts at) until one wins every run, and is\n"
+                 "             rewritten with it\n"
+                 "  --tries N  walks tried per level by --refit-robots, 1 to 1000 (default 60)\n"
+                 "  --jobs N   game processes for --refit-robots, 1 to 64 (default 2)\n"
                  "  --help     this text\n"
                  "\n"
                  "Exit status: 0 every wanted level written, 1 some could not be made, 2 bad usage.\n");
@@ -68,11 +80,70 @@ int plainUnused(const std::string& dir, const std::vector<int>& wanted) {
     return failed ? 1 : 0;
 }
 
+
+#ifdef QUILLOR_LEVEL_REPLAY
+// Gives each robot level that loses a timing run another robot walk; 0 when every level asked
+// for wins every run (as it was or with a new walk), 1 otherwise.
+int refitRobots(const std::string& dir, const std::vector<int>& wanted, int tries, int jobs) {
+    levels::LevelSet set = levels::loadLevelDirectory(dir);
+    for (const levels::Diagnostic& d : set.errors) std::fprintf(stderr, "%s\n", d.text().c_str());
+    if (!set.errors.empty()) return 1;
+    for (int n : wanted)
+        if (std::none_of(set.levels.begin(), set.levels.end(), [&](const levels::LevelSource& l) { return l.level == n && !l.robots.empty(); })) {
+            std::fprintf(stderr, "level_generator: --refit-robots: %s has no robot level %d\n", dir.c_str(), n);
+            return 1;
+        }
+    replay::TimingOptions timing;
+    timing.replay.assetsDir = QUILLOR_ASSETS_DIR;
+    timing.replay.playSource = true;
+    timing.jobs = jobs;
+    int failed = 0;
+    for (levels::LevelSource lv : set.levels) {
+        if (lv.robots.empty() || (!wanted.empty() && std::find(wanted.begin(), wanted.end(), lv.level) == wanted.end())) continue;
+        replay::TimingReport report = replay::checkRobotTiming(lv, timing);
+        if (report.passed()) {
+            std::fprintf(stderr, "level %d: wins all %d runs with its own walk\n", lv.level, report.runs);
+            continue;
+        }
+        std::fprintf(stderr, "level %d: %s\n", lv.level, replay::describe(report).c_str());
+        const replay::RefitResult r = replay::refitRobotWalks(lv, timing, tries, [&](const std::string& line) {
+            std::fprintf(stderr, "level %d: %s\n", lv.level, line.c_str());
+        });
+        if (r.fitted) {
+            // Only the robot lines change: the designer's comments stay.
+            char name[32];
+            std::snprintf(name, sizeof name, "level_%03d.txt", lv.level);
+            const std::filesystem::path path = std::filesystem::path(dir) / name;
+            std::ifstream in(path, std::ios::binary);
+            std::ostringstream text;
+            size_t k = 0;
+            for (std::string line; std::getline(in, line);) {
+                std::istringstream words(line);
+                std::string word, side;
+                if (words >> word >> side && word == "robot" && k < lv.robots.size()) {
+                    line = "robot " + side + " " + std::to_string(lv.robots[k].start) + " " + std::to_string(lv.robots[k].end);
+                    ++k;
+                }
+                text << line << "\n";
+            }
+            in.close();
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << text.str();
+            std::fprintf(stderr, "level %d: rewritten with the walk %s\n", lv.level, r.walk.c_str());
+        } else {
+            std::fprintf(stderr, "level %d: none of %d other walks wins every run; left as it is\n", lv.level, r.tried);
+            ++failed;
+        }
+    }
+    return failed ? 1 : 0;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string dir = std::string(QUILLOR_SOURCE_DIR) + "/levels";
-    bool force = false, list = false, plain = false, trapOptional = false;
+    bool force = false, list = false, plain = false, trapOptional = false, refit = false;
+    int tries = 60, jobs = 2;
     uint64_t seedShift = 0;
     std::vector<int> wanted;
     tool::Args args("level_generator", argc, argv);
@@ -90,6 +161,12 @@ int main(int argc, char** argv) {
             trapOptional = true;
         } else if (args.flag("--plain-unused")) {
             plain = true;
+        } else if (args.flag("--refit-robots")) {
+            refit = true;
+        } else if (args.whole("--tries", 1, 1000, n)) {
+            tries = static_cast<int>(n);
+        } else if (args.whole("--jobs", 1, 64, n)) {
+            jobs = static_cast<int>(n);
         } else if (args.whole("--seed", 0, 4294967295LL, n)) {
             seedShift = static_cast<uint64_t>(n);
         } else if (args.positionalWhole("level number", 1, 9999, n)) {
@@ -100,6 +177,13 @@ int main(int argc, char** argv) {
     }
     if (args.failed()) return args.report();
     if (plain) return plainUnused(dir, wanted);
+    if (refit) {
+#ifdef QUILLOR_LEVEL_REPLAY
+        return refitRobots(dir, wanted, tries, jobs);
+#else
+        return tool::usageError("level_generator", "--refit-robots needs the game (this build has no level replay)");
+#endif
+    }
     if (force && wanted.empty()) {
         std::fprintf(stderr, "level_generator: --force needs the level numbers to replace\n");
         return 2;
