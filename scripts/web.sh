@@ -43,7 +43,7 @@ if [ "$build" = 1 ]; then
     [ -f "$out/build.ninja" ] || emcmake cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DQUILLOR_WEB_SOURCES="$sources" >"$out/configure.log" 2>&1 || { cat "$out/configure.log" >&2; exit 1; }
     echo "web.sh: compiling (emscripten)"
-    cmake --build "$out" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-4}" --target quillor editor_core
+    cmake --build "$out" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-4}" --target quillor editor_core sound_core
     node "$root/platform/web/site.mjs" "$root/assets" "$out/site"
     # Scripts that web tests once wrote here would be published by --serve: the site holds only
     # the game (the tests now serve a copy of it with their scripts).

@@ -23,6 +23,7 @@
 #include "engine/particles.h"
 #include "tests/engine_fixture.h"
 #include "tools/assets/asset_manifest.h"
+#include "tools/assets/sound_synth.h"
 
 namespace {
 
@@ -169,9 +170,8 @@ TEST(AssetManifest, ListsEveryNameTheGameFormsAndNothingStray) {
                             : std::string());
     }
     expected.insert("POETSENONE-LICENSE.txt");
-    // The web page's icons, which the web build serves beside the game's files, and its music.
-    for (const char* web : {"Web_Icon_192.png", "Web_Icon_512.png", "Web_Icon_Maskable_512.png", "Web_Favicon_32.png",
-                            "Web_main_bg.mp3"})
+    // The web page's icons, which the web build serves beside the game's files.
+    for (const char* web : {"Web_Icon_192.png", "Web_Icon_512.png", "Web_Icon_Maskable_512.png", "Web_Favicon_32.png"})
         expected.insert(web);
     for (const auto& [name, e] : m.entries) EXPECT_TRUE(expected.count(name)) << name << " is shipped but never loaded";
 }
@@ -294,8 +294,7 @@ TEST(AssetManifest, LevelFileIsListedAndReads) {
 }
 
 namespace {
-// The game's music, and its leaner encode for the web build.
-bool isMusic(const std::string& name) { return name == "main_bg.mp3" || name == "Web_main_bg.mp3"; }
+bool isMusic(const std::string& name) { return name == "main_bg.mp3"; }
 }  // namespace
 
 TEST(AssetManifest, SoundsAreWholeMp3sOfFittingLength) {
@@ -314,7 +313,7 @@ TEST(AssetManifest, SoundsAreWholeMp3sOfFittingLength) {
             EXPECT_LT(info.seconds(), 2.5) << name << " is long for an effect";
         }
     }
-    EXPECT_EQ(sounds, 16);
+    EXPECT_EQ(sounds, 15);
 }
 
 namespace {
@@ -371,12 +370,20 @@ TEST(AssetManifest, EffectsShareOneLoudnessWithoutClipping) {
 // The music loops: its last bar must end as loud as every other bar ends (a quieter end is a
 // dip the player hears once a loop), its first bar start as loud as the others start, and the
 // last sample must run on into the first like any two neighbours inside the loop.
-// Both encodes: the web build's, at half the bit rate, must loop as well.
+// Both the shipped encode and the samples themselves, which the web build plays as made.
 class MusicLoop : public testing::TestWithParam<const char*> {};
 
+std::vector<int16_t> synthesisedPcm(const std::string& name) {
+    std::vector<int16_t> pcm;
+    for (const sound_synth::Recipe& r : sound_synth::recipes())
+        if (r.name == name)
+            for (double v : sound_synth::samples(r)) pcm.push_back(static_cast<int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 32767.0)));
+    return pcm;
+}
+
 TEST_P(MusicLoop, HasNoSeam) {
-    const std::string music = GetParam();
-    std::vector<int16_t> pcm = decodeMp3(music);
+    const std::string music = "main_bg.mp3";
+    std::vector<int16_t> pcm = std::string(GetParam()) == "mp3" ? decodeMp3(music) : synthesisedPcm(music);
     ASSERT_FALSE(pcm.empty()) << music << " does not decode";
     const size_t bar = 2 * 44100, win = 44100 * 8 / 100;  // 2 s bars at 120 bpm; 80 ms windows
     ASSERT_EQ(pcm.size() % bar, 0u) << "the loop is not a whole number of bars (" << pcm.size() << " samples)";
@@ -404,7 +411,7 @@ TEST_P(MusicLoop, HasNoSeam) {
     EXPECT_LE(std::abs(pcm.front() - pcm.back()), steps[steps.size() * 999 / 1000])
         << "the join jumps from " << pcm.back() << " to " << pcm.front();
 }
-INSTANTIATE_TEST_SUITE_P(AssetManifest, MusicLoop, testing::Values("main_bg.mp3", "Web_main_bg.mp3"),
+INSTANTIATE_TEST_SUITE_P(AssetManifest, MusicLoop, testing::Values("mp3", "samples"),
                          [](const testing::TestParamInfo<const char*>& i) { return i.index == 0 ? std::string("Game") : std::string("Web"); });
 
 TEST(AssetManifest, FontMeasuresText) {

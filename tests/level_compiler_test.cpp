@@ -321,8 +321,9 @@ TEST(LevelCompilerRules, WrittenSourceParsesBackToTheSameLevel) {
 // The tools themselves, run as programs; standard output goes to `out` when given.
 int runNamedTool(const std::string& tool, const std::string& args, std::string* err, std::string* out = nullptr) {
     const std::string exe = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / tool;
-    const std::string errFile = testing::TempDir() + "/" + tool + ".err";
-    const std::string outFile = testing::TempDir() + "/" + tool + ".out";
+    // Named by process: CTest runs the cases that call the same tool side by side.
+    const std::string stem = testing::TempDir() + "/" + tool + "_" + std::to_string(::getpid());
+    const std::string errFile = stem + ".err", outFile = stem + ".out";
     const int status = std::system((exe + " " + args + " >" + outFile + " 2>" + errFile).c_str());
     *err = readFile(errFile);
     if (out) *out = readFile(outFile);

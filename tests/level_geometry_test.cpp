@@ -183,6 +183,8 @@ TEST_F(WriteLevelGeometry, EvaluatesInDoublesThenStoresFloats) {
 }  // namespace
 
 // The geometry layer in a running engine, reading "Box_Diff" from a level file on the search path.
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -196,7 +198,8 @@ class GeometryLayer : public testing::Test {
 protected:
     eng::HeadlessBackend* backend = new eng::HeadlessBackend();
     eng::Engine engine{std::unique_ptr<eng::Backend>(backend), nullptr};
-    std::string dir = testing::TempDir() + "/geometry_layer";
+    // One folder per process: CTest runs this fixture's cases side by side.
+    std::string dir = testing::TempDir() + "/geometry_layer_" + std::to_string(::getpid());
 
     void SetUp() override {
         resetGlobals();
@@ -205,7 +208,10 @@ protected:
         std::filesystem::create_directories(dir);
         engine.files().addSearchPath(dir, true);
     }
-    void TearDown() override { resetGlobals(); }
+    void TearDown() override {
+        resetGlobals();
+        std::filesystem::remove_all(dir);
+    }
 
     void writeLevelFile(std::vector<std::pair<int, int>> levelsAndPitch) {
         eng::ValueMap root;

@@ -1,11 +1,11 @@
 // Puts the web site together in SITE_DIR, beside the quillor.js and quillor.wasm emscripten
-// made there: the game's files packed in three (quillor.start.pack, what the splash shows;
-// quillor.pack, the pictures and data, which load while the splash runs; quillor.sound.pack, the
-// music and sounds, which come last and never keep a screen waiting) with their list quillor.pack.json
+// made there: the game's files packed in two (quillor.start.pack, what the splash shows;
+// quillor.pack, the pictures and data, which load while the splash runs) with their list quillor.pack.json
 // (each file's pack, place, size and CRC-32, so the page can tell a damaged pack and keep the
 // files that are whole); the page, its settings, its manifest and icons; and the service worker
-// sw.js, which names the build by the content of every file it keeps.
-// The pictures are recompressed without loss and the music is its leaner web encode.
+// sw.js, which names the build by the content of every file it keeps. The sounds are not packed:
+// the page makes them from the asset generator's recipes (sound_core.wasm, in sound_worker.js).
+// The pictures are recompressed without loss.
 // Usage: node site.mjs ASSETS_DIR SITE_DIR
 import { execFileSync } from 'node:child_process';
 import crypto from 'node:crypto';
@@ -15,14 +15,16 @@ import path from 'node:path';
 const here = path.dirname(new URL(import.meta.url).pathname);
 // What the first frame needs: the splash's picture (the splash draws nothing else).
 export const START_FILES = ['LaunchScreenBackground.png'];
-export const PACKS = { start: 'quillor.start.pack', rest: 'quillor.pack', sound: 'quillor.sound.pack' };
-// The pack a game file goes in.
+export const PACKS = { start: 'quillor.start.pack', rest: 'quillor.pack' };
+// The pack a game file goes in; null for a sound, which the page makes itself.
 export function packOf(name) {
+    if (isSound(name)) return null;
     if (START_FILES.includes(name)) return 'start';
-    return /\.(mp3|ogg|wav)$/i.test(name) ? 'sound' : 'rest';
+    return 'rest';
 }
-// Leaner copies made for the web, packed under the game's own name.
-const WEB_VARIANTS = { 'Web_main_bg.mp3': 'main_bg.mp3' };
+export const isSound = (name) => /\.(mp3|ogg|wav)$/i.test(name);
+// The sounds' maker: its program (from emscripten, beside quillor.wasm) and its worker.
+export const SOUND_FILES = ['sound_core.js', 'sound_core.wasm', 'sound_worker.js'];
 // Files of the page itself; the icons come from the game's assets (Web_*), drawn by quillor-assets.
 const PAGE_FILES = ['index.html', 'settings.json', 'manifest.webmanifest'];
 // The level editor beside the game (its core, editor_core.js and .wasm, comes from emscripten)
@@ -61,16 +63,14 @@ function smallerPng(file, cache) {
 export function buildSite(assets, site, cache = path.join(site, '..', 'png-cache')) {
     const names = fs.readdirSync(assets).filter((n) => fs.statSync(path.join(assets, n)).isFile()).sort();
     const icons = names.filter((n) => n.startsWith('Web_') && n.endsWith('.png'));
-    const variantOf = Object.fromEntries(Object.entries(WEB_VARIANTS).map(([web, name]) => [name, web]));
-    for (const web of Object.keys(WEB_VARIANTS)) if (!names.includes(web)) throw new Error(`${assets}: ${web} is missing`);
     const game = names.filter((n) => !n.startsWith('Web_'));
     fs.mkdirSync(cache, { recursive: true });
     const bytesOf = (name) => {
-        const file = path.join(assets, variantOf[name] || name);
+        const file = path.join(assets, name);
         return name.endsWith('.png') ? smallerPng(file, cache) : fs.readFileSync(file);
     };
     for (const n of START_FILES) if (!game.includes(n)) throw new Error(`${assets}: ${n} is missing (the splash needs it)`);
-    for (const n of ['quillor.js', 'quillor.wasm'])
+    for (const n of ['quillor.js', 'quillor.wasm', 'sound_core.js', 'sound_core.wasm'])
         if (!fs.existsSync(path.join(site, n))) throw new Error(`${site}: no ${n} (the emscripten build makes it)`);
 
     const files = [];
@@ -89,7 +89,7 @@ export function buildSite(assets, site, cache = path.join(site, '..', 'png-cache
     }
     const wasm = fs.statSync(path.join(site, 'quillor.wasm')).size;
     fs.writeFileSync(path.join(site, 'quillor.pack.json'), JSON.stringify({ packs, wasm, files }) + '\n');
-    for (const f of PAGE_FILES) fs.copyFileSync(path.join(here, f), path.join(site, f));
+    for (const f of [...PAGE_FILES, 'sound_worker.js']) fs.copyFileSync(path.join(here, f), path.join(site, f));
     for (const f of icons) fs.writeFileSync(path.join(site, f), smallerPng(path.join(assets, f), cache));
 
     for (const f of EDITOR_FILES) fs.copyFileSync(path.join(here, f), path.join(site, f));
@@ -98,7 +98,8 @@ export function buildSite(assets, site, cache = path.join(site, '..', 'png-cache
     for (const f of fs.readdirSync(levelSources).filter((n) => /^level_\d+\.txt$/.test(n)))
         fs.copyFileSync(path.join(levelSources, f), path.join(site, 'levels', f));
 
-    const version = writeServiceWorker(site, [...PAGE_FILES, ...icons, 'quillor.js', 'quillor.wasm', 'quillor.pack.json', ...Object.values(PACKS)]);
+    const version = writeServiceWorker(site, [...PAGE_FILES, ...icons, 'quillor.js', 'quillor.wasm', 'quillor.pack.json',
+                                              ...Object.values(PACKS), ...SOUND_FILES]);
     return { files: files.length, packs, icons: icons.length, version };
 }
 

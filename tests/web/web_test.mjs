@@ -498,14 +498,14 @@ const cases = {
     async 'bad-pack'(base, browser, serveCopy) {
         // Missing: said on the page and in the console. Without the splash's pack the game does
         // not start and the stored text stays as it was; without the rest the splash waits, and
-        // a saved game's progress stays in the store; without the sounds the game goes on to
-        // its home screen, silent.
+        // a saved game's progress stays in the store; without the sounds' maker the game goes on
+        // to its home screen, silent.
         const progress = 'quillor-store 1\nb\tisGameLaunchFirstTime\t1\ni\tCoin_Count\t250\ni\tCount_Level\t7\n';
         const saved = `${progress}end\t3\t${crc32(Buffer.from(progress)).toString(16).padStart(8, '0')}\n`;
         const progressKept = (t) => t.includes('i\tCoin_Count\t250\n') && t.includes('i\tCount_Level\t7\n');
         for (const [pack, before, kept] of [['quillor.start.pack', 'kept', (t) => t === 'kept'],
                                             ['quillor.pack', saved, progressKept],
-                                            ['quillor.sound.pack', saved, progressKept]]) {
+                                            ['sound_core.wasm', saved, progressKept]]) {
             const missing = await serveCopy((dir) => fs.rmSync(path.join(dir, pack)));
             const page = await browser.newPage();
             const lines = [];
@@ -516,13 +516,14 @@ const cases = {
             const said = await page.evaluate(() => document.getElementById('notice').textContent);
             console.log(`missing ${pack}: ${said}`);
             const name = pack.replace(/\./g, '\\.');
-            assert.match(said, new RegExp(`the game's files cannot be loaded \\(${name}: HTTP 404`));
+            assert.match(said, new RegExp(pack === 'sound_core.wasm' ? `The sounds cannot be made \\(${name}: HTTP 404`
+                                                                   : `the game's files cannot be loaded \\(${name}: HTTP 404`));
             assert.ok(consoleErrors(lines).some((t) => new RegExp(`${name}: HTTP 404`).test(t)));
             if (pack === 'quillor.pack') {
                 await waitFrames(page, 30);
                 assert.equal((await state(page)).store.Coin_Count.value, 250, 'the splash runs on the saved game');
             }
-            if (pack === 'quillor.sound.pack') {
+            if (pack === 'sound_core.wasm') {
                 const s = await waitState(page, (st) => st.scene === 'Main_Screen' && st.touch_enabled, 'the home screen without sound');
                 assert.equal(s.store.Coin_Count.value, 250, 'the home screen shows the saved game');
             }

@@ -17,6 +17,7 @@
 
 #include "tools/assets/assetgen.h"
 #include "tools/assets/assetgen_sheet.h"
+#include "tools/assets/sound_synth.h"
 
 namespace fs = std::filesystem;
 using namespace assetgen;
@@ -101,6 +102,8 @@ const char* kHelp =
     "                everything else byte for byte); exit 1 naming each difference\n"
     "  --only NAME   limit the run to the named file (repeatable)\n"
     "  --sheet DIR   also draw contact sheets (one PNG per group) and a board preview\n"
+    "  --wav DIR     also write each sound's samples, as made before encoding, to DIR/NAME.wav\n"
+    "                (what the web build synthesises in the browser)\n"
     "  --jobs N      worker threads (default: all cores)\n"
     "  --list        print the manifest to standard output and stop\n"
     "  --help        this text\n";
@@ -144,7 +147,7 @@ bool samePicture(const std::string& a, const std::string& b) {
 }
 
 struct Options {
-    std::string outDir, checkDir, sheetDir;
+    std::string outDir, checkDir, sheetDir, wavDir;
     std::set<std::string> only;
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
     bool list = false;
@@ -167,6 +170,7 @@ std::optional<int> readOptions(int argc, char** argv, Options& o) {
         } else if (arg == "--out") o.outDir = value("--out");
         else if (arg == "--check") o.checkDir = value("--check");
         else if (arg == "--sheet") o.sheetDir = value("--sheet");
+        else if (arg == "--wav") o.wavDir = value("--wav");
         else if (arg == "--only") o.only.insert(value("--only"));
         else if (arg == "--jobs") {
             std::string v = value("--jobs");
@@ -294,6 +298,27 @@ int checkAll(const std::string& checkDir, const std::vector<Asset>& all, const s
     return 0;
 }
 
+// The samples of every sound in `todo`, as WAVE files named after the sound ("main_bg.mp3" ->
+// "main_bg.wav").
+int writeSamples(const std::string& dir, const std::vector<Asset>& all, const std::vector<size_t>& todo) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    for (size_t i : todo) {
+        if (all[i].kind != Kind::Sound) continue;
+        for (const sound_synth::Recipe& r : sound_synth::recipes()) {
+            if (r.name != all[i].name) continue;
+            const std::string path = (std::filesystem::path(dir) / std::filesystem::path(r.name).stem()).string() + ".wav";
+            const std::string wav = sound_synth::wavBytes(sound_synth::samples(r));
+            std::ofstream f(path, std::ios::binary);
+            if (!f.write(wav.data(), static_cast<std::streamsize>(wav.size()))) {
+                std::fprintf(stderr, "quillor-assets: --wav: cannot write %s\n", path.c_str());
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -324,6 +349,8 @@ int main(int argc, char** argv) {
                                          : checkAll(o.checkDir, all, todo, bytes, withManifest ? &manifest : nullptr);
     if (status != 0) return status;
 
+    if (!o.wavDir.empty())
+        if (int wrote = writeSamples(o.wavDir, all, todo)) return wrote;
     if (!o.sheetDir.empty()) {
         std::vector<SheetItem> items;
         for (size_t i : todo)
