@@ -33,6 +33,17 @@ double env(double t, double attack, double decay) {
     return std::exp(-(t - attack) / decay);
 }
 
+// Adds v at sample `at`; past the end a looping sound wraps round to its start. False once past
+// the end of a sound that does not loop.
+bool mix(Buffer& b, size_t at, double v, bool wrap) {
+    if (at >= b.size()) {
+        if (!wrap) return false;
+        at %= b.size();
+    }
+    b[at] += v;
+    return true;
+}
+
 // Adds a tone whose frequency glides from f0 to f1 over its length; `shape` 0 sine,
 // 1 triangle, 2 soft square, 3 saw; `wrap` adds past the end onto the start (loops).
 struct Tone {
@@ -65,12 +76,7 @@ void addTone(Buffer& b, const Tone& t, bool wrap = false) {
         // A short release at the very end avoids clicks when the length cuts the decay.
         double tail = std::min(1.0, (n - i) / (0.004 * kRate));
         double v = wave(t.shape, phase) * env(tt, t.attack, t.decay) * t.gain * tail;
-        size_t at = s0 + i;
-        if (at >= b.size()) {
-            if (!wrap) break;
-            at %= b.size();
-        }
-        b[at] += v;
+        if (!mix(b, s0 + i, v, wrap)) break;
     }
 }
 
@@ -88,12 +94,7 @@ void addNoise(Buffer& b, double start, double length, double gain, double attack
         lp += a * (x - lp);
         double v = (highpass ? x - lp : lp) * env(double(i) / kRate, attack, decay) * gain;
         v *= std::min(1.0, (n - i) / (0.004 * kRate));
-        size_t at = s0 + i;
-        if (at >= b.size()) {
-            if (!wrap) break;
-            at %= b.size();
-        }
-        b[at] += v;
+        if (!mix(b, s0 + i, v, wrap)) break;
     }
 }
 
@@ -107,12 +108,7 @@ void addBell(Buffer& b, double start, double hz, double length, double gain, dou
         double m = std::sin(2 * kPi * hz * ratio * t) * index * e;
         double v = std::sin(2 * kPi * hz * t + m) * e * gain;
         v *= std::min(1.0, (n - i) / (0.004 * kRate));
-        size_t at = s0 + i;
-        if (at >= b.size()) {
-            if (!wrap) break;
-            at %= b.size();
-        }
-        b[at] += v;
+        if (!mix(b, s0 + i, v, wrap)) break;
     }
 }
 
