@@ -330,7 +330,7 @@ TEST(ShippedLevelQuality, TheCurveHoldsItsTargets) {
     const std::vector<CurvePoint> curve = shippedCurve();
     ASSERT_GT(curve.size(), 130u) << "levels/curve.tsv missing; run build/tools/level_curve";
     // Targets the shipped levels do not meet yet; each is named in levels/README.md with why.
-    const std::vector<std::string> notYet = {"openings", "traps"};
+    const std::vector<std::string> notYet = {};
     for (const CurveTarget& t : judgeCurve(curve)) {
         std::printf("%-5s %s: %s\n", t.holds ? "holds" : "MISS", t.name.c_str(), t.detail.c_str());
         const bool excused = std::find(notYet.begin(), notYet.end(), t.key) != notYet.end();
