@@ -509,8 +509,8 @@ constexpr LevelOffset kBoxes35[] = {
 
 // Level 36: 10 blocks.
 constexpr LevelOffset kBoxes36[] = {
-    {0, -1}, {-1.5, -1}, {-3, -1}, {0, -2}, {0, -3}, {-1, -3.5},
-    {-2, -3}, {-3, -3}, {-2, -4}, {-3, -4},
+    {0, 0}, {-1, 0}, {-2.5, 0}, {0, -1}, {-1, -2}, {-3, -2},
+    {0, -3.5}, {-2.5, -3}, {-1.5, -4}, {-3, -4},
 };
 
 // Level 37: 10 blocks.
@@ -573,18 +573,19 @@ constexpr LevelOffset kBoxes45[] = {
     {-5, -2.5}, {0, -3}, {-2, -3}, {-3, -4}, {-4, -4},
 };
 
-// Level 46: 14 blocks.
+// Level 46: 19 blocks.
 constexpr LevelOffset kBoxes46[] = {
+    {-1, 0}, {-3, 0}, {0, -1.5}, {-1, -1}, {-2.5, -1}, {-4, -1},
+    {-1, -2}, {-2.5, -2}, {-4, -2}, {-1, -3}, {-3, -3}, {0, -4.5},
+    {-2, -4}, {-3, -4}, {-4, -4}, {-2, -5}, {-4, -5}, {0, -6},
+    {-3, -6},
+};
+
+// Level 47: 14 blocks.
+constexpr LevelOffset kBoxes47[] = {
     {0, 0}, {-1, 0}, {-2.5, 0}, {0, -1}, {-1, -2}, {-2, -1.5},
     {-3, -1}, {0, -3}, {-3, -3}, {-1, -4}, {-3, -4.5}, {0, -5},
     {-1, -5}, {-2, -5},
-};
-
-// Level 47: 18 blocks.
-constexpr LevelOffset kBoxes47[] = {
-    {-1, 0}, {-2, -0.5}, {-4, -0.5}, {0, -1}, {-1, -1}, {-3, -1},
-    {0, -2.5}, {-1, -3}, {-2, -2.5}, {-3, -2}, {-4, -2}, {-4, -3.5},
-    {0, -4}, {-2, -4}, {-3, -4}, {0, -5}, {-2, -5}, {-4, -5},
 };
 
 // Level 48: 15 blocks.
@@ -701,18 +702,16 @@ constexpr LevelOffset kBoxes63[] = {
     {-3, -2}, {0, -3.5}, {-3, -3}, {-3, -4},
 };
 
-// Level 64: 24 blocks.
+// Level 64: 11 blocks.
 constexpr LevelOffset kBoxes64[] = {
-    {0, 0}, {-1, 0}, {-2, 0}, {-3, 0}, {-5, 0}, {0, -1.5},
-    {-1, -1}, {-2, -1}, {-3, -2}, {-4, -2}, {-5, -2}, {0, -3.5},
-    {-2, -3.5}, {-3, -4}, {-5, -4.5}, {0, -5}, {-2, -5}, {0, -6},
-    {-3, -6}, {-5, -6}, {-1, -7}, {-3, -7}, {-4, -7}, {-5, -7},
-};
-
-// Level 65: 11 blocks.
-constexpr LevelOffset kBoxes65[] = {
     {-0.5, 0}, {-2, -0.5}, {-3, 0}, {-1, -1}, {-2, -2.5}, {0, -4},
     {-1, -3}, {-3, -3}, {-1, -4}, {-2, -4}, {-2, -5},
+};
+
+// Level 65: 10 blocks.
+constexpr LevelOffset kBoxes65[] = {
+    {0, 0}, {-1, 0}, {-2, 0}, {-3, 0}, {-1, -1.5}, {-2.5, -1},
+    {0, -3.5}, {-1, -3}, {-1, -4}, {-3, -4},
 };
 
 // Level 66: 15 blocks.
@@ -863,26 +862,25 @@ constexpr LevelOffset kBoxes86[] = {
     {-4, -5}, {-5, -5}, {-0.5, -6}, {-2, -6}, {-4, -6}, {-5, -6},
 };
 
-// Level 87: 21 blocks.
+// Level 87: 16 blocks.
 constexpr LevelOffset kBoxes87[] = {
-    {-0.5, 0}, {-2, 0}, {-3, 0}, {-4, 0}, {0, -2}, {-1.5, -1},
-    {-4, -1}, {-3, -2}, {-4, -2}, {-1, -3}, {-2, -3.5}, {-3.5, -4},
-    {-1.5, -5}, {-4, -6}, {-2, -6}, {-3, -6}, {-1, -7}, {-2, -7},
-    {-3, -7}, {-1, -8}, {-2, -8},
-};
-
-// Level 88: 16 blocks.
-constexpr LevelOffset kBoxes88[] = {
     {-3, 0}, {0, -1.5}, {-1, -1}, {-2, -1.5}, {-1, -2.5}, {-2, -3},
     {-3, -3}, {0, -4}, {-2, -4}, {-3, -4}, {0, -6}, {-1, -6},
     {-2, -6}, {-3, -6.5}, {0, -7}, {-1.5, -7},
 };
 
-// Level 89: 17 blocks.
-constexpr LevelOffset kBoxes89[] = {
+// Level 88: 17 blocks.
+constexpr LevelOffset kBoxes88[] = {
     {-1, 0}, {-3, 0}, {-4.5, 0}, {0, -1}, {-2, -1}, {-4, -1},
     {-5, -1}, {-0.5, -2}, {-2.5, -2}, {-4, -2.5}, {-5, -2}, {-3, -3},
     {-5, -3}, {0, -4}, {-2, -4}, {-3, -4}, {-4.5, -4},
+};
+
+// Level 89: 13 blocks.
+constexpr LevelOffset kBoxes89[] = {
+    {-1, 0}, {-4, -0.5}, {-1, -1}, {-3, -1}, {0, -2}, {-1, -2},
+    {-2, -2}, {-4, -2}, {-1, -3.5}, {-2, -3}, {-3, -3}, {0, -4},
+    {-4, -4},
 };
 
 // Level 90: 22 blocks.
@@ -912,12 +910,10 @@ constexpr LevelOffset kBoxes93[] = {
     {-3, -3}, {-5, -3.5}, {-3, -4.5}, {-1, -5}, {-5, -5},
 };
 
-// Level 94: 24 blocks.
+// Level 94: 12 blocks.
 constexpr LevelOffset kBoxes94[] = {
-    {-1, -0.5}, {-4, 0}, {0, -1}, {-2.5, -1}, {-4.5, -1}, {0, -2.5},
-    {-1, -2}, {-2.5, -2}, {-1, -3}, {-3.5, -3}, {0, -4}, {-2, -4.5},
-    {-3.5, -4}, {0, -5}, {-1, -5}, {-3, -5}, {-5, -5.5}, {-1.5, -6},
-    {-3, -6}, {0, -7}, {-1, -7}, {-2, -7}, {-3, -7}, {-4.5, -7},
+    {-0.5, 0}, {-3, -0.5}, {-1, -1}, {-2, -1}, {0, -3}, {-1, -2},
+    {-3, -2}, {-1, -3.5}, {-2, -3}, {-3, -3}, {-2.5, -4}, {-1, -5},
 };
 
 // Level 95: 25 blocks.
@@ -1076,12 +1072,11 @@ constexpr LevelOffset kBoxes116[] = {
     {-3, -4}, {-1.5, -5}, {-3, -5}, {-4, -5},
 };
 
-// Level 117: 24 blocks.
+// Level 117: 16 blocks.
 constexpr LevelOffset kBoxes117[] = {
-    {0, -1}, {-1.5, 0}, {-3, 0}, {-4.5, 0}, {-1, -1}, {-2, -1},
-    {-5, -1}, {-1.5, -2}, {-3, -2}, {-4, -3}, {-5, -2}, {0, -3.5},
-    {-1, -3}, {-3, -3}, {-5, -3}, {-1, -4}, {-2, -4.5}, {-3, -4},
-    {-5, -5}, {0, -5}, {-3, -5}, {-4, -5}, {-0.5, -6}, {-4, -6},
+    {-1, 0}, {-3, 0}, {-4, 0}, {-1, -1}, {-2, -1}, {-3, -1},
+    {-4, -1}, {-1, -2}, {-2, -2}, {0, -4}, {-1, -3}, {-2, -4},
+    {-3, -3.5}, {-1, -5}, {-3, -5}, {-4, -5},
 };
 
 // Level 118: 23 blocks.
@@ -1155,12 +1150,10 @@ constexpr LevelOffset kBoxes127[] = {
     {-4, -3}, {-5, -3.5}, {0, -4.5}, {-1, -5}, {-2, -5}, {-4.5, -5},
 };
 
-// Level 128: 24 blocks.
+// Level 128: 11 blocks.
 constexpr LevelOffset kBoxes128[] = {
-    {-1.5, 0}, {-3, -0.5}, {-4, 0}, {-1, -1.5}, {-4, -1}, {0, -2},
-    {-2, -3}, {-3, -2.5}, {-5, -3}, {0, -3}, {-1, -3}, {0, -4.5},
-    {-1, -4}, {-3, -4}, {-3.5, -5}, {-5, -5.5}, {-1, -6}, {-2, -6},
-    {-3, -6}, {-4, -6}, {0, -7}, {-4, -7}, {-0.5, -8}, {-2, -8},
+    {0, 0}, {-1, 0}, {-2, 0}, {0, -1}, {-2.5, -1}, {0, -2.5},
+    {-2, -2}, {-1.5, -3}, {-1, -4}, {-2, -4}, {-3, -4},
 };
 
 // Level 129: 11 blocks.
@@ -1280,8 +1273,8 @@ const LevelGeometry kLevelGeometry[] = {
     {43, 464, 852, 4, 6, kSquares4x6, kBoxes43, kMachines4x6},
     {44, 494, 830, 5, 6, kSquares5x6, kBoxes44, kMachines5x6},
     {45, 495, 752, 6, 5, kSquares6x5, kBoxes45, kMachines6x5},
-    {46, 464, 852, 4, 6, kSquares4x6, kBoxes46, kMachines4x6},
-    {47, 494, 830, 5, 6, kSquares5x6, kBoxes47, kMachines5x6},
+    {46, 492, 870, 5, 7, kSquares5x7, kBoxes46, kMachines5x7},
+    {47, 464, 852, 4, 6, kSquares4x6, kBoxes47, kMachines4x6},
     {48, 494, 830, 5, 6, kSquares5x6, kBoxes48, kMachines5x6},
     {49, 495, 822, 6, 7, kSquares6x7, kBoxes49, kMachines6x7},
     {50, 465, 853, 5, 7, kSquares5x7, kBoxes50, kMachines5x7},
@@ -1298,8 +1291,8 @@ const LevelGeometry kLevelGeometry[] = {
     {61, 470, 812, 4, 5, kSquares4x5, kBoxes61, kMachines4x5},
     {62, 495, 892, 6, 9, kSquares6x9, kBoxes62, kMachines6x9},
     {63, 470, 812, 4, 5, kSquares4x5, kBoxes63, kMachines4x5},
-    {64, 495, 857, 6, 8, kSquares6x8, kBoxes64, kMachines6x8},
-    {65, 464, 852, 4, 6, kSquares4x6, kBoxes65, kMachines4x6},
+    {64, 464, 852, 4, 6, kSquares4x6, kBoxes64, kMachines4x6},
+    {65, 470, 812, 4, 5, kSquares4x5, kBoxes65, kMachines4x5},
     {66, 449, 870, 4, 7, kSquares4x7, kBoxes66, kMachines4x7},
     {67, 492, 870, 5, 7, kSquares5x7, kBoxes67, kMachines5x7},
     {68, 436, 882, 4, 8, kSquares4x8, kBoxes68, kMachines4x8},
@@ -1321,14 +1314,14 @@ const LevelGeometry kLevelGeometry[] = {
     {84, 494, 830, 5, 6, kSquares5x6, kBoxes84, kMachines5x6},
     {85, 494, 786, 5, 5, kSquares5x5, kBoxes85, kMachines5x5},
     {86, 495, 822, 6, 7, kSquares6x7, kBoxes86, kMachines6x7},
-    {87, 460, 892, 5, 9, kSquares5x9, kBoxes87, kMachines5x9},
-    {88, 436, 882, 4, 8, kSquares4x8, kBoxes88, kMachines4x8},
-    {89, 495, 752, 6, 5, kSquares6x5, kBoxes89, kMachines6x5},
+    {87, 436, 882, 4, 8, kSquares4x8, kBoxes87, kMachines4x8},
+    {88, 495, 752, 6, 5, kSquares6x5, kBoxes88, kMachines6x5},
+    {89, 494, 786, 5, 5, kSquares5x5, kBoxes89, kMachines5x5},
     {90, 474, 882, 5, 8, kSquares5x8, kBoxes90, kMachines5x8},
     {91, 416, 852, 3, 6, kSquares3x6, kBoxes91, kMachines3x6},
     {92, 464, 852, 4, 6, kSquares4x6, kBoxes92, kMachines4x6},
     {93, 495, 787, 6, 6, kSquares6x6, kBoxes93, kMachines6x6},
-    {94, 495, 857, 6, 8, kSquares6x8, kBoxes94, kMachines6x8},
+    {94, 464, 852, 4, 6, kSquares4x6, kBoxes94, kMachines4x6},
     {95, 495, 892, 6, 9, kSquares6x9, kBoxes95, kMachines6x9},
     {96, 470, 812, 4, 5, kSquares4x5, kBoxes96, kMachines4x5},
     {97, 470, 812, 4, 5, kSquares4x5, kBoxes97, kMachines4x5},
@@ -1351,7 +1344,7 @@ const LevelGeometry kLevelGeometry[] = {
     {114, 449, 870, 4, 7, kSquares4x7, kBoxes114, kMachines4x7},
     {115, 492, 870, 5, 7, kSquares5x7, kBoxes115, kMachines5x7},
     {116, 494, 830, 5, 6, kSquares5x6, kBoxes116, kMachines5x6},
-    {117, 495, 822, 6, 7, kSquares6x7, kBoxes117, kMachines6x7},
+    {117, 494, 830, 5, 6, kSquares5x6, kBoxes117, kMachines5x6},
     {118, 474, 882, 5, 8, kSquares5x8, kBoxes118, kMachines5x8},
     {119, 494, 786, 5, 5, kSquares5x5, kBoxes119, kMachines5x5},
     {120, 460, 892, 5, 9, kSquares5x9, kBoxes120, kMachines5x9},
@@ -1362,7 +1355,7 @@ const LevelGeometry kLevelGeometry[] = {
     {125, 495, 857, 6, 8, kSquares6x8, kBoxes125, kMachines6x8},
     {126, 464, 852, 4, 6, kSquares4x6, kBoxes126, kMachines4x6},
     {127, 495, 787, 6, 6, kSquares6x6, kBoxes127, kMachines6x6},
-    {128, 495, 892, 6, 9, kSquares6x9, kBoxes128, kMachines6x9},
+    {128, 470, 812, 4, 5, kSquares4x5, kBoxes128, kMachines4x5},
     {129, 470, 812, 4, 5, kSquares4x5, kBoxes129, kMachines4x5},
     {130, 449, 870, 4, 7, kSquares4x7, kBoxes130, kMachines4x7},
     {131, 492, 870, 5, 7, kSquares5x7, kBoxes131, kMachines5x7},

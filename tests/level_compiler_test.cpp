@@ -393,6 +393,38 @@ TEST(LevelGeneratorTool, WritesMissingLevelsAndLeavesSourcesAlone) {
     std::ofstream(dir + "/level_003.txt", std::ios::app) << "# edited by hand\n";
     ASSERT_EQ(runNamedTool("level_generator", "--levels " + dir + " 3", &err), 0);
     EXPECT_NE(readFile(dir + "/level_003.txt").find("# edited by hand"), std::string::npos);
+    EXPECT_EQ(made.find("Made by"), std::string::npos) << "the plan's own seed needs no note";
+
+    // A board of another seed says under its title how to make it again, and it parses.
+    ASSERT_EQ(runNamedTool("level_generator", "--levels " + dir + " --force --seed 7 3", &err), 0) << err;
+    const std::string seeded = readFile(dir + "/level_003.txt");
+    const size_t second = seeded.find('\n') + 1;
+    EXPECT_EQ(seeded.substr(second, seeded.find('\n', second) - second), "# Made by: level_generator --seed 7 3") << seeded;
+    EXPECT_TRUE(levels::parseLevelSource(seeded, "level_003.txt").level) << seeded;
+}
+
+// Two shipped sources of one wave put in each other's place go back where the look-ahead
+// player's wins put them, whole and renumbered; an ordered wave stays, and a level in no
+// ordered group is refused.
+TEST(LevelGeneratorTool, ReorderMovesWholeSourcesBackInOrder) {
+    std::string err, out;
+    const std::string shipped = std::string(QUILLOR_SOURCE_DIR) + "/levels/";
+    const std::string sixty = readFile(shipped + "level_060.txt"), sixtyOne = readFile(shipped + "level_061.txt");
+    const std::string dir = testing::TempDir() + "/reordered_levels";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    // 60 is won more often than 61: in 61's place it is out of order.
+    std::ofstream(dir + "/level_060.txt") << edit(edit(sixtyOne, "level 61\n", "level 60\n"), "Mixed board 61:", "Mixed board 60:");
+    std::ofstream(dir + "/level_061.txt") << edit(edit(sixty, "level 60\n", "level 61\n"), "Mixed board 60:", "Mixed board 61:");
+    ASSERT_EQ(runNamedTool("level_generator", "--reorder --levels " + dir + " 61", &err), 0) << err;
+    EXPECT_NE(err.find("level 60 -> 61"), std::string::npos) << err;
+    EXPECT_EQ(readFile(dir + "/level_060.txt"), sixty);
+    EXPECT_EQ(readFile(dir + "/level_061.txt"), sixtyOne);
+    ASSERT_EQ(runNamedTool("level_generator", "--reorder --levels " + dir, &err), 0) << err;
+    EXPECT_NE(err.find("0 sources moved"), std::string::npos) << err;
+    EXPECT_EQ(readFile(dir + "/level_060.txt"), sixty);
+    EXPECT_EQ(runNamedTool("level_generator", "--reorder --levels " + dir + " 50", &err), 1);
+    EXPECT_NE(err.find("level 50 is in no chapter or wave"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <deque>
 #include <fstream>
+#include <map>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -329,7 +330,7 @@ TEST(ShippedLevelQuality, TheCurveHoldsItsTargets) {
     const std::vector<CurvePoint> curve = shippedCurve();
     ASSERT_GT(curve.size(), 130u) << "levels/curve.tsv missing; run build/tools/level_curve";
     // Targets the shipped levels do not meet yet; each is named in levels/README.md with why.
-    const std::vector<std::string> notYet = {"openings", "traps"};
+    const std::vector<std::string> notYet = {};
     for (const CurveTarget& t : judgeCurve(curve)) {
         std::printf("%-5s %s: %s\n", t.holds ? "holds" : "MISS", t.name.c_str(), t.detail.c_str());
         const bool excused = std::find(notYet.begin(), notYet.end(), t.key) != notYet.end();
@@ -339,3 +340,46 @@ TEST(ShippedLevelQuality, TheCurveHoldsItsTargets) {
 }
 
 }  // namespace
+
+// Where the sources of each chapter and wave move so that the look-ahead player's wins fall
+// inside it; what moves and what stays, case by case on the wave 59..66 and the robot chapter.
+TEST(CurveOrder, SourcesMoveInsideTheirGroupUntilTheWinsFall) {
+    auto point = [](int level, int wins, int ideas = 1) {
+        CurvePoint p;
+        p.level = level, p.lookAheadWins = wins, p.playouts = 100, p.ideas = ideas;
+        return p;
+    };
+    struct Case {
+        const char* what;
+        std::vector<CurvePoint> points;
+        std::map<int, int> moves;
+    };
+    const Case cases[] = {
+        {"an ordered wave stays", {point(59, 5), point(60, 50), point(61, 40), point(62, 40), point(66, 80, 0)}, {}},
+        {"two out of order swap", {point(60, 50), point(61, 10), point(62, 30)}, {{61, 62}, {62, 61}}},
+        {"a new board at the end moves up, the others one down",
+         {point(60, 50), point(61, 40), point(62, 30), point(63, 45)}, {{61, 62}, {62, 63}, {63, 61}}},
+        {"the first level and the breather keep their numbers",
+         {point(59, 1), point(60, 10), point(61, 60), point(66, 99, 0), point(65, 70)},
+         {{60, 65}, {65, 60}}},
+        {"equal wins keep their order", {point(60, 20), point(61, 20), point(62, 30)}, {{60, 61}, {61, 62}, {62, 60}}},
+        {"no source leaves its group", {point(64, 1), point(65, 2), point(67, 90), point(68, 3), point(69, 80)},
+         {{64, 65}, {65, 64}, {68, 69}, {69, 68}}},
+        {"a board kept as first drawn stays", {point(14, 60), point(15, 10), point(16, 20), point(17, 99)},
+         {{15, 16}, {16, 15}}},
+        {"the robot chapter's opening stays", {point(36, 100), point(37, 40), point(38, 60)}, {{37, 38}, {38, 37}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(orderMoves(c.points), c.moves) << c.what;
+        // Moved so, every group holds the order target.
+        std::vector<CurvePoint> moved = c.points;
+        for (CurvePoint& p : moved)
+            if (auto m = c.moves.find(p.level); m != c.moves.end()) p.level = m->second;
+        std::sort(moved.begin(), moved.end(), [](const CurvePoint& a, const CurvePoint& b) { return a.level < b.level; });
+        for (const CurveTarget& t : judgeCurve(moved)) {
+            if (t.key == "order") {
+                EXPECT_TRUE(t.holds) << c.what << ": " << t.detail;
+            }
+        }
+    }
+}

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "tools/levels/cutters.h"
@@ -95,6 +96,42 @@ const std::vector<Chapter>& chapters() {
     return kChapters;
 }
 
+std::vector<std::pair<int, int>> orderGroups() {
+    std::vector<std::pair<int, int>> groups;
+    for (const Chapter& c : chapters())
+        if (c.first >= 11 && c.last <= 49) groups.push_back({c.first, c.last});
+    for (int first = 51; first <= 137; first += 8) groups.push_back({first, std::min(first + 7, 137)});
+    return groups;
+}
+
+namespace {
+
+// The opening, the breathers and the boards kept as first drawn keep their places.
+bool takesPartInOrder(const CurvePoint& p, int groupFirst) {
+    return p.level != groupFirst && !p.breather() && !levelIsKeptAsDrawn(p.level);
+}
+
+}  // namespace
+
+std::map<int, int> orderMoves(const std::vector<CurvePoint>& points) {
+    std::map<int, int> moves;
+    for (const auto& [first, last] : orderGroups()) {
+        std::vector<const CurvePoint*> members;
+        for (const CurvePoint& p : points)
+            if (p.level >= first && p.level <= last && takesPartInOrder(p, first)) members.push_back(&p);
+        std::vector<int> places;
+        for (const CurvePoint* p : members) places.push_back(p->level);
+        std::sort(places.begin(), places.end());
+        // Most wins first; equal ones keep the order they have, so an ordered group stays still.
+        std::sort(members.begin(), members.end(), [](const CurvePoint* a, const CurvePoint* b) { return a->level < b->level; });
+        std::stable_sort(members.begin(), members.end(),
+                         [](const CurvePoint* a, const CurvePoint* b) { return a->lookAheadWins * b->playouts > b->lookAheadWins * a->playouts; });
+        for (size_t i = 0; i < members.size(); ++i)
+            if (members[i]->level != places[i]) moves[members[i]->level] = places[i];
+    }
+    return moves;
+}
+
 std::vector<CurveTarget> judgeCurve(const std::vector<CurvePoint>& all) {
     std::vector<CurvePoint> points;
     for (const CurvePoint& p : all)
@@ -148,18 +185,11 @@ std::vector<CurveTarget> judgeCurve(const std::vector<CurvePoint>& all) {
     target("runs", "a breather at least every 16 levels", longestRun <= 16,
            "longest run without one: " + std::to_string(longestRun) + " levels, to level " + std::to_string(runEnd));
 
-    // Inside each mechanic's chapter, and each wave of eight of the mixed one, the levels go from
-    // the one the look-ahead player wins most to the one it wins least; the opening, the
-    // breathers and the boards kept as first drawn keep their places.
-    std::vector<std::pair<int, int>> groups;
-    for (const Chapter& c : chapters())
-        if (c.first >= 11 && c.last <= 49) groups.push_back({c.first, c.last});
-    for (int first = 51; first <= 137; first += 8) groups.push_back({first, std::min(first + 7, 137)});
     std::vector<int> outOfOrder;
-    for (const auto& [first, last] : groups) {
+    for (const auto& [first, last] : orderGroups()) {
         double previous = 2;
         for (const CurvePoint& p : points) {
-            if (p.level < first || p.level > last || p.level == first || p.breather() || levelIsKeptAsDrawn(p.level)) continue;
+            if (p.level < first || p.level > last || !takesPartInOrder(p, first)) continue;
             if (p.lookAhead() > previous) outOfOrder.push_back(p.level);
             previous = p.lookAhead();
         }

@@ -3,7 +3,9 @@
 // plans short enough for a phone. level_curve writes and draws the table; the tests read it and
 // hold the levels to the same verdict.
 #pragma once
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/levels/quality.h"
@@ -37,6 +39,16 @@ struct Chapter {
     const char* name;
 };
 const std::vector<Chapter>& chapters();
+
+// The groups the order target holds, first and last level: each mechanic's chapter from 11 to
+// 49, and each wave of eight of the mixed chapter. Inside one the levels go from the one the
+// look-ahead player wins most to the one it wins least.
+std::vector<std::pair<int, int>> orderGroups();
+
+// Where each source must move, level number to level number, so that every group is in that
+// order (only the sources that move). The group's first level, its breathers and the boards
+// kept as first drawn stay; the others take the remaining numbers of their group.
+std::map<int, int> orderMoves(const std::vector<CurvePoint>& points);
 
 // How the curve of levels 11..137 measures against what it must be. Each target says whether it
 // holds and, when not, which levels miss it.

@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tools/args/tool_args.h"
+#include "tools/levels/curve_table.h"
 #include "tools/levels/cutters.h"
 #include "tools/levels/level_plan.h"
 #ifdef QUILLOR_LEVEL_REPLAY
@@ -25,6 +27,7 @@ void usage(FILE* to) {
                  "usage: level_generator [--levels DIR] [--force] [--seed N] [--list] [LEVEL...]\n"
                  "       level_generator --plain-unused [--levels DIR] [LEVEL...]\n"
                  "       level_generator --refit-robots [--tries N] [--jobs N] [--levels DIR] [LEVEL...]\n"
+                 "       level_generator --reorder [--jobs N] [--levels DIR] [LEVEL...]\n"
                  "\n"
                  "Generates the planned levels (all, or the numbers given) whose sources are\n"
                  "missing from DIR (default: the source tree's levels/) and writes them there.\n"
@@ -44,11 +47,19 @@ void usage(FILE* to) {
                  "             gets other walks for its robots (same sides, each walk past a\n"
                  "             cutter the fewest plan cuts at) until one wins every run, and is\n"
                  "             rewritten with it\n"
+                 "  --reorder  instead, measure each chapter and wave (all, or those holding the\n"
+                 "             levels given) as level_solver --quality does and move whole sources\n"
+                 "             between its numbers so that it goes from the level the look-ahead\n"
+                 "             player wins most to the one it wins least; the first level, the\n"
+                 "             breathers and the boards kept as first drawn stay. A robot level\n"
+                 "             moved is played at every rhythm of level-replay --timing again\n"
                  "  --tries N  walks tried per level by --refit-robots, 1 to 1000 (default 60)\n"
-                 "  --jobs N   game processes for --refit-robots, 1 to 64 (default 2)\n"
+                 "  --jobs N   game processes for --refit-robots, levels measured at once by\n"
+                 "             --reorder, 1 to 64 (default 2)\n"
                  "  --help     this text\n"
                  "\n"
-                 "Exit status: 0 every wanted level written, 1 some could not be made, 2 bad usage.\n");
+                 "Exit status: 0 every wanted level written, 1 some could not be made (or, for\n"
+                 "--reorder, a moved robot level loses a timing run), 2 bad usage.\n");
 }
 
 // Rewrites the sources whose two-colour cutters are not all used; 0 when every level could be
@@ -80,6 +91,102 @@ int plainUnused(const std::string& dir, const std::vector<int>& wanted) {
     return failed ? 1 : 0;
 }
 
+
+// The number a source's text says, moved to `to`: its level line, and a mixed board's title,
+// which names its number. Everything else (comments, the line saying how it was made) stays.
+std::string renumberedSource(const std::string& text, int from, int to) {
+    std::istringstream in(text);
+    std::ostringstream out;
+    const std::string mixedFrom = "# Mixed board " + std::to_string(from) + ":";
+    bool first = true;
+    for (std::string line; std::getline(in, line); first = false) {
+        std::istringstream words(line);
+        std::string word;
+        int n = 0;
+        if (words >> word >> n && word == "level" && n == from)
+            line = "level " + std::to_string(to) + line.substr(line.find(std::to_string(from)) + std::to_string(from).size());
+        else if (first && line.rfind(mixedFrom, 0) == 0)
+            line = "# Mixed board " + std::to_string(to) + ":" + line.substr(mixedFrom.size());
+        out << line << "\n";
+    }
+    return out.str();
+}
+
+// Puts each chapter and wave (all, or those holding a level of `wanted`) in order of the
+// look-ahead player's wins by moving whole sources; 0 when done and every robot level moved
+// wins every timing run at its new number, 1 otherwise.
+int reorder(const std::string& dir, const std::vector<int>& wanted, int jobs) {
+    levels::LevelSet set = levels::loadLevelDirectory(dir);
+    for (const levels::Diagnostic& d : set.errors) std::fprintf(stderr, "%s\n", d.text().c_str());
+    if (!set.errors.empty()) return 1;
+    std::vector<int> measured;
+    for (const auto& [first, last] : levels::orderGroups()) {
+        const bool asked = wanted.empty() || std::any_of(wanted.begin(), wanted.end(), [&](int n) { return n >= first && n <= last; });
+        if (!asked) continue;
+        for (const levels::LevelSource& lv : set.levels)
+            if (lv.level >= first && lv.level <= last) measured.push_back(lv.level);
+    }
+    for (int n : wanted)
+        if (std::none_of(measured.begin(), measured.end(), [&](int m) { return m == n; })) {
+            std::fprintf(stderr, "level_generator: --reorder: level %d is in no chapter or wave of %s that is kept in order\n", n, dir.c_str());
+            return 1;
+        }
+    std::vector<levels::CurvePoint> points;
+    for (const levels::LevelQuality& q : levels::measureLevels(set.levels, measured, levels::QualityOptions{}, jobs))
+        points.push_back(levels::curvePoint(q));
+    const std::map<int, int> moves = levels::orderMoves(points);
+    // Every text is read before any is written: the moves form cycles.
+    std::map<int, std::string> texts;
+    for (const auto& [from, to] : moves) {
+        char name[32];
+        std::snprintf(name, sizeof name, "level_%03d.txt", from);
+        std::ifstream in(std::filesystem::path(dir) / name, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        texts[to] = renumberedSource(text.str(), from, to);
+    }
+    for (const auto& [to, text] : texts) {
+        char name[32];
+        std::snprintf(name, sizeof name, "level_%03d.txt", to);
+        std::ofstream(std::filesystem::path(dir) / name, std::ios::binary | std::ios::trunc) << text;
+    }
+    std::vector<int> robotsMoved;
+    for (const auto& [from, to] : moves) {
+        const auto p = std::find_if(points.begin(), points.end(), [&](const levels::CurvePoint& c) { return c.level == from; });
+        const auto lv = std::find_if(set.levels.begin(), set.levels.end(), [&](const levels::LevelSource& l) { return l.level == from; });
+        std::fprintf(stderr, "level %d -> %d (the look-ahead player wins %d of %d)%s\n", from, to, p->lookAheadWins, p->playouts,
+                     lv->robots.empty() ? "" : ", robots");
+        if (!lv->robots.empty()) robotsMoved.push_back(to);
+    }
+    std::fprintf(stderr, "%zu sources moved in %zu levels measured\n", moves.size(), measured.size());
+    if (robotsMoved.empty()) return 0;
+#ifdef QUILLOR_LEVEL_REPLAY
+    // The drawn rhythms are seeded by the level's number: a robot level moved meets new ones.
+    levels::LevelSet after = levels::loadLevelDirectory(dir);
+    replay::TimingOptions timing;
+    timing.replay.assetsDir = QUILLOR_ASSETS_DIR;
+    timing.replay.playSource = true;
+    timing.jobs = jobs;
+    int failed = 0;
+    for (const levels::LevelSource& lv : after.levels) {
+        if (std::find(robotsMoved.begin(), robotsMoved.end(), lv.level) == robotsMoved.end()) continue;
+        const replay::TimingReport report = replay::checkRobotTiming(lv, timing);
+        if (report.passed()) {
+            std::fprintf(stderr, "level %d: wins all %d timing runs at its new number\n", lv.level, report.runs);
+        } else {
+            std::fprintf(stderr, "%s; give it other walks: level_generator --refit-robots %d\n",
+                         replay::describe(report).c_str(), lv.level);
+            ++failed;
+        }
+    }
+    return failed ? 1 : 0;
+#else
+    std::fprintf(stderr, "robot levels moved (check them with level-replay --timing):");
+    for (int n : robotsMoved) std::fprintf(stderr, " %d", n);
+    std::fprintf(stderr, "\n");
+    return 0;
+#endif
+}
 
 #ifdef QUILLOR_LEVEL_REPLAY
 // Gives each robot level that loses a timing run another robot walk; 0 when every level asked
@@ -142,7 +249,7 @@ int refitRobots(const std::string& dir, const std::vector<int>& wanted, int trie
 
 int main(int argc, char** argv) {
     std::string dir = std::string(QUILLOR_SOURCE_DIR) + "/levels";
-    bool force = false, list = false, plain = false, trapOptional = false, refit = false;
+    bool force = false, list = false, plain = false, trapOptional = false, refit = false, order = false;
     int tries = 60, jobs = 2;
     uint64_t seedShift = 0;
     std::vector<int> wanted;
@@ -163,6 +270,8 @@ int main(int argc, char** argv) {
             plain = true;
         } else if (args.flag("--refit-robots")) {
             refit = true;
+        } else if (args.flag("--reorder")) {
+            order = true;
         } else if (args.whole("--tries", 1, 1000, n)) {
             tries = static_cast<int>(n);
         } else if (args.whole("--jobs", 1, 64, n)) {
@@ -177,6 +286,7 @@ int main(int argc, char** argv) {
     }
     if (args.failed()) return args.report();
     if (plain) return plainUnused(dir, wanted);
+    if (order) return reorder(dir, wanted, jobs);
     if (refit) {
 #ifdef QUILLOR_LEVEL_REPLAY
         return refitRobots(dir, wanted, tries, jobs);
@@ -219,7 +329,15 @@ int main(int argc, char** argv) {
             for (const auto& [why, count] : r.rejected) std::fprintf(stderr, "      %5d  %s\n", count, why.c_str());
             continue;
         }
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << levels::formatLevelSource(*r.level);
+        std::string text = levels::formatLevelSource(*r.level);
+        if (seedShift != 0) {
+            // Under the title, how to make this board again.
+            std::string made = "# Made by: level_generator --seed " + std::to_string(seedShift) +
+                               (trapOptional ? " --trap-optional " : " ") + std::to_string(w.level) + "\n";
+            const size_t title = text.rfind("# ", 0) == 0 ? text.find('\n') + 1 : 0;
+            text.insert(title, made);
+        }
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
         ++written;
         if (!r.failure.empty()) std::fprintf(stderr, "(%s) ", r.failure.c_str());
         std::fprintf(stderr, "fewest %d of budget %d, %d of %d first swipes win, idea count %d, look-ahead wins %.0f%%, "
