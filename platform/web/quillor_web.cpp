@@ -265,6 +265,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE void quillor_bench(int frames) {
     if (g_web) g_web->benchFrames = frames;
 }
 
+// The second half of the start: the game itself, then its frames.
+void launch(void*) {
+    eng::Engine& engine = *g_web->engine;
+    quillor_app_init(nullptr);
+    Play_Files_Ready = [] { return quillor_play_files_ready() != 0; };
+    if (!eng::launchApplication(engine, *Current_App_Delegate())) {
+        eng::pageNotice("the game did not start (see the console)");
+        return;
+    }
+    quillor_report("started", nlohmann::json({{"scene", sceneClass(engine)}}).dump().c_str());
+    emscripten_set_main_loop(frame, 0, false);
+}
+
 int main() {
     static Web w;
     g_web = &w;
@@ -357,13 +370,7 @@ int main() {
         if (web.replaying) web.replay.step(e, nullptr);
     });
 
-    quillor_app_init(nullptr);
-    Play_Files_Ready = [] { return quillor_play_files_ready() != 0; };
-    if (!eng::launchApplication(engine, *Current_App_Delegate())) {
-        eng::pageNotice("the game did not start (see the console)");
-        return 1;
-    }
-    quillor_report("started", nlohmann::json({{"scene", sceneClass(engine)}}).dump().c_str());
-    emscripten_set_main_loop(frame, 0, false);
+    // The game launches in a task of its own: a phone's page answers between the two halves.
+    emscripten_async_call(launch, nullptr, 0);
     return 0;
 }

@@ -133,10 +133,12 @@ async function touchTap(page, what) {
     await page.touchscreen.touchEnd();
 }
 
-// Waits until the game has taken a page of w x h CSS pixels as its device frame.
+// Waits until the game has taken a page of w x h CSS pixels as its device frame. A new
+// viewport may reload the page: until its program runs again there is no state to ask.
 async function waitFrame(page, w, h, timeout = 30000) {
     await page.waitForFunction((w, h) => {
-        const d = window.quillor.state().globals.deviceResolutionSize;
+        let d;
+        try { d = window.quillor.state().globals.deviceResolutionSize; } catch (e) { return false; }
         return Math.abs(d[0] - w) < 1 && Math.abs(d[1] - h) < 1;
     }, { timeout }, w, h);
 }
