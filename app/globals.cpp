@@ -30,6 +30,7 @@ bool MUSIC = true;
 bool SFX = true;
 bool VIBRATE = true;
 bool Check_Shop_Open = false;
+std::function<bool()> Play_Files_Ready;
 
 eng::Vec2 Square_Point[kAnchorTableSize];
 eng::Vec2 Box_Point[kAnchorTableSize];

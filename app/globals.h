@@ -3,6 +3,7 @@
 // initial values are the game's own; resetGlobals() puts them back for a fresh run (tests,
 // the simulator's `restart`).
 #pragma once
+#include <functional>
 #include <string>
 
 #include "app/node_tags.h"
@@ -28,6 +29,10 @@ extern bool MUSIC;             // true
 extern bool SFX;               // true
 extern bool VIBRATE;           // true
 extern bool Check_Shop_Open;   // false
+// Whether the play scene's files are in. The web build loads them after the home screen's and
+// answers here (the way into play waits for them); unset, as in every other build, they are.
+// Wiring of the program, not game state: resetGlobals leaves it.
+extern std::function<bool()> Play_Files_Ready;
 
 // Per-level anchor tables, entry 0 unused.
 constexpr int kAnchorTableSize = 500;

@@ -1,5 +1,5 @@
 // Picture sizes and font metrics from the real files, the same for every backend: PNG sizes
-// from the header (libpng), text advances and line heights from the TrueType font (FreeType).
+// from the header (libpng; the web build's lossless WebP from theirs), text advances and line heights from the TrueType font (FreeType).
 // Both are cached per full path; a file changed on disk is read again (looked at once per frame).
 #include <fcntl.h>
 #include <png.h>
@@ -174,6 +174,58 @@ bool readPngSize(const std::string& path, int64_t bytes, Size& out, std::string&
     return true;
 }
 
+// The size of a lossless WebP (the web build's pictures, which the browser decodes): the RIFF
+// header, the one VP8L chunk filling the file, and the chunk's signature byte and sizes.
+bool readWebpSize(const std::string& path, int64_t bytes, Size& out, std::string& why) {
+    unsigned char head[25];
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        why = "cannot open";
+        return false;
+    }
+    const bool read = ::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head);
+    ::close(fd);
+    auto little = [&](int at) {
+        return static_cast<uint32_t>(head[at]) | static_cast<uint32_t>(head[at + 1]) << 8 |
+               static_cast<uint32_t>(head[at + 2]) << 16 | static_cast<uint32_t>(head[at + 3]) << 24;
+    };
+    if (!read) {
+        why = "damaged WebP: cut short";
+        return false;
+    }
+    if (std::memcmp(head + 12, "VP8L", 4) != 0) {
+        why = "WebP other than lossless (VP8L) is not taken";
+        return false;
+    }
+    if (little(4) + 8 != bytes || little(16) + 20 + (little(16) & 1) != bytes) {
+        why = "damaged WebP: its sizes and the file's (" + std::to_string(bytes) + " bytes) differ";
+        return false;
+    }
+    const uint32_t bits = little(21);
+    if (head[20] != 0x2f || bits >> 29 != 0) {
+        why = "damaged WebP: not a VP8L header";
+        return false;
+    }
+    const uint32_t w = (bits & 0x3fff) + 1, h = (bits >> 14 & 0x3fff) + 1;
+    char tooLarge[160];
+    if (pictureTooLarge(w, h, tooLarge, sizeof tooLarge)) {
+        why = tooLarge;
+        return false;
+    }
+    out = Size(static_cast<float>(w), static_cast<float>(h));
+    return true;
+}
+
+// A PNG, or in the web build a lossless WebP, told apart by their first bytes.
+bool readPictureSize(const std::string& path, int64_t bytes, Size& out, std::string& why) {
+    unsigned char magic[12] = {};
+    const int fd = bytes >= 12 ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    const bool riff = fd >= 0 && ::pread(fd, magic, 12, 0) == 12 && std::memcmp(magic, "RIFF", 4) == 0 &&
+                      std::memcmp(magic + 8, "WEBP", 4) == 0;
+    if (fd >= 0) ::close(fd);
+    return riff ? readWebpSize(path, bytes, out, why) : readPngSize(path, bytes, out, why);
+}
+
 struct PictureEntry {
     Stamp stamp;
     Size size;
@@ -312,7 +364,7 @@ Size pictureSize(const std::string& file, bool* ok) {
     if (!(e.stamp == stamp)) {
         std::string why;
         e.stamp = stamp;
-        e.ok = readPngSize(path, stamp.bytes, e.size, why);
+        e.ok = readPictureSize(path, stamp.bytes, e.size, why);
         if (!e.ok) {
             e.size = {};
             reportOnce("picture", file, why);

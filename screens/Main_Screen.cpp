@@ -87,9 +87,17 @@ bool Main_Screen::init() {
 void Main_Screen::Start_Play() {
     set_touch_off(0.25f);
     stopAllActions();
-    runAction(eng::sequence({eng::delay(0.25f), eng::callFunc([] {
-                                 eng::director().replaceScene(Play_Area_Demo::createScene(), 0.25f);
-                             })}));
+    runAction(eng::sequence({eng::delay(0.25f), eng::callFunc([this] { Enter_Play(); })}));
+}
+
+void Main_Screen::Enter_Play() {
+    if (Play_Files_Ready && !Play_Files_Ready()) {
+        Touch_Listener->setEnabled(false);
+        unschedule("set_touch_on");
+        scheduleOnce([this] { Enter_Play(); }, 0.1f, "Enter_Play");
+        return;
+    }
+    eng::director().replaceScene(Play_Area_Demo::createScene(), 0.25f);
 }
 
 bool Main_Screen::Offer_Playable_Level(bool logReason) {

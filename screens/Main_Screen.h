@@ -27,6 +27,9 @@ public:
     void set_touch_off(float seconds);
     // Replaces the home screen with the play scene of Which_Level.
     void Start_Play();
+    // The play scene once its files are in (Play_Files_Ready); until then the home screen
+    // stays, untouchable, while the page shows how far they have come.
+    void Enter_Play();
     // When Which_Level cannot be played: opens the offer of the nearest playable level (or only
     // the message when there is none) and returns true; the reason is logged once per level
     // unless `logReason` is false (it was logged already).

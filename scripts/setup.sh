@@ -14,7 +14,7 @@ PACKAGES="cmake ninja-build g++ pkg-config
  libgtest-dev libgmock-dev libbenchmark-dev
  libpugixml-dev nlohmann-json3-dev libpng-dev libfreetype-dev zlib1g-dev
  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
- libcairo2-dev lame fonts-comfortaa optipng
+ libcairo2-dev lame fonts-comfortaa optipng webp
  default-jdk-headless xvfb xauth
  clang libclang-rt-14-dev
  emscripten node-acorn chromium dpkg-dev xauth"

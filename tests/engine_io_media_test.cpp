@@ -1,4 +1,5 @@
-// Picture sizes and text metrics from real files: PNGs written here with libpng, the label
+// Picture sizes and text metrics from real files: PNGs written here with libpng (and the web
+// build's lossless WebP headers), the label
 // font measured against FreeType's own scaled advances, and bad or missing files reported.
 #include <gtest/gtest.h>
 #include <png.h>
@@ -126,6 +127,40 @@ TEST_F(MediaTest, BadPicturesMeasureZeroAndAreNamedInTheLog) {
         eng::clearLog();
         eng::pictureSize(c.file);
         EXPECT_FALSE(logMentions(c.file)) << c.file << " is reported once, not every time";
+    }
+}
+
+// A lossless WebP as the web build packs its pictures: the RIFF header, one VP8L chunk of
+// `body` bytes (only its header is read for the size). `fourcc` and `signature` make bad ones.
+std::string webpFile(unsigned w, unsigned h, const char* fourcc = "VP8L", unsigned char signature = 0x2f, size_t body = 40) {
+    auto little = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    const uint32_t bits = (w - 1) | (h - 1) << 14 | 1u << 28;  // alpha used, version 0
+    std::string chunk = std::string(1, static_cast<char>(signature)) + little(bits) + std::string(body - 5, '\x55');
+    return "RIFF" + little(static_cast<uint32_t>(12 + chunk.size())) + "WEBP" + fourcc + little(static_cast<uint32_t>(chunk.size())) + chunk;
+}
+
+TEST_F(MediaTest, WebpPictureSizesComeFromTheirHeaderAndBadOnesAreNamed) {
+    struct Good { const char* file; unsigned w, h; };
+    for (Good c : {Good{"one.png", 1, 1}, Good{"splash.png", 860, 1400}, Good{"widest.png", 4096, 3}}) {
+        std::ofstream(dir_ / c.file, std::ios::binary) << webpFile(c.w, c.h);
+        bool ok = false;
+        EXPECT_EQ(eng::pictureSize(c.file, &ok), eng::Size(static_cast<float>(c.w), static_cast<float>(c.h))) << c.file;
+        EXPECT_TRUE(ok) << c.file;
+    }
+    const std::string good = webpFile(8, 8);
+    std::ofstream(dir_ / "lossy.png", std::ios::binary) << webpFile(8, 8, "VP8 ");
+    std::ofstream(dir_ / "cut.png", std::ios::binary) << good.substr(0, good.size() - 3);
+    std::ofstream(dir_ / "header_only.png", std::ios::binary) << good.substr(0, 22);
+    std::ofstream(dir_ / "signature.png", std::ios::binary) << webpFile(8, 8, "VP8L", 0x2e);
+    std::ofstream(dir_ / "huge.png", std::ios::binary) << webpFile(5000, 2);
+    struct Bad { const char* file; const char* reason; };
+    for (Bad c : {Bad{"lossy.png", "other than lossless"}, Bad{"cut.png", "sizes and the file's"}, Bad{"header_only.png", "cut short"},
+                  Bad{"signature.png", "not a VP8L header"}, Bad{"huge.png", "too large: 5000 x 2"}}) {
+        eng::clearLog();
+        bool ok = true;
+        EXPECT_EQ(eng::pictureSize(c.file, &ok), eng::Size()) << c.file;
+        EXPECT_FALSE(ok) << c.file;
+        EXPECT_TRUE(logMentions(c.file) && logMentions(c.reason)) << c.file << " should say " << c.reason;
     }
 }
 

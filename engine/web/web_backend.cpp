@@ -102,7 +102,8 @@ GLuint compile(GLenum kind, const char* source, std::string& why) {
     return s;
 }
 
-GLuint upload(const uint8_t* rgba, int w, int h) {
+// A texture bound on unit 0, filtered and clamped, with nothing in it yet.
+GLuint newTexture() {
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
@@ -110,9 +111,29 @@ GLuint upload(const uint8_t* rgba, int w, int h) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return id;
+}
+
+GLuint upload(const uint8_t* rgba, int w, int h) {
+    GLuint id = newTexture();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     return id;
 }
+
+// The pictures the page has had the browser decode (off the page's thread, as it loaded them:
+// ImageBitmaps, neither premultiplied nor colour-converted, so their pixels are the file's),
+// by full path. True when `path` is one; its pixels then go into the bound texture.
+EM_JS(int, quillor_browser_picture, (const char* path, int upload), {
+    var pictures = Module.quillorPictures, p = pictures && pictures.get(UTF8ToString(path));
+    if (!p) return 0;
+    if (upload) GLctx.texImage2D(GLctx.TEXTURE_2D, 0, GLctx.RGBA, GLctx.RGBA, GLctx.UNSIGNED_BYTE, p);
+    return 1;
+});
+
+// The context and the texture objects behind the program's names, for the page's tests.
+EM_JS(void, quillor_share_gl, (), {
+    Module.quillorGL = {context: GLctx, textures: GL.textures};
+});
 
 }  // namespace
 
@@ -265,6 +286,7 @@ WebBackend::WebBackend(WebOptions options) : impl_(std::make_unique<Impl>()) {
         return;
     }
     emscripten_webgl_make_context_current(m.context);
+    quillor_share_gl();
     std::string why;
     GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, why);
     GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader, why);
@@ -408,7 +430,12 @@ GLuint WebBackend::Impl::pictureTexture(const std::string& name) {
         std::string path = Engine::exists() ? Engine::current().files().fullPathForFilename(name) : name;
         Texture t;
         std::string why = path.empty() ? "not found" : "";
-        if (!path.empty()) {
+        if (!path.empty() && quillor_browser_picture(path.c_str(), 0)) {
+            t.id = newTexture();
+            quillor_browser_picture(path.c_str(), 1);
+            ++textureChanges;
+        } else if (!path.empty()) {
+            // A file the page wrote as it is (a PNG): decoded here.
             Picture p = readPicture(path, why);
             if (p.width > 0) t.id = upload(p.rgba.data(), p.width, p.height);
             ++textureChanges;
@@ -583,6 +610,12 @@ void WebBackend::Impl::releaseUnused() {
 }
 
 }  // namespace eng
+
+// The texture of a picture by name, loaded if it is not yet (the page's tests read its pixels
+// back); 0 when the picture cannot be drawn.
+extern "C" EMSCRIPTEN_KEEPALIVE unsigned quillor_web_picture_texture(const char* name) {
+    return eng::g_impl ? eng::g_impl->pictureTexture(name) : 0;
+}
 
 // Called by the page when the browser's back gesture (or button) goes back in its history.
 extern "C" EMSCRIPTEN_KEEPALIVE void quillor_web_back() {

@@ -1,4 +1,5 @@
-// The browser backend: WebGL drawing into the page's canvas (pictures through libpng, labels
+// The browser backend: WebGL drawing into the page's canvas (pictures the browser decoded as the
+// page loaded them, any other through libpng; labels
 // through FreeType, as the desktop draws them), pointer and touch input (the mouse is the
 // finger; Escape, Backspace and the browser's back gesture are the back key), sound through
 // Web Audio (web_audio.js), and the canvas, which follows the window's size: its shape is the

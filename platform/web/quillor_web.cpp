@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "app/globals.h"
 #include "engine/engine.h"
 #include "engine/web/web_backend.h"
 #include "engine/web/web_store.h"
@@ -50,6 +51,13 @@ EM_JS(char*, quillor_option_text, (const char* name), {
     var t = typeof v === "string" ? v : "", n = lengthBytesUTF8(t) + 1, p = _malloc(n);
     stringToUTF8(t, p, n);
     return p;
+});
+
+// Whether the play scene's pack is in; while it is not, the page shows the way into play waiting.
+EM_JS(int, quillor_play_files_ready, (), {
+    if (!(Module.quillorOptions || {}).playPending) return 1;
+    if (typeof quillorPlayWaiting === "function") quillorPlayWaiting();
+    return 0;
 });
 
 EM_JS(void, quillor_report, (const char* what, const char* json), {
@@ -257,6 +265,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE void quillor_bench(int frames) {
     if (g_web) g_web->benchFrames = frames;
 }
 
+// The second half of the start: the game itself, then its frames.
+void launch(void*) {
+    eng::Engine& engine = *g_web->engine;
+    quillor_app_init(nullptr);
+    Play_Files_Ready = [] { return quillor_play_files_ready() != 0; };
+    if (!eng::launchApplication(engine, *Current_App_Delegate())) {
+        eng::pageNotice("the game did not start (see the console)");
+        return;
+    }
+    quillor_report("started", nlohmann::json({{"scene", sceneClass(engine)}}).dump().c_str());
+    emscripten_set_main_loop(frame, 0, false);
+}
+
 int main() {
     static Web w;
     g_web = &w;
@@ -349,12 +370,7 @@ int main() {
         if (web.replaying) web.replay.step(e, nullptr);
     });
 
-    quillor_app_init(nullptr);
-    if (!eng::launchApplication(engine, *Current_App_Delegate())) {
-        eng::pageNotice("the game did not start (see the console)");
-        return 1;
-    }
-    quillor_report("started", nlohmann::json({{"scene", sceneClass(engine)}}).dump().c_str());
-    emscripten_set_main_loop(frame, 0, false);
+    // The game launches in a task of its own: a phone's page answers between the two halves.
+    emscripten_async_call(launch, nullptr, 0);
     return 0;
 }

@@ -1,26 +1,32 @@
 // Puts the web site together in SITE_DIR, beside the quillor.js and quillor.wasm emscripten
-// made there: the game's files packed in two (quillor.start.pack, what the splash shows;
-// quillor.pack, the pictures and data, which load while the splash runs) with their list quillor.pack.json
+// made there: the game's files packed in three (quillor.start.pack, what the splash shows;
+// quillor.pack, the home screen's pictures and the data, which load while the splash runs;
+// quillor.play.pack, the play scene's pictures, which the way into play waits for)
+// with their list quillor.pack.json
 // (each file's pack, place, size and CRC-32, so the page can tell a damaged pack and keep the
 // files that are whole); the page, its settings, its manifest and icons; and the service worker
 // sw.js, which names the build by the content of every file it keeps. The sounds are not packed:
 // the page makes them from the asset generator's recipes (sound_core.wasm, in sound_worker.js).
-// The pictures are recompressed without loss.
+// The pictures are lossless WebP (the browser decodes them).
 // Usage: node site.mjs ASSETS_DIR SITE_DIR
-import { execFileSync } from 'node:child_process';
+import { execFile, execFileSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
+import { promisify } from 'node:util';
 
 const here = path.dirname(new URL(import.meta.url).pathname);
 // What the first frame needs: the splash's picture (the splash draws nothing else).
 export const START_FILES = ['LaunchScreenBackground.png'];
-export const PACKS = { start: 'quillor.start.pack', rest: 'quillor.pack' };
-// The pack a game file goes in; null for a sound, which the page makes itself.
+export const PACKS = { start: 'quillor.start.pack', rest: 'quillor.pack', play: 'quillor.play.pack' };
+// The pack a game file goes in; null for a sound, which the page makes itself. The play scene's
+// pictures (PA_, but for the shop's PA_Shop_, which the home screen opens) come after the home
+// screen's, so that it opens without them.
 export function packOf(name) {
     if (isSound(name)) return null;
     if (START_FILES.includes(name)) return 'start';
-    return 'rest';
+    return /^PA_/.test(name) && !/^PA_Shop_/.test(name) ? 'play' : 'rest';
 }
 export const isSound = (name) => /\.(mp3|ogg|wav)$/i.test(name);
 // The sounds' maker: its program (from emscripten, beside quillor.wasm) and its worker.
@@ -47,7 +53,7 @@ export function crc32(bytes) {
 let recompressed = 0;
 function smallerPng(file, cache) {
     const bytes = fs.readFileSync(file);
-    const kept = path.join(cache, crypto.createHash('sha256').update(bytes).digest('hex').slice(0, 32) + '.png');
+    const kept = path.join(cache, contentName(bytes) + '.png');
     if (!fs.existsSync(kept)) {
         if (++recompressed % 100 === 0) console.log(`site: ${recompressed} pictures recompressed`);
         const work = kept + '.part.png';
@@ -59,15 +65,52 @@ function smallerPng(file, cache) {
     }
     return fs.readFileSync(kept);
 }
+const contentName = (bytes) => crypto.createHash('sha256').update(bytes).digest('hex').slice(0, 32);
 
-export function buildSite(assets, site, cache = path.join(site, '..', 'png-cache')) {
+// The game's pictures go to the browser as lossless WebP (a quarter smaller than the best PNG),
+// which the browser decodes off the page's thread. -exact keeps the colour under transparent
+// pixels: the game's textures are drawn filtered, so those colours bleed into the edges.
+export const WEBP_OPTIONS = ['-quiet', '-lossless', '-z', '9', '-exact', '-metadata', 'none'];
+// The WebP of each picture, made in `cache` by the content it came from, a few at a time.
+async function webpAll(files, cache) {
+    const run = promisify(execFile);
+    // Pictures of the same content are encoded once.
+    const byContent = new Map(files.map((file) => [path.join(cache, contentName(fs.readFileSync(file)) + '.webp'), file]));
+    const todo = [...byContent].filter(([kept]) => !fs.existsSync(kept)).map(([kept, file]) => ({ file, kept }));
+    let done = 0;
+    const next = async () => {
+        for (let t; (t = todo.shift());) {
+            const work = t.kept + '.part';
+            try {
+                await run('cwebp', [...WEBP_OPTIONS, t.file, '-o', work]);
+            } catch (e) {
+                throw new Error(`${t.file}: cwebp failed: ${(e.stderr || e.message).trim()}`);
+            }
+            fs.renameSync(work, t.kept);
+            if (++done % 50 === 0) console.log(`site: ${done} pictures in WebP (of ${done + todo.length})`);
+        }
+    };
+    if (todo.length) console.log(`site: ${todo.length} pictures to encode as WebP`);
+    await Promise.all(Array.from({ length: Math.min(4, os.cpus().length) }, next));
+    return (file) => fs.readFileSync(path.join(cache, contentName(fs.readFileSync(file)) + '.webp'));
+}
+
+// Width and height from a PNG's header chunk.
+export function pngSize(bytes, name) {
+    if (bytes.length < 24 || bytes.toString('latin1', 12, 16) !== 'IHDR') throw new Error(`${name}: not a PNG file`);
+    return [bytes.readUInt32BE(16), bytes.readUInt32BE(20)];
+}
+
+export async function buildSite(assets, site, cache = path.join(site, '..', 'png-cache')) {
     const names = fs.readdirSync(assets).filter((n) => fs.statSync(path.join(assets, n)).isFile()).sort();
     const icons = names.filter((n) => n.startsWith('Web_') && n.endsWith('.png'));
     const game = names.filter((n) => !n.startsWith('Web_'));
     fs.mkdirSync(cache, { recursive: true });
+    const webpOf = await webpAll(game.filter((n) => n.endsWith('.png')).map((n) => path.join(assets, n)), cache);
+    // A picture goes as WebP under the game's own name; the list says so and gives its size.
     const bytesOf = (name) => {
         const file = path.join(assets, name);
-        return name.endsWith('.png') ? smallerPng(file, cache) : fs.readFileSync(file);
+        return name.endsWith('.png') ? webpOf(file) : fs.readFileSync(file);
     };
     for (const n of START_FILES) if (!game.includes(n)) throw new Error(`${assets}: ${n} is missing (the splash needs it)`);
     for (const n of ['quillor.js', 'quillor.wasm', 'sound_core.js', 'sound_core.wasm'])
@@ -80,7 +123,12 @@ export function buildSite(assets, site, cache = path.join(site, '..', 'png-cache
         let offset = 0;
         for (const name of game.filter((n) => packOf(n) === which)) {
             const bytes = bytesOf(name);
-            files.push({ name, pack: packName, offset, size: bytes.length, crc32: crc32(bytes) });
+            const entry = { name, pack: packName, offset, size: bytes.length, crc32: crc32(bytes) };
+            if (name.endsWith('.png')) {
+                const [width, height] = pngSize(fs.readFileSync(path.join(assets, name)), path.join(assets, name));
+                Object.assign(entry, { picture: 'webp', width, height });
+            }
+            files.push(entry);
             parts.push(bytes);
             offset += bytes.length;
         }
@@ -126,7 +174,7 @@ if (process.argv[1] && path.resolve(process.argv[1]) === new URL(import.meta.url
         process.exit(assets && site ? 0 : 2);
     }
     try {
-        const r = buildSite(assets, site);
+        const r = await buildSite(assets, site);
         console.log(`site: ${r.files} files in ${Object.entries(r.packs).map(([p, n]) => `${p} (${n} bytes)`).join(', ')}, ` +
                     `${r.icons} icons, build ${r.version}`);
     } catch (e) {

@@ -17,7 +17,7 @@ const site = flag('--site', path.join(root, 'build-web/site'));
 const level = Number(flag('--level', 1)), frames = Number(flag('--frames', 300));
 const say = (t) => process.stderr.write(`measure: ${t}\n`);
 
-const files = ['index.html', 'quillor.js', 'quillor.wasm', 'quillor.pack.json', 'quillor.start.pack', 'quillor.pack', 'sound_core.js', 'sound_core.wasm', 'sound_worker.js', 'settings.json', 'manifest.webmanifest', 'sw.js', 'Web_Favicon_32.png'];
+const files = ['index.html', 'quillor.js', 'quillor.wasm', 'quillor.pack.json', 'quillor.start.pack', 'quillor.pack', 'quillor.play.pack', 'sound_core.js', 'sound_core.wasm', 'sound_worker.js', 'settings.json', 'manifest.webmanifest', 'sw.js', 'Web_Favicon_32.png'];
 const download = {};
 let gz = 0, raw = 0;
 for (const f of files) {

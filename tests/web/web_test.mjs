@@ -12,6 +12,8 @@
 //              to the edges; a level keeps its shape; sound away with the page; the links
 //   offline    installable; kept by the service worker: a second visit sends almost nothing, one
 //              with the network off starts and wins level 1; a new build replaces the old
+//   play-pack  the play scene's pack held back: the home screen plays without it, the play
+//              button waits with a bar and then opens the level
 //   bad-pack   a missing or damaged asset pack: named on the page; the game goes on if it can
 //   bad-store  a full, unavailable or damaged browser store: named; the game goes on; nothing lost
 // Usage: node tests/web/web_test.mjs GROUP [--site DIR] [--desktop PROGRAM] [--sim PROGRAM] [--keep DIR]
@@ -58,6 +60,16 @@ function compare(gotFile, wantFile) {
     }
     const pixels = a.width * a.height;
     return { sameSize: true, mean: sum / (pixels * 3), far: far / pixels };
+}
+
+// A WebP's RGBA pixels, decoded by dwebp (as a PAM).
+function webpPixels(bytes, name) {
+    const r = spawnSync('dwebp', ['-quiet', '-pam', '-o', '-', '--', '-'], { input: bytes, maxBuffer: 1 << 28 });
+    assert.equal(r.status, 0, `${name}: dwebp: ${r.stderr}`);
+    const end = r.stdout.indexOf('ENDHDR\n');
+    const header = r.stdout.toString('latin1', 0, end);
+    const width = Number(/WIDTH (\d+)/.exec(header)[1]), height = Number(/HEIGHT (\d+)/.exec(header)[1]);
+    return { width, height, data: r.stdout.subarray(end + 7) };
 }
 
 function consoleErrors(lines) {
@@ -121,10 +133,12 @@ async function touchTap(page, what) {
     await page.touchscreen.touchEnd();
 }
 
-// Waits until the game has taken a page of w x h CSS pixels as its device frame.
+// Waits until the game has taken a page of w x h CSS pixels as its device frame. A new
+// viewport may reload the page: until its program runs again there is no state to ask.
 async function waitFrame(page, w, h, timeout = 30000) {
     await page.waitForFunction((w, h) => {
-        const d = window.quillor.state().globals.deviceResolutionSize;
+        let d;
+        try { d = window.quillor.state().globals.deviceResolutionSize; } catch (e) { return false; }
         return Math.abs(d[0] - w) < 1 && Math.abs(d[1] - h) < 1;
     }, { timeout }, w, h);
 }
@@ -177,6 +191,25 @@ const cases = {
             console.log(`${name}: mean difference ${d.mean.toFixed(3)} (limit ${MEAN_LIMIT}), far pixels ${(d.far * 100).toFixed(3)}% (limit ${FAR_LIMIT[name] * 100}%)`);
             assert.ok(d.mean < MEAN_LIMIT && d.far < FAR_LIMIT[name], `${file} does not match tests/desktop/reference/${name}.png`);
             assert.deepEqual(consoleErrors(consoleLines), [], `console errors on ${name}`);
+            await page.close();
+        }
+        // The pictures reach the textures as the browser decoded them: exactly the game's PNG
+        // pixels (the splash's, the home screen's, and a play piece whose edges fade out, where
+        // premultiplied or colour-converted decoding would show first).
+        {
+            const { page } = await open(browser, `${base}?seed=1&mute&stopAt=30&level=1`);
+            await waitEvent(page, 'stopped');
+            for (const name of ['LaunchScreenBackground.png', 'MS_Play.png', 'PA_Hint_Round_Ani_3.png', 'PA_MF_2_Base_1.png']) {
+                const got = await page.evaluate((n) => window.quillor.picturePixels(n), name);
+                assert.ok(got, `${name}: no texture`);
+                const want = PNG.sync.read(fs.readFileSync(path.join(root, 'assets', name)));
+                assert.deepEqual([got.width, got.height], [want.width, want.height], `${name}: the texture's size`);
+                const pixels = Buffer.from(got.rgba, 'base64');
+                let differ = 0;
+                for (let i = 0; i < pixels.length; i++) if (pixels[i] !== want.data[i]) differ++;
+                console.log(`${name}: ${want.width} x ${want.height} texture, ${differ} bytes differ from the PNG`);
+                assert.equal(differ, 0, `${name}: the texture differs from the game's picture`);
+            }
             await page.close();
         }
         // Different screens must not match, or the comparison proves nothing.
@@ -426,15 +459,19 @@ const cases = {
     },
 
     async offline(base, browser, serveCopy, servers) {
-        // What the site keeps is the game's files: each picture recompressed to the same pixels.
+        // What the site keeps is the game's files: each picture as a WebP of the same pixels
+        // (decoded here by libwebp's own dwebp), its list giving the picture's size.
         const list = JSON.parse(fs.readFileSync(path.join(site, 'quillor.pack.json'), 'utf8'));
         const packs = Object.fromEntries(Object.keys(list.packs).map((p) => [p, fs.readFileSync(path.join(site, p))]));
         let pictures = 0, saved = 0;
         for (const f of list.files.filter((f) => f.name.endsWith('.png'))) {
             const packed = packs[f.pack].subarray(f.offset, f.offset + f.size);
             const original = fs.readFileSync(path.join(root, 'assets', f.name));
-            const [a, b] = [PNG.sync.read(Buffer.from(packed)), PNG.sync.read(original)];
-            assert.ok(a.width === b.width && a.height === b.height && a.data.equals(b.data), `${f.name}: the packed picture differs from the game's`);
+            const a = webpPixels(packed, f.name), b = PNG.sync.read(original);
+            assert.equal(f.picture, 'webp', `${f.name}: the list does not say it is a WebP`);
+            assert.ok(a.width === b.width && a.height === b.height && f.width === b.width && f.height === b.height,
+                      `${f.name}: ${a.width} x ${a.height} packed, ${f.width} x ${f.height} listed, ${b.width} x ${b.height} in the game`);
+            assert.ok(a.data.equals(b.data), `${f.name}: the packed picture differs from the game's`);
             pictures++;
             saved += original.length - packed.length;
         }
@@ -495,16 +532,67 @@ const cases = {
         await after.page.close();
     },
 
+    async 'play-pack'(base, browser) {
+        // The play scene's pack held back: the home screen opens and takes touches without it,
+        // with every picture it and its shop draw; the play button waits, showing how far the
+        // pack has come, and opens level 1 once it is in.
+        const page = await browser.newPage();
+        await page.setViewport(PHONE);
+        const consoleLines = [];
+        page.on('console', (m) => consoleLines.push({ type: m.type(), text: m.text() }));
+        page.on('pageerror', (e) => consoleLines.push({ type: 'error', text: 'page error: ' + e.message }));
+        await page.setRequestInterception(true);
+        let release;
+        const held = new Promise((resolve) => { release = resolve; });
+        page.on('request', (r) => {
+            if (r.url().endsWith('/quillor.play.pack')) held.then(() => r.continue());
+            else r.continue();
+        });
+        await page.goto(`${base}?seed=1&mute`, { waitUntil: 'load' });
+        await page.waitForFunction(() => window.quillorTimes.firstFrame, { timeout: 60000 });
+        const home = await waitState(page, (s) => s.scene === 'Main_Screen' && s.touch_enabled, 'the home screen without the play pack');
+        assert.equal(await page.evaluate(() => window.quillorTimes.playLoaded), undefined, 'the play pack came in');
+        console.log(`home screen playable at ${home.time.toFixed(2)} s of game time, the play pack held`);
+        await page.screenshot({ path: path.join(keep, 'home_without_play_pack.png') });
+        await tap(page, 'node 1/105');
+        await waitState(page, (s) => s.popups.includes(9898) || s.scene !== 'Main_Screen', 'the shop');
+        await waitFrames(page, 60);
+        await page.screenshot({ path: path.join(keep, 'shop_without_play_pack.png') });
+        await tap(page, 'node 1/9898/202/204');
+        await waitState(page, (s) => !s.popups.includes(9898), 'the shop closed');
+        await waitFrames(page, 30);
+        const missing = consoleLines.filter((l) => /picture not drawn|picture file not found|not found/.test(l.text)).map((l) => l.text);
+        assert.deepEqual(missing, [], 'the home screen and its shop asked for pictures of the play pack');
+        await tap(page, 'node 1/101');
+        await page.waitForFunction(() => getComputedStyle(document.getElementById('waiting')).display === 'block', { timeout: 15000 });
+        await waitFrames(page, 60);
+        const waiting = await state(page);
+        assert.equal(waiting.scene, 'Main_Screen', 'the play scene opened without its pictures');
+        await page.screenshot({ path: path.join(keep, 'play_waiting.png') });
+        console.log('the play button waits for the play pack, its bar shown');
+        release();
+        const level = await waitState(page, (s) => s.scene === 'Play_Area_Demo' && s.play && s.play.labels.level === '1', 'level 1 after the play pack');
+        assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('waiting')).display), 'none', 'the bar is gone');
+        await waitFrames(page, 90);
+        await page.screenshot({ path: path.join(keep, 'level_after_play_pack.png') });
+        console.log(`level 1 opened once the play pack came, ${level.play.blocks ? level.play.blocks.length + ' blocks' : ''}`);
+        assert.deepEqual(consoleErrors(consoleLines), []);
+        const late = consoleLines.filter((l) => /picture not drawn|picture file not found/.test(l.text)).map((l) => l.text);
+        assert.deepEqual(late, [], 'a picture missing from the level');
+        await page.close();
+    },
+
     async 'bad-pack'(base, browser, serveCopy) {
         // Missing: said on the page and in the console. Without the splash's pack the game does
-        // not start and the stored text stays as it was; without the rest the splash waits, and
-        // a saved game's progress stays in the store; without the sounds' maker the game goes on
-        // to its home screen, silent.
+        // not start and the stored text stays as it was; without the home screen's the splash
+        // waits, and a saved game's progress stays in the store; without the play scene's or the
+        // sounds' maker the game goes on to its home screen.
         const progress = 'quillor-store 1\nb\tisGameLaunchFirstTime\t1\ni\tCoin_Count\t250\ni\tCount_Level\t7\n';
         const saved = `${progress}end\t3\t${crc32(Buffer.from(progress)).toString(16).padStart(8, '0')}\n`;
         const progressKept = (t) => t.includes('i\tCoin_Count\t250\n') && t.includes('i\tCount_Level\t7\n');
         for (const [pack, before, kept] of [['quillor.start.pack', 'kept', (t) => t === 'kept'],
                                             ['quillor.pack', saved, progressKept],
+                                            ['quillor.play.pack', saved, progressKept],
                                             ['sound_core.wasm', saved, progressKept]]) {
             const missing = await serveCopy((dir) => fs.rmSync(path.join(dir, pack)));
             const page = await browser.newPage();
@@ -520,8 +608,13 @@ const cases = {
                                                                    : `the game's files cannot be loaded \\(${name}: HTTP 404`));
             assert.ok(consoleErrors(lines).some((t) => new RegExp(`${name}: HTTP 404`).test(t)));
             if (pack === 'quillor.pack') {
+                await page.waitForFunction(() => window.quillorTimes.firstFrame, { timeout: 60000 });
                 await waitFrames(page, 30);
                 assert.equal((await state(page)).store.Coin_Count.value, 250, 'the splash runs on the saved game');
+            }
+            if (pack === 'quillor.play.pack') {
+                const s = await waitState(page, (st) => st.scene === 'Main_Screen' && st.touch_enabled, 'the home screen without the play pack');
+                assert.equal(s.store.Coin_Count.value, 250, 'the home screen shows the saved game');
             }
             if (pack === 'sound_core.wasm') {
                 const s = await waitState(page, (st) => st.scene === 'Main_Screen' && st.touch_enabled, 'the home screen without sound');
