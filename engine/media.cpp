@@ -1,5 +1,6 @@
 // Picture sizes and font metrics from the real files, the same for every backend: PNG sizes
-// from the header (libpng; the web build's lossless WebP from theirs), text advances and line heights from the TrueType font (FreeType).
+// from the header (libpng; the web build's lossless WebP from theirs), text advances and line
+// heights from the TrueType font (FreeType).
 // Both are cached per full path; a file changed on disk is read again (looked at once per frame).
 #include <fcntl.h>
 #include <png.h>
