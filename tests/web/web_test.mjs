@@ -553,6 +553,8 @@ const cases = {
         const home = await waitState(page, (s) => s.scene === 'Main_Screen' && s.touch_enabled, 'the home screen without the play pack');
         assert.equal(await page.evaluate(() => window.quillorTimes.playLoaded), undefined, 'the play pack came in');
         console.log(`home screen playable at ${home.time.toFixed(2)} s of game time, the play pack held`);
+        // Its buttons pop in over its first second: a tap before then can miss the shop's.
+        await waitState(page, (s) => s.time > home.time + 1.5, 'the home screen\'s buttons');
         await page.screenshot({ path: path.join(keep, 'home_without_play_pack.png') });
         await tap(page, 'node 1/105');
         await waitState(page, (s) => s.popups.includes(9898) || s.scene !== 'Main_Screen', 'the shop');
