@@ -142,9 +142,7 @@ struct Maker {
 
     LevelSource blank() const {
         LevelSource lv;
-        char name[32];
-        std::snprintf(name, sizeof name, "level_%03d.txt", w.level);
-        lv.file = name;
+        lv.file = sourceFileName(w.level);
         lv.level = w.level;
         lv.title = w.title;
         lv.columns = w.columns;

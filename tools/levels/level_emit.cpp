@@ -150,6 +150,12 @@ std::string geometryTableSource(const std::vector<LevelSource>& input) {
     return out.str();
 }
 
+std::string sourceFileName(int level) {
+    char name[32];
+    std::snprintf(name, sizeof name, "level_%03d.txt", level);
+    return name;
+}
+
 LevelSet loadLevelDirectory(const std::string& dir) {
     LevelSet set;
     namespace fs = std::filesystem;
@@ -174,8 +180,7 @@ LevelSet loadLevelDirectory(const std::string& dir) {
         set.errors.insert(set.errors.end(), parsed.errors.begin(), parsed.errors.end());
         if (!parsed.level) continue;
         LevelSource& lv = *parsed.level;
-        char expected[64];
-        std::snprintf(expected, sizeof expected, "level_%03d.txt", lv.level);
+        const std::string expected = sourceFileName(lv.level);
         if (path.filename().string() != expected)
             set.errors.push_back({shown, 0, "holds level " + std::to_string(lv.level) +
                                                  ", so it must be named " + expected});

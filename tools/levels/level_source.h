@@ -117,4 +117,7 @@ struct LevelSet {
 };
 LevelSet loadLevelDirectory(const std::string& dir);
 
+// The file a level's source lives in: "level_007.txt".
+std::string sourceFileName(int level);
+
 }  // namespace levels

@@ -80,8 +80,7 @@ int plainUnused(const std::string& dir, const std::vector<int>& wanted) {
             continue;
         }
         if (r.plained == 0) continue;
-        char name[32];
-        std::snprintf(name, sizeof name, "level_%03d.txt", lv.level);
+        const std::string name = levels::sourceFileName(lv.level);
         std::ofstream(std::filesystem::path(dir) / name, std::ios::binary | std::ios::trunc) << levels::formatLevelSource(lv);
         ++rewritten;
         std::fprintf(stderr, "\rlevel %d: %d two-colour cutter%s made plain, fewest %d -> %d, budget %d\n", lv.level,
@@ -138,16 +137,14 @@ int reorder(const std::string& dir, const std::vector<int>& wanted, int jobs) {
     // Every text is read before any is written: the moves form cycles.
     std::map<int, std::string> texts;
     for (const auto& [from, to] : moves) {
-        char name[32];
-        std::snprintf(name, sizeof name, "level_%03d.txt", from);
+        const std::string name = levels::sourceFileName(from);
         std::ifstream in(std::filesystem::path(dir) / name, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
         texts[to] = renumberedSource(text.str(), from, to);
     }
     for (const auto& [to, text] : texts) {
-        char name[32];
-        std::snprintf(name, sizeof name, "level_%03d.txt", to);
+        const std::string name = levels::sourceFileName(to);
         std::ofstream(std::filesystem::path(dir) / name, std::ios::binary | std::ios::trunc) << text;
     }
     std::vector<int> robotsMoved;
@@ -218,8 +215,7 @@ int refitRobots(const std::string& dir, const std::vector<int>& wanted, int trie
         });
         if (r.fitted) {
             // Only the robot lines change: the designer's comments stay.
-            char name[32];
-            std::snprintf(name, sizeof name, "level_%03d.txt", lv.level);
+            const std::string name = levels::sourceFileName(lv.level);
             const std::filesystem::path path = std::filesystem::path(dir) / name;
             std::ifstream in(path, std::ios::binary);
             std::ostringstream text;
@@ -313,8 +309,7 @@ int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
     for (levels::LevelWish w : plan) {
         if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), w.level) == wanted.end()) continue;
-        char name[32];
-        std::snprintf(name, sizeof name, "level_%03d.txt", w.level);
+        const std::string name = levels::sourceFileName(w.level);
         const std::filesystem::path path = std::filesystem::path(dir) / name;
         if (std::filesystem::exists(path) && !force) continue;
         w.seed += seedShift;
