@@ -74,8 +74,9 @@ export const WEBP_OPTIONS = ['-quiet', '-lossless', '-z', '9', '-exact', '-metad
 // The WebP of each picture, made in `cache` by the content it came from, a few at a time.
 async function webpAll(files, cache) {
     const run = promisify(execFile);
+    const keptOf = new Map(files.map((file) => [file, path.join(cache, contentName(fs.readFileSync(file)) + '.webp')]));
     // Pictures of the same content are encoded once.
-    const byContent = new Map(files.map((file) => [path.join(cache, contentName(fs.readFileSync(file)) + '.webp'), file]));
+    const byContent = new Map([...keptOf].map(([file, kept]) => [kept, file]));
     const todo = [...byContent].filter(([kept]) => !fs.existsSync(kept)).map(([kept, file]) => ({ file, kept }));
     let done = 0;
     const next = async () => {
@@ -92,7 +93,7 @@ async function webpAll(files, cache) {
     };
     if (todo.length) console.log(`site: ${todo.length} pictures to encode as WebP`);
     await Promise.all(Array.from({ length: Math.min(4, os.cpus().length) }, next));
-    return (file) => fs.readFileSync(path.join(cache, contentName(fs.readFileSync(file)) + '.webp'));
+    return (file) => fs.readFileSync(keptOf.get(file));
 }
 
 // Width and height from a PNG's header chunk.
