@@ -35,13 +35,13 @@ target_link_libraries(web_png PUBLIC web_zlib)
 add_library(PNG::PNG ALIAS web_png)
 
 add_library(web_freetype STATIC)
-foreach(f base/ftsystem base/ftinit base/ftdebug base/ftbase base/ftbitmap base/ftglyph base/ftstroke base/ftmm
-          truetype/truetype sfnt/sfnt autofit/autofit psnames/psnames smooth/smooth gzip/ftgzip)
+foreach(f base/ftsystem base/ftinit base/ftdebug base/ftbase base/ftbitmap base/ftglyph base/ftstroke
+          truetype/truetype sfnt/sfnt smooth/smooth)
   target_sources(web_freetype PRIVATE ${src_freetype}/src/${f}.c)
 endforeach()
 target_include_directories(web_freetype PUBLIC ${src_freetype}/include PRIVATE ${CMAKE_CURRENT_LIST_DIR}/freetype)
-target_compile_definitions(web_freetype PRIVATE FT2_BUILD_LIBRARY FT_CONFIG_OPTION_SYSTEM_ZLIB "FT_CONFIG_MODULES_H=<quillor_ftmodule.h>")
-target_link_libraries(web_freetype PRIVATE web_zlib)
+target_compile_definitions(web_freetype PRIVATE FT2_BUILD_LIBRARY "FT_CONFIG_MODULES_H=<quillor_ftmodule.h>"
+                           "FT_CONFIG_OPTIONS_H=<quillor_ftoption.h>")
 target_compile_options(web_freetype PRIVATE ${third_party_flags})
 add_library(Freetype::Freetype ALIAS web_freetype)
 
