@@ -1,9 +1,12 @@
 // Picture sizes and font metrics from the real files, the same for every backend: PNG sizes
-// from the header (libpng; the web build's lossless WebP from theirs), text advances and line
-// heights from the TrueType font (FreeType).
+// from the header (libpng where a header needs a closer look; the web build, whose pictures are
+// lossless WebP that the browser decodes, has no libpng), text advances and line heights from
+// the TrueType font (FreeType).
 // Both are cached per full path; a file changed on disk is read again (looked at once per frame).
 #include <fcntl.h>
+#if QUILLOR_LIBPNG
 #include <png.h>
+#endif
 #include <unistd.h>
 #include <zlib.h>
 #include <ft2build.h>
@@ -21,7 +24,10 @@
 #include "engine/device.h"
 #include "engine/engine.h"
 #include "engine/node.h"
+#if QUILLOR_LIBPNG
 #include "engine/png_errors.h"
+#endif
+#include "engine/picture_limits.h"
 
 namespace eng {
 
@@ -83,6 +89,8 @@ uint32_t bigEndian(const unsigned char* p) {
 // when anything differs; the decoder then looks and names the fault.
 // `bytes` is the file's size as its lookup saw it (a file changed since then reads short or
 // ends wrong, and the full read looks again).
+const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
 bool quickPngSize(const std::string& path, int64_t bytes, Size& out) {
     if (bytes < 45) return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -101,7 +109,7 @@ bool quickPngSize(const std::string& path, int64_t bytes, Size& out) {
         read = ::pread(fd, head, sizeof head, 0) == 33 && ::pread(fd, tail, sizeof tail, bytes - 12) == 12;
     }
     ::close(fd);
-    if (!read || png_sig_cmp(head, 0, 8) != 0 || bigEndian(head + 8) != 13 || std::memcmp(head + 12, "IHDR", 4) != 0)
+    if (!read || std::memcmp(head, kPngSignature, 8) != 0 || bigEndian(head + 8) != 13 || std::memcmp(head + 12, "IHDR", 4) != 0)
         return false;
     if (crc32(crc32(0, nullptr, 0), head + 12, 17) != bigEndian(head + 29)) return false;
     static const unsigned char kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
@@ -123,13 +131,14 @@ bool quickPngSize(const std::string& path, int64_t bytes, Size& out) {
 
 bool readPngSize(const std::string& path, int64_t bytes, Size& out, std::string& why) {
     if (quickPngSize(path, bytes, out)) return true;
+#if QUILLOR_LIBPNG
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
         why = "cannot open";
         return false;
     }
     unsigned char sig[8];
-    if (std::fread(sig, 1, 8, f) != 8 || png_sig_cmp(sig, 0, 8) != 0) {
+    if (std::fread(sig, 1, 8, f) != 8 || std::memcmp(sig, kPngSignature, 8) != 0) {
         std::fclose(f);
         why = "not a PNG file";
         return false;
@@ -173,6 +182,12 @@ bool readPngSize(const std::string& path, int64_t bytes, Size& out, std::string&
         return false;
     }
     return true;
+#else
+    // The browser build draws only the WebP pictures the page decodes; a PNG gets its size from
+    // a whole header alone.
+    why = "not a whole PNG (its header or end chunk is wrong)";
+    return false;
+#endif
 }
 
 // The size of a lossless WebP (the web build's pictures, which the browser decodes): the RIFF

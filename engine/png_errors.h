@@ -4,6 +4,8 @@
 #pragma once
 #include <png.h>
 
+#include "engine/picture_limits.h"
+
 #include <csetjmp>
 #include <cstdio>
 
@@ -21,19 +23,6 @@ inline void pngOnError(png_structp png, png_const_charp msg) {
 }
 
 inline void pngOnWarning(png_structp, png_const_charp) {}
-
-// The most pixels a picture may have on each side: a bigger one would cost hundreds of MB
-// decoded (the game's own pictures are at most 1136 high). Refused before any pixel is read.
-inline constexpr png_uint_32 kMaxPictureSide = 4096;
-
-// Writes why a picture of w x h pixels is refused into `why` (at least 100 chars); false when
-// it is not.
-inline bool pictureTooLarge(png_uint_32 w, png_uint_32 h, char* why, size_t n) {
-    if (w <= kMaxPictureSide && h <= kMaxPictureSide) return false;
-    std::snprintf(why, n, "picture too large: %u x %u pixels (at most %u x %u)", static_cast<unsigned>(w),
-                  static_cast<unsigned>(h), static_cast<unsigned>(kMaxPictureSide), static_cast<unsigned>(kMaxPictureSide));
-    return true;
-}
 
 // A read struct whose faults land in `err`; null when out of memory.
 inline png_structp pngReader(PngError& err) {

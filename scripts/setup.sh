@@ -29,7 +29,7 @@ export DEBIAN_FRONTEND=noninteractive
 # Other installs may hold the package lock for a while: wait for it instead of failing.
 APT="$SUDO apt-get -o DPkg::Lock::Timeout=600 -o Acquire::Lock::Timeout=600"
 
-# The web build compiles zlib, libpng, FreeType and pugixml from Debian's own sources
+# The web build compiles zlib, FreeType and pugixml from Debian's own sources
 # (apt-get source), from the archive the machine already uses.
 src_list=/etc/apt/sources.list.d/quillor-debian-src.sources
 need_update=""

@@ -26,7 +26,7 @@ if [ "$build" = 1 ]; then
     "$root/scripts/setup.sh"
     sources="$out/debian-src"
     mkdir -p "$sources"
-    for p in zlib libpng1.6 freetype pugixml; do
+    for p in zlib freetype pugixml; do
         if ! ls -d "$sources/$p"-*/ >/dev/null 2>&1; then
             echo "web.sh: fetching the Debian source of $p"
             (cd "$sources" && apt-get source -qq "$p" >/dev/null 2>&1) || {

@@ -429,18 +429,15 @@ GLuint WebBackend::Impl::pictureTexture(const std::string& name) {
     if (it == textures.end()) {
         std::string path = Engine::exists() ? Engine::current().files().fullPathForFilename(name) : name;
         Texture t;
-        std::string why = path.empty() ? "not found" : "";
         if (!path.empty() && quillor_browser_picture(path.c_str(), 0)) {
             t.id = newTexture();
             quillor_browser_picture(path.c_str(), 1);
             ++textureChanges;
-        } else if (!path.empty()) {
-            // A file the page wrote as it is (a PNG): decoded here.
-            Picture p = readPicture(path, why);
-            if (p.width > 0) t.id = upload(p.rgba.data(), p.width, p.height);
-            ++textureChanges;
+        } else {
+            // Only what the page had the browser decode is drawn (it leaves out a damaged file).
+            logPrint(LogPriority::Warn, "web", "%s: picture not drawn: %s", name.c_str(),
+                     path.empty() ? "not found" : "not a picture the page decoded");
         }
-        if (!t.id) logPrint(LogPriority::Warn, "web", "%s: picture not drawn: %s", name.c_str(), why.c_str());
         it = textures.emplace(name, t).first;  // a failure is remembered too: one log line, not one per frame
     }
     it->second.lastUsed = frame;

@@ -1,9 +1,7 @@
-// Pictures through libpng's whole-image reader; texts through FreeType with the hinting,
-// kerning, outline stroke and line spacing the desktop's font renderer uses, so a label looks
-// the same in the browser as in the window.
+// Texts through FreeType with the hinting, kerning, outline stroke and line spacing the
+// desktop's font renderer uses, so a label looks the same in the browser as in the window.
 #include "engine/web/web_text.h"
 
-#include <png.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
@@ -18,31 +16,6 @@
 #include "engine/engine.h"
 
 namespace eng {
-
-Picture readPicture(const std::string& path, std::string& why) {
-    Picture p;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        why = std::string("damaged PNG: ") + image.message;
-        return p;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    if (image.width == 0 || image.height == 0 || image.width > 16384 || image.height > 16384) {
-        why = "unusable size " + std::to_string(image.width) + " x " + std::to_string(image.height);
-        png_image_free(&image);
-        return p;
-    }
-    p.rgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, p.rgba.data(), 0, nullptr)) {
-        why = std::string("damaged PNG: ") + image.message;
-        p.rgba.clear();
-        return p;
-    }
-    p.width = static_cast<int>(image.width);
-    p.height = static_cast<int>(image.height);
-    return p;
-}
 
 TextStyle textStyleOf(const Label& label, float pixelsPerUnit) {
     TextStyle s;

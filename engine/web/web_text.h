@@ -1,6 +1,6 @@
-// Pictures and label texts as RGBA pixels for the browser backend: PNGs decoded by libpng,
-// texts rendered by FreeType the way the desktop's font renderer lays them out (each line's
-// outline, then its fill over it, lines placed by the label's alignment).
+// Label texts as RGBA pixels for the browser backend, rendered by FreeType the way the desktop's
+// font renderer lays them out (each line's outline, then its fill over it, lines placed by the
+// label's alignment). Pictures are not decoded here: the page has the browser decode them.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -15,9 +15,6 @@ struct Picture {
     int width = 0, height = 0;  // 0: nothing (the reason is given)
     std::vector<uint8_t> rgba;  // rows from the top
 };
-
-// A whole PNG file as 8-bit RGBA; on failure an empty picture and `why`.
-Picture readPicture(const std::string& path, std::string& why);
 
 // Everything a label's rendered text depends on, at the window's scale.
 struct TextStyle {

@@ -1,9 +1,10 @@
 # The libraries the engine core reads files with, compiled for the browser from Debian's own
-# source packages (scripts/web.sh unpacks them into QUILLOR_WEB_SOURCES): zlib, libpng,
-# FreeType (only the TrueType path the game's font takes) and pugixml. Each gets the target
-# name its find_package() gives on the desktop, so the engine's CMakeLists is the same.
-set(QUILLOR_WEB_SOURCES "" CACHE PATH "Unpacked Debian sources of zlib, libpng1.6, freetype and pugixml")
-foreach(name zlib libpng1.6 freetype pugixml)
+# source packages (scripts/web.sh unpacks them into QUILLOR_WEB_SOURCES): zlib (a PNG header's
+# check sum), FreeType (only the TrueType path the game's font takes) and pugixml. No libpng:
+# the page has the browser decode the pictures. Each gets the target name its find_package()
+# gives on the desktop, so the engine's CMakeLists is the same.
+set(QUILLOR_WEB_SOURCES "" CACHE PATH "Unpacked Debian sources of zlib, freetype and pugixml")
+foreach(name zlib freetype pugixml)
   file(GLOB found LIST_DIRECTORIES true "${QUILLOR_WEB_SOURCES}/${name}-*")
   list(FILTER found EXCLUDE REGEX "\\.(dsc|tar\\..*)$")
   if(NOT found)
@@ -22,17 +23,7 @@ foreach(f adler32 compress crc32 deflate infback inffast inflate inftrees trees 
 endforeach()
 target_include_directories(web_zlib PUBLIC ${src_zlib})
 target_compile_options(web_zlib PRIVATE ${third_party_flags})
-
-# libpng's default configuration header, as its own build makes it.
-configure_file(${src_libpng}/scripts/pnglibconf.h.prebuilt ${CMAKE_BINARY_DIR}/web_png/pnglibconf.h COPYONLY)
-add_library(web_png STATIC)
-foreach(f png pngerror pngget pngmem pngpread pngread pngrio pngrtran pngrutil pngset pngtrans pngwio pngwrite pngwtran pngwutil)
-  target_sources(web_png PRIVATE ${src_libpng}/${f}.c)
-endforeach()
-target_include_directories(web_png PUBLIC ${src_libpng} ${CMAKE_BINARY_DIR}/web_png)
-target_compile_options(web_png PRIVATE ${third_party_flags})
-target_link_libraries(web_png PUBLIC web_zlib)
-add_library(PNG::PNG ALIAS web_png)
+add_library(ZLIB::ZLIB ALIAS web_zlib)
 
 add_library(web_freetype STATIC)
 foreach(f base/ftsystem base/ftinit base/ftdebug base/ftbase base/ftbitmap base/ftglyph base/ftstroke
