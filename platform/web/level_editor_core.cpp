@@ -14,6 +14,7 @@
 #include "tools/levels/level_source.h"
 #include "tools/levels/quality.h"
 #include "tools/levels/solver.h"
+#include "tools/replay/level_loan.h"
 
 using nlohmann::json;
 
@@ -144,6 +145,17 @@ EMSCRIPTEN_KEEPALIVE const char* editor_check(const char* text, const char* file
     for (const auto& d : levels::checkLevelSource(*parsed.level)) rules.push_back(diagnosticJson(d, &*parsed.level));
     return reply({{"syntax", json::array()}, {"rules", rules}, {"model", modelOf(*parsed.level)},
                   {"canonical", canonicalText(*parsed.level)}});
+}
+
+// A source compiled for the game page to play (its "?source=" links): {"problem": text} naming
+// the first syntax error or broken rule, else {"loan": text}, the level file and the board's
+// offsets as the game page's "loan" option takes them.
+EMSCRIPTEN_KEEPALIVE const char* editor_loan(const char* text, const char* file) {
+    levels::ParseResult parsed = levels::parseLevelSource(text, file);
+    std::vector<levels::Diagnostic> problems = parsed.errors;
+    if (parsed.level) problems = levels::checkLevelSource(*parsed.level);
+    if (!problems.empty()) return reply({{"problem", problems.front().text()}});
+    return reply({{"loan", replay::loanText(replay::loanOf(*parsed.level))}});
 }
 
 // The fewest swipes and their plan, with where every block stands after each step.

@@ -7,8 +7,9 @@
 //               and the outcome reported as the simulator's status and summary) on a store in
 //               memory: the saved game is neither read nor written
 //   stopAt N    stop after N frames (screenshots of a known moment)
-//   source TEXT play this level source at once (the level editor's "play it now" and shared
-//               links), on a store in memory, as the replay plays: the saved game is untouched
+//   loan TEXT   play this level at once (the level editor's "play it now" and shared links:
+//               the page has the editor's core compile their source), on a store in memory, as
+//               the replay plays: the saved game is untouched
 //   bench N     time N unpaced frames of the running scene, drawing finished each time
 // window.quillor.state() gives the state quillor-sim dumps (host calls aside).
 #include <GLES2/gl2.h>
@@ -35,7 +36,6 @@
 #include "sim/session.h"
 #include "sim/sim_play.h"
 #include "sim/simulator.h"
-#include "tools/levels/level_source.h"
 #include "tools/replay/lent_level.h"
 
 namespace {
@@ -294,23 +294,16 @@ int main() {
         }
         w.replaying = !replayFile.empty();
     }
-    // A level source from the page (the editor's): checked by the level compiler's rules, then
-    // lent to the game for the page's life and started at once.
-    std::optional<levels::LevelSource> toPlay;
-    const std::string source = textOption("source");
-    bool playingSource = false;
-    if (!source.empty()) {
-        levels::ParseResult parsed = levels::parseLevelSource(source, "the editor's level");
-        std::vector<levels::Diagnostic> problems = parsed.errors;
-        if (parsed.level) problems = levels::checkLevelSource(*parsed.level);
-        if (!problems.empty()) {
-            eng::pageNotice("this level cannot be played: " + problems.front().text());
-        } else {
-            level = parsed.level->level;
-            playingSource = true;
-            toPlay = std::move(parsed.level);
-        }
+    // A level from the page (the editor's, compiled by its core), lent to the game for the
+    // page's life and started at once.
+    std::optional<replay::LevelLoan> toPlay;
+    const std::string loanText = textOption("loan");
+    if (!loanText.empty()) {
+        toPlay = replay::loanFromText(loanText, why);
+        if (toPlay) level = toPlay->level;
+        else eng::pageNotice("this level cannot be played: " + why);
     }
+    const bool playingSource = toPlay.has_value();
     // The page's own size is the device frame, unless a replay names the screen it was made on.
     w.followPage = true;
     for (const sim::Command& c : w.replay.setup()) {
@@ -346,7 +339,7 @@ int main() {
     eng::Engine& engine = *w.engine;
     engine.files().addSearchPath("/assets");
     static std::unique_ptr<replay::LentLevel> lent;
-    if (toPlay) lent = std::make_unique<replay::LentLevel>(*toPlay);
+    if (toPlay) lent = std::make_unique<replay::LentLevel>(std::move(*toPlay));
     engine.random().seed(seed);
     if (w.replaying) w.replay.applyStore(engine.store());
 

@@ -33,6 +33,7 @@
 #include "sim/sim_script.h"
 #include "sim/simulator.h"
 #include "tools/replay/lent_level.h"
+#include "tools/replay/level_loan.h"
 
 namespace replay {
 
@@ -73,7 +74,7 @@ public:
           givenPlan_(options.plan) {
         gapSeed_ ^= static_cast<uint64_t>(source.level) * 0x9E3779B97F4A7C15ull;
         gapSeed_ ^= options.gapSeed * 0xBF58476D1CE4E5B9ull;
-        if (options.playSource) lent_.emplace(source);
+        if (options.playSource) lent_.emplace(loanOf(source));
         result_.exploring = options.explore > 0;
         result_.level = source.level;
         result_.display = display;
