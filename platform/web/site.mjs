@@ -4,7 +4,8 @@
 // quillor.play.pack, the play scene's pictures, which the way into play waits for)
 // with their list quillor.pack.json
 // (each file's pack, place, size and CRC-32, so the page can tell a damaged pack and keep the
-// files that are whole); the page, its settings, its manifest and icons; and the service worker
+// files that are whole; the splash's part of it is written into the page, which the first frame
+// then does not wait for the list); the page, its settings, its manifest and icons; and the service worker
 // sw.js, which names the build by the content of every file it keeps. The sounds are not packed:
 // the page makes them from the asset generator's recipes (sound_core.wasm, in sound_worker.js).
 // The pictures are lossless WebP (the browser decodes them).
@@ -139,6 +140,7 @@ export async function buildSite(assets, site, cache = path.join(site, '..', 'png
     const wasm = fs.statSync(path.join(site, 'quillor.wasm')).size;
     fs.writeFileSync(path.join(site, 'quillor.pack.json'), JSON.stringify({ packs, wasm, files }) + '\n');
     for (const f of [...PAGE_FILES, 'sound_worker.js']) fs.copyFileSync(path.join(here, f), path.join(site, f));
+    writeStartList(site, { packs, wasm, files: files.filter((f) => f.pack === PACKS.start) });
     for (const f of icons) fs.writeFileSync(path.join(site, f), smallerPng(path.join(assets, f), cache));
 
     for (const f of EDITOR_FILES) fs.copyFileSync(path.join(here, f), path.join(site, f));
@@ -150,6 +152,15 @@ export async function buildSite(assets, site, cache = path.join(site, '..', 'png
     const version = writeServiceWorker(site, [...PAGE_FILES, ...icons, 'quillor.js', 'quillor.wasm', 'quillor.pack.json',
                                               ...Object.values(PACKS), ...SOUND_FILES]);
     return { files: files.length, packs, icons: icons.length, version };
+}
+
+// What the first frame needs of the list, written into the page (its START): the splash's files,
+// every pack's size and the program's.
+const START_LINE = 'const START = null;';
+function writeStartList(site, start) {
+    const page = path.join(site, 'index.html'), text = fs.readFileSync(page, 'utf8');
+    if (!text.includes(START_LINE)) throw new Error(`${page}: no "${START_LINE}" line to write the start list in`);
+    fs.writeFileSync(page, text.replace(START_LINE, `const START = ${JSON.stringify(start)};`));
 }
 
 // The service worker keeps exactly `kept`; their content names the build. Returns the name.
