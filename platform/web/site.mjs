@@ -72,10 +72,20 @@ const contentName = (bytes) => crypto.createHash('sha256').update(bytes).digest(
 // which the browser decodes off the page's thread. -exact keeps the colour under transparent
 // pixels: the game's textures are drawn filtered, so those colours bleed into the edges.
 export const WEBP_OPTIONS = ['-quiet', '-lossless', '-z', '9', '-exact', '-metadata', 'none'];
-// The WebP of each picture, made in `cache` by the content it came from, a few at a time.
+// The splash's picture, the one file the first frame waits for beside the program, is packed
+// near-lossless: cwebp moves a pixel by at most `most` of 255 where that packs smaller (at the
+// edges; 52 dB), 21 KB less before the first frame. Every other picture keeps its exact pixels.
+export const NEAR_LOSSLESS = { files: START_FILES, level: 40, most: 4 };
+export const webpOptionsOf = (name) =>
+    (NEAR_LOSSLESS.files.includes(name) ? [...WEBP_OPTIONS, '-near_lossless', String(NEAR_LOSSLESS.level)] : WEBP_OPTIONS);
+// The WebP of each picture, made in `cache` by the content it came from and the options it is
+// made with, a few at a time.
 async function webpAll(files, cache) {
     const run = promisify(execFile);
-    const keptOf = new Map(files.map((file) => [file, path.join(cache, contentName(fs.readFileSync(file)) + '.webp')]));
+    const optionsOf = (file) => webpOptionsOf(path.basename(file));
+    const keyOf = (file) => (optionsOf(file) === WEBP_OPTIONS ? fs.readFileSync(file)
+                             : Buffer.concat([fs.readFileSync(file), Buffer.from('\0' + optionsOf(file).join(' '))]));
+    const keptOf = new Map(files.map((file) => [file, path.join(cache, contentName(keyOf(file)) + '.webp')]));
     // Pictures of the same content are encoded once.
     const byContent = new Map([...keptOf].map(([file, kept]) => [kept, file]));
     const todo = [...byContent].filter(([kept]) => !fs.existsSync(kept)).map(([kept, file]) => ({ file, kept }));
@@ -84,7 +94,7 @@ async function webpAll(files, cache) {
         for (let t; (t = todo.shift());) {
             const work = t.kept + '.part';
             try {
-                await run('cwebp', [...WEBP_OPTIONS, t.file, '-o', work]);
+                await run('cwebp', [...optionsOf(t.file), t.file, '-o', work]);
             } catch (e) {
                 throw new Error(`${t.file}: cwebp failed: ${(e.stderr || e.message).trim()}`);
             }

@@ -15,7 +15,7 @@ foreach(name zlib freetype pugixml)
   set(src_${var} ${dir})
 endforeach()
 
-set(third_party_flags -O2 -w)
+set(third_party_flags -Os -w)
 
 add_library(web_zlib STATIC)
 foreach(f adler32 compress crc32 deflate infback inffast inflate inftrees trees uncompr zutil)

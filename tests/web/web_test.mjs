@@ -24,7 +24,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 import { launch, open, root, startServer, waitEvent } from './browser.mjs';
-import { crc32, keptFiles, writeServiceWorker } from '../../platform/web/site.mjs';
+import { crc32, keptFiles, NEAR_LOSSLESS, writeServiceWorker } from '../../platform/web/site.mjs';
 
 const require = createRequire(path.join(root, 'platform/web/package.json'));
 const { PNG } = require('pngjs');
@@ -70,6 +70,14 @@ function webpPixels(bytes, name) {
     const header = r.stdout.toString('latin1', 0, end);
     const width = Number(/WIDTH (\d+)/.exec(header)[1]), height = Number(/HEIGHT (\d+)/.exec(header)[1]);
     return { width, height, data: r.stdout.subarray(end + 7) };
+}
+
+// A picture as the site ships it: its WebP out of its pack, decoded by libwebp's own dwebp.
+function shippedPixels(name) {
+    const list = JSON.parse(fs.readFileSync(path.join(site, 'quillor.pack.json'), 'utf8'));
+    const f = list.files.find((e) => e.name === name);
+    assert.ok(f, `${name} is not in the packs`);
+    return webpPixels(fs.readFileSync(path.join(site, f.pack)).subarray(f.offset, f.offset + f.size), name);
 }
 
 function consoleErrors(lines) {
@@ -193,22 +201,23 @@ const cases = {
             assert.deepEqual(consoleErrors(consoleLines), [], `console errors on ${name}`);
             await page.close();
         }
-        // The pictures reach the textures as the browser decoded them: exactly the game's PNG
-        // pixels (the splash's, the home screen's, and a play piece whose edges fade out, where
-        // premultiplied or colour-converted decoding would show first).
+        // The pictures reach the textures as the browser decoded them: exactly the shipped
+        // WebP's pixels, which are the game's PNG pixels (the splash's within its near-lossless
+        // bound; the home screen's, and a play piece whose edges fade out, where premultiplied or
+        // colour-converted decoding would show first).
         {
             const { page } = await open(browser, `${base}?seed=1&mute&stopAt=30&level=1`);
             await waitEvent(page, 'stopped');
             for (const name of ['LaunchScreenBackground.png', 'MS_Play.png', 'PA_Hint_Round_Ani_3.png', 'PA_MF_2_Base_1.png']) {
                 const got = await page.evaluate((n) => window.quillor.picturePixels(n), name);
                 assert.ok(got, `${name}: no texture`);
-                const want = PNG.sync.read(fs.readFileSync(path.join(root, 'assets', name)));
+                const want = shippedPixels(name);
                 assert.deepEqual([got.width, got.height], [want.width, want.height], `${name}: the texture's size`);
                 const pixels = Buffer.from(got.rgba, 'base64');
                 let differ = 0;
                 for (let i = 0; i < pixels.length; i++) if (pixels[i] !== want.data[i]) differ++;
-                console.log(`${name}: ${want.width} x ${want.height} texture, ${differ} bytes differ from the PNG`);
-                assert.equal(differ, 0, `${name}: the texture differs from the game's picture`);
+                console.log(`${name}: ${want.width} x ${want.height} texture, ${differ} bytes differ from the shipped picture`);
+                assert.equal(differ, 0, `${name}: the texture differs from the shipped picture`);
             }
             await page.close();
         }
@@ -471,11 +480,18 @@ const cases = {
             assert.equal(f.picture, 'webp', `${f.name}: the list does not say it is a WebP`);
             assert.ok(a.width === b.width && a.height === b.height && f.width === b.width && f.height === b.height,
                       `${f.name}: ${a.width} x ${a.height} packed, ${f.width} x ${f.height} listed, ${b.width} x ${b.height} in the game`);
-            assert.ok(a.data.equals(b.data), `${f.name}: the packed picture differs from the game's`);
+            if (NEAR_LOSSLESS.files.includes(f.name)) {
+                let most = 0;
+                for (let i = 0; i < a.data.length; i++) most = Math.max(most, Math.abs(a.data[i] - b.data[i]));
+                console.log(`${f.name}: near-lossless, at most ${most} of 255 from the game's picture`);
+                assert.ok(most <= NEAR_LOSSLESS.most, `${f.name}: a pixel moved by ${most}, more than ${NEAR_LOSSLESS.most}`);
+            } else {
+                assert.ok(a.data.equals(b.data), `${f.name}: the packed picture differs from the game's`);
+            }
             pictures++;
             saved += original.length - packed.length;
         }
-        console.log(`${pictures} pictures packed with the same pixels, ${(saved / 1024).toFixed(0)} KB smaller`);
+        console.log(`${pictures} pictures packed, ${(saved / 1024).toFixed(0)} KB smaller`);
         // The installability Chromium reports, the manifest and the worker on a fresh site.
         let dir;
         const copy = await serveCopy((d) => { dir = d; });
