@@ -71,6 +71,7 @@ if (!args.includes('--no-lighthouse')) {
         const lcp = lhr.audits['largest-contentful-paint'];
         if (lcp.errorMessage) say(`Lighthouse could not measure: ${lcp.errorMessage}`);
         result.lighthouse_interactive_ms = lhr.audits.interactive.numericValue;
+        result.lighthouse_largest_paint_ms = lcp.numericValue;
         result.lighthouse_failed = Object.values(lhr.audits).filter((a) => a.score !== null && a.score < 0.9 && a.scoreDisplayMode !== 'informative')
             .map((a) => a.id);
     } finally {
