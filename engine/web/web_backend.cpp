@@ -195,6 +195,7 @@ struct WebBackend::Impl {
     } shownState;
     bool drawn = false;        // the canvas holds a frame of ours
     bool drawEvery = false;    // no frame is left out (timing every frame's drawing)
+    bool drawSkipped = false;  // frames played, none drawn
     uint64_t textureChanges = 0, drawnFrames = 0;
     size_t batches = 0, quads = 0, lastBatches = 0, lastQuads = 0;
     uint64_t frame = 0;
@@ -357,6 +358,7 @@ size_t WebBackend::lastBatchCount() const { return impl_->lastBatches; }
 size_t WebBackend::lastQuadCount() const { return impl_->lastQuads; }
 uint64_t WebBackend::drawnFrameCount() const { return impl_->drawnFrames; }
 void WebBackend::setDrawEveryFrame(bool every) { impl_->drawEvery = every; }
+void WebBackend::setDrawSkipped(bool skipped) { impl_->drawSkipped = skipped; }
 
 Vec2 WebBackend::worldToPage(Engine& engine, Vec2 world) const {
     const Impl& m = *impl_;
@@ -530,7 +532,7 @@ void WebBackend::Impl::quad(GLuint texture, bool additive, const DrawQuad& q) {
 
 void WebBackend::present(Engine& engine) {
     Impl& m = *impl_;
-    if (!m.ok) return;
+    if (!m.ok || m.drawSkipped) return;
     ++m.frame;
     m.batches = m.quads = 0;
     m.fitCanvas();

@@ -77,6 +77,9 @@ public:
     // that draws every frame, for timing a frame's drawing.
     uint64_t drawnFrameCount() const;
     void setDrawEveryFrame(bool every);
+    // While set, frames are played but not drawn: the rounds a slow display's callback runs to
+    // keep the game's time, all but the last.
+    void setDrawSkipped(bool skipped);
 
     struct Impl;
 

@@ -15,6 +15,7 @@
 #include <GLES2/gl2.h>
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -190,19 +191,12 @@ void holdSplash(Web& w) {
     w.holding = hold;
 }
 
-void frame() {
-    Web& w = *g_web;
-    // Frames at the game's own pace whatever the display's rate; behind by more than a frame,
-    // the schedule restarts from now instead of running frames back to back.
-    double now = emscripten_get_now(), step = w.engine->director().getAnimationInterval() * 1000;
-    if (w.nextFrameAt == 0 || now > w.nextFrameAt + step) w.nextFrameAt = now;
-    if (now + 1 < w.nextFrameAt) return;
-    w.nextFrameAt += step;
-    if (w.benchFrames > 0) {
-        bench(w);
-        return;
-    }
+// One round of the game (a frame played, drawn unless `draw` is false) and what the page
+// follows of it; false once the main loop has ended.
+bool playRound(Web& w, bool draw) {
+    w.backend->setDrawSkipped(!draw);
     eng::runRound(*w.engine);
+    w.backend->setDrawSkipped(false);
     uint64_t frames = w.engine->director().getFrameCount();
     if (frames == 1) quillor_report("first-frame", "{}");
     if (w.followPage) followPage(w);
@@ -217,9 +211,36 @@ void frame() {
     if (w.stopAt && frames >= w.stopAt) {
         emscripten_cancel_main_loop();
         quillor_report("stopped", nlohmann::json({{"frames", frames}}).dump().c_str());
+        return false;
+    }
+    if (w.backend->quitRequested()) {
+        end(w);
+        return false;
+    }
+    return true;
+}
+
+// The most rounds one display callback plays: a display slower than the game's pace (a slow
+// phone filling its whole screen in a fade) keeps the game's time with them, only the last one
+// drawn; further behind (a hidden page, a stall), the game picks up from now instead.
+constexpr int kCatchUpRounds = 6;
+
+void frame() {
+    Web& w = *g_web;
+    // Frames at the game's own pace whatever the display's rate.
+    double now = emscripten_get_now(), step = w.engine->director().getAnimationInterval() * 1000;
+    if (w.nextFrameAt == 0) w.nextFrameAt = now;
+    if (now + 1 < w.nextFrameAt) return;
+    if (w.benchFrames > 0) {
+        w.nextFrameAt = now + step;
+        bench(w);
         return;
     }
-    if (w.backend->quitRequested()) end(w);
+    const int rounds = std::min(kCatchUpRounds, 1 + static_cast<int>((now + 1 - w.nextFrameAt) / step));
+    w.nextFrameAt += rounds * step;
+    if (w.nextFrameAt + step < now) w.nextFrameAt = now;
+    for (int i = 0; i < rounds; ++i)
+        if (!playRound(w, i + 1 == rounds)) return;
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 //              its own and never touches it; a replay from outside the page's folder is refused
 //   replay     a session recorded by the desktop game replays to the same end in the browser
 //   phone      a touch phone, turned, and a landscape window: the layout the simulator gives each,
-//              to the edges; a level keeps its shape; sound away with the page; the links
+//              to the edges; a level keeps its shape; sound away with the page; the links; a
+//              display slower than the game keeps the game's time
 //   offline    installable; kept by the service worker: a second visit sends almost nothing, one
 //              with the network off starts and wins level 1; a new build replaces the old
 //   play-pack  the play scene's pack held back: the home screen plays without it, the play
@@ -465,6 +466,32 @@ const cases = {
         await plain.waitForFunction(() => document.getElementById('notice').textContent === '', { timeout: 10000 });
         console.log(`no address: "${said}", gone after a while; the game went on`);
         await plain.close();
+
+        // A display slower than the game (each of its callbacks made to take 50 ms, as a slow
+        // phone filling its whole screen): the game keeps its own time, playing more frames than
+        // it draws, where it used to slow down with the display.
+        const slow = await browser.newPage();
+        await slow.goto(`${base}?seed=1&mute`, { waitUntil: 'load' });
+        await slow.waitForFunction(() => window.quillorTimes.firstFrame, { timeout: 60000 });
+        await waitState(slow, (s) => s.scene === 'Main_Screen' && s.time > 6, 'the home screen');
+        const kept = await slow.evaluate(async () => {
+            const raf = window.requestAnimationFrame.bind(window);
+            window.requestAnimationFrame = (callback) => raf((t) => {
+                const until = performance.now() + 50;
+                while (performance.now() < until);
+                callback(t);
+            });
+            const now = () => [performance.now(), window.quillor.state().time, window.quillor.frames()];
+            await new Promise((resolve) => setTimeout(resolve, 300));
+            const a = now();
+            await new Promise((resolve) => setTimeout(resolve, 2000));
+            const b = now();
+            return { wall: (b[0] - a[0]) / 1000, game: b[1] - a[1], played: b[2].run - a[2].run, drawn: b[2].drawn - a[2].drawn };
+        });
+        console.log(`slow display: ${kept.game.toFixed(2)} s of the game in ${kept.wall.toFixed(2)} s, ${kept.played} frames played, ${kept.drawn} drawn`);
+        assert.ok(kept.game > 0.6 * kept.wall, 'the game keeps its time on a slow display');
+        assert.ok(kept.played > 1.5 * kept.drawn, 'the frames a slow display has no time for are played, not drawn');
+        await slow.close();
     },
 
     async offline(base, browser, serveCopy, servers) {
