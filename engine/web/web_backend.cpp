@@ -19,6 +19,7 @@
 
 #include "engine/device.h"
 #include "engine/engine.h"
+#include "engine/web/web_store.h"
 #include "engine/web/web_text.h"
 
 // Sound lives in web_audio.js, linked as a JavaScript library.
@@ -88,18 +89,22 @@ struct LabelEntry {
     uint64_t lastUsed = 0;
 };
 
-GLuint compile(GLenum kind, const char* source, std::string& why) {
+// A shader compiled; whether it compiled is asked later (asking waits for the GPU's compiler).
+GLuint compile(GLenum kind, const char* source) {
     GLuint s = glCreateShader(kind);
     glShaderSource(s, 1, &source, nullptr);
     glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[512] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        why = std::string("shader: ") + log;
-    }
     return s;
+}
+
+// Why a shader did not compile, or "".
+std::string compileProblem(GLuint shader) {
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok) return "";
+    char log[512] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    return std::string("shader: ") + log;
 }
 
 // A texture bound on unit 0, filtered and clamped, with nothing in it yet.
@@ -143,6 +148,8 @@ struct WebBackend::Impl {
     bool ok = false, quit = false;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
     GLuint program = 0, buffer = 0, indexBuffer = 0, white = 0;
+    GLuint vertexShader = 0, fragmentShader = 0;
+    bool programChecked = false;
     GLint viewUniform = -1;
     int width = 0, height = 0;  // the canvas in pixels, this frame
     double ratio = 1;           // device pixels per CSS pixel
@@ -201,6 +208,7 @@ struct WebBackend::Impl {
     uint64_t frame = 0;
 
     void fitCanvas();
+    bool checkProgram();
     void touch(TouchPhase phase, double cssX, double cssY);
     GLuint pictureTexture(const std::string& name);
     GLuint labelTexture(const Label& label, float pixelsPerUnit);
@@ -281,6 +289,9 @@ WebBackend::WebBackend(WebOptions options) : impl_(std::make_unique<Impl>()) {
     attr.stencil = EM_FALSE;
     attr.antialias = EM_FALSE;
     attr.preserveDrawingBuffer = EM_TRUE;  // the page and its tests read frames back
+    // Plain WebGL 1 draws everything: turning on every extension the browser has took a phone
+    // tens of milliseconds of the start.
+    attr.enableExtensionsByDefault = EM_FALSE;
     m.context = emscripten_webgl_create_context(options.canvas, &attr);
     if (m.context <= 0) {
         m.error = "this browser gives the page no WebGL context (error " + std::to_string(m.context) + ")";
@@ -288,26 +299,17 @@ WebBackend::WebBackend(WebOptions options) : impl_(std::make_unique<Impl>()) {
     }
     emscripten_webgl_make_context_current(m.context);
     quillor_share_gl();
-    std::string why;
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, why);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader, why);
+    // Compiled and linked beside the program's start; checked at the first frame.
+    m.vertexShader = compile(GL_VERTEX_SHADER, kVertexShader);
+    m.fragmentShader = compile(GL_FRAGMENT_SHADER, kFragmentShader);
     m.program = glCreateProgram();
-    glAttachShader(m.program, vs);
-    glAttachShader(m.program, fs);
+    glAttachShader(m.program, m.vertexShader);
+    glAttachShader(m.program, m.fragmentShader);
     glBindAttribLocation(m.program, 0, "aPos");
     glBindAttribLocation(m.program, 1, "aUv");
     glBindAttribLocation(m.program, 2, "aColor");
     glBindAttribLocation(m.program, 3, "aUnit");
     glLinkProgram(m.program);
-    GLint linked = 0;
-    glGetProgramiv(m.program, GL_LINK_STATUS, &linked);
-    if (!why.empty() || !linked) {
-        m.error = why.empty() ? "the drawing program does not link" : why;
-        return;
-    }
-    glUseProgram(m.program);
-    m.viewUniform = glGetUniformLocation(m.program, "uView");
-    for (int u = 0; u < kUnits; ++u) glUniform1i(glGetUniformLocation(m.program, ("uT" + std::to_string(u)).c_str()), u);
     glGenBuffers(1, &m.buffer);
     glGenBuffers(1, &m.indexBuffer);
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -530,9 +532,33 @@ void WebBackend::Impl::quad(GLuint texture, bool additive, const DrawQuad& q) {
     ++quads;
 }
 
+// Whether the drawing program compiled and linked, asked at the first frame rather than as it
+// was made: asking waits for the GPU's compiler (tens of milliseconds on a phone), which has
+// worked meanwhile beside the program's start.
+bool WebBackend::Impl::checkProgram() {
+    programChecked = true;
+    std::string why = compileProblem(vertexShader);
+    if (why.empty()) why = compileProblem(fragmentShader);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (why.empty() && !linked) why = "the drawing program does not link";
+    if (!why.empty()) {
+        error = why;
+        ok = false;
+        logPrint(LogPriority::Error, "web", "%s", why.c_str());
+        pageNotice("the game cannot draw in this browser: " + why);
+        return false;
+    }
+    glUseProgram(program);
+    viewUniform = glGetUniformLocation(program, "uView");
+    for (int u = 0; u < kUnits; ++u) glUniform1i(glGetUniformLocation(program, ("uT" + std::to_string(u)).c_str()), u);
+    return true;
+}
+
 void WebBackend::present(Engine& engine) {
     Impl& m = *impl_;
     if (!m.ok || m.drawSkipped) return;
+    if (!m.programChecked && !m.checkProgram()) return;
     ++m.frame;
     m.batches = m.quads = 0;
     m.fitCanvas();

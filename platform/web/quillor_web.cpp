@@ -236,7 +236,10 @@ void frame() {
         bench(w);
         return;
     }
-    const int rounds = std::min(kCatchUpRounds, 1 + static_cast<int>((now + 1 - w.nextFrameAt) / step));
+    int rounds = std::min(kCatchUpRounds, 1 + static_cast<int>((now + 1 - w.nextFrameAt) / step));
+    // The frame a run stops at is drawn (its screenshot is of that frame).
+    const uint64_t played = w.engine->director().getFrameCount();
+    if (w.stopAt > played) rounds = static_cast<int>(std::min<uint64_t>(rounds, w.stopAt - played));
     w.nextFrameAt += rounds * step;
     if (w.nextFrameAt + step < now) w.nextFrameAt = now;
     for (int i = 0; i < rounds; ++i)
