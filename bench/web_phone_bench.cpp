@@ -23,9 +23,11 @@ void BM_WebOnAPhone(benchmark::State& state) {
         const char* name;
         double target;
     };
-    // A score is judged by what it lacks: at least 95 is at most 5 short (and 0.01 stands for
-    // none short, which a row cannot take for "measured nothing").
-    const Figure figures[] = {{"cold_first_frame_ms", 3000}, {"home_playable_ms", 6000}, {"warm_first_frame_ms", 1000},
+    // The splash shows for 4.5 s and fades for 0.5 s by the game's own rules, from its first
+    // frame: the home screen's target is the first frame's (3 s), those 5 s, and half a second
+    // for the home screen to open. A score is judged by what it lacks: at least 95 is at most 5
+    // short (and 0.01 stands for none short, which a row cannot take for "measured nothing").
+    const Figure figures[] = {{"cold_first_frame_ms", 3000}, {"home_playable_ms", 8500}, {"warm_first_frame_ms", 1000},
                               {"download_gzip_mb", 2.5},     {"lighthouse_blocking_ms", 200}};
     for (const Figure& f : figures) {
         // No blocking at all is a figure too (a row takes 0 for "measured nothing").
