@@ -83,14 +83,15 @@ uint32_t bigEndian(const unsigned char* p) {
     return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
 }
 
+// Every PNG's first eight bytes.
+const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
 // The size of a PNG that is whole as far as its header and end show: the signature, a header
 // chunk whose check sum and values are right, and the end chunk last. Two small reads instead of
 // a buffered stream and a decoder: a board looks at dozens of pictures on its first set-up. False
 // when anything differs; the decoder then looks and names the fault.
 // `bytes` is the file's size as its lookup saw it (a file changed since then reads short or
 // ends wrong, and the full read looks again).
-const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-
 bool quickPngSize(const std::string& path, int64_t bytes, Size& out) {
     if (bytes < 45) return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

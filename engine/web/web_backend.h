@@ -1,6 +1,6 @@
 // The browser backend: WebGL drawing into the page's canvas (pictures the browser decoded as the
-// page loaded them; labels through FreeType, as the desktop draws them), pointer and touch input (the mouse is the
-// finger; Escape, Backspace and the browser's back gesture are the back key), sound through
+// page loaded them; labels through FreeType, as the desktop draws them), pointer and touch input
+// (the mouse is the finger; Escape, Backspace and the browser's back gesture are the back key), sound through
 // Web Audio (web_audio.js), and the canvas, which follows the window's size: its shape is the
 // device frame the game adapts to (a fixed frame, as a replay names, is letterboxed instead). The browser owns the loop: the program calls eng::runRound once a frame.
 // Only the web program sees this header; it compiles with emscripten alone.
